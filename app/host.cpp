@@ -1,0 +1,41 @@
+#include "app/host.h"
+
+#include <stdexcept>
+
+#include "platform/assets/assets.h"
+#include "platform/prefs/prefs_store.h"
+
+namespace app {
+
+Host::Host(const HostOptions& o) {
+  runtime_ = std::make_unique<sg::Runtime>(sg::PrefsStore::inMemory());
+  sg::Runtime& rt = *runtime_;
+  rt.log().setEcho(o.echoLog);
+  if (!o.memoryPrefs) {
+    const std::string path = o.prefsPath.empty() ? sg::PrefsStore::defaultPath() : o.prefsPath;
+    std::string error;
+    auto store = sg::PrefsStore::openFile(path, rt.log(), &error);
+    if (!store) throw std::runtime_error("cannot open the preferences store " + path + ": " + error);
+    rt.replacePrefs(std::move(store));
+  }
+  if (o.fps <= 0.0) throw std::runtime_error("the frame rate must be above 0");
+  rt.setFrameTime(1.0 / o.fps);
+  auto assets = std::make_unique<sg::Assets>(o.assetDir);
+  std::vector<std::string> list;
+  std::string error;
+  if (!assets->loadSceneList(list, error)) throw std::runtime_error(error);
+  if (!assets->loadClips(rt.audio(), error)) throw std::runtime_error(error);
+  rt.scenes().setSceneList(std::move(list));
+  rt.setAssets(std::move(assets));
+}
+
+bool Host::start(std::string* error) {
+  const auto& list = runtime_->scenes().sceneList();
+  if (list.empty()) {
+    if (error) *error = "the scene list is empty";
+    return false;
+  }
+  return runtime_->scenes().loadNow(list.front(), error);
+}
+
+}  // namespace app

@@ -1,0 +1,297 @@
+#include "platform/assets/assets.h"
+
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/audio/audio.h"
+#include "platform/core/log.h"
+#include "platform/core/scene.h"
+#include "platform/core/type_registry.h"
+#include "platform/runtime/runtime.h"
+
+namespace sg {
+
+using nlohmann::json;
+
+bool readTextFile(const std::string& path, std::string& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  out = ss.str();
+  return true;
+}
+
+namespace {
+
+bool fileExists(const std::string& p) {
+  struct stat st{};
+  return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Parse with the line and column of a syntax error.
+bool parseJson(const std::string& text, const std::string& label, json& out, std::string& error) {
+  try {
+    out = json::parse(text);
+    return true;
+  } catch (const json::parse_error& e) {
+    std::size_t line = 1, col = 1;
+    for (std::size_t k = 0; k + 1 < e.byte && k < text.size(); ++k) {
+      if (text[k] == '\n') {
+        ++line;
+        col = 1;
+      } else {
+        ++col;
+      }
+    }
+    std::string what = e.what();
+    if (auto p = what.find("parse error"); p != std::string::npos) what = what.substr(p);
+    error = label + ":" + std::to_string(line) + ":" + std::to_string(col) + ": malformed JSON: " + what;
+    return false;
+  }
+}
+
+struct PendingFields {
+  Component* component;
+  const json* fields;
+  std::string where;
+};
+
+class TreeResolver : public RefResolver {
+ public:
+  TreeResolver(const Assets& assets, Runtime& rt, std::vector<GameObject*> roots)
+      : assets_(assets), rt_(rt), roots_(std::move(roots)) {}
+  GameObject* findObject(std::string_view path) override {
+    const auto slash = path.find('/');
+    const std::string_view head = path.substr(0, slash);
+    for (GameObject* r : roots_)
+      if (r->name() == head) {
+        if (slash == std::string_view::npos) return r;
+        if (GameObject* o = r->findChild(path.substr(slash + 1))) return o;
+      }
+    return nullptr;
+  }
+  AudioClip findClip(std::string_view name) override {
+    if (const AudioClip* c = rt_.audio().findClip(name)) return *c;
+    throw LoadError("no audio clip named \"" + std::string(name) + "\"");
+  }
+  bool hasTemplate(std::string_view name) override { return assets_.hasTemplate(name); }
+
+ private:
+  const Assets& assets_;
+  Runtime& rt_;
+  std::vector<GameObject*> roots_;
+};
+
+class Builder {
+ public:
+  std::vector<PendingFields> pending;
+
+  std::unique_ptr<GameObject> object(const json& j, const std::string& where) {
+    if (!j.is_object()) throw LoadError(where + ": an object entry must be a JSON object");
+    static const char* known[] = {"name", "tag", "active", "position", "rotation", "scale", "components", "children"};
+    for (const auto& [k, _] : j.items()) {
+      bool ok = false;
+      for (const char* n : known) ok |= k == n;
+      if (!ok) throw LoadError(where + ": unknown key \"" + k + "\"");
+    }
+    if (!j.contains("name") || !j["name"].is_string()) throw LoadError(where + "/name: every object needs a name string");
+    auto o = std::make_unique<GameObject>(j["name"].get<std::string>());
+    try {
+      if (j.contains("tag")) {
+        if (!j["tag"].is_string()) throw LoadError("tag: expected a string");
+        o->setTag(j["tag"].get<std::string>());
+      }
+      if (j.contains("active")) {
+        if (!j["active"].is_boolean()) throw LoadError("active: expected true or false");
+        o->setActive(j["active"].get<bool>());
+      }
+      if (j.contains("position")) o->transform().setLocalPosition(parseVectorJson(j["position"]));
+      if (j.contains("rotation")) o->transform().setLocalRotation(Quaternion::fromEuler(parseVectorJson(j["rotation"])));
+      if (j.contains("scale")) o->transform().setLocalScale(parseVectorJson(j["scale"]));
+    } catch (const LoadError& e) {
+      throw LoadError(where + ": " + e.what());
+    }
+    if (j.contains("components")) {
+      const json& cs = j["components"];
+      if (!cs.is_array()) throw LoadError(where + "/components: expected an array");
+      for (std::size_t k = 0; k < cs.size(); ++k) component(*o, cs[k], where + "/components/" + std::to_string(k));
+    }
+    if (j.contains("children")) {
+      const json& ch = j["children"];
+      if (!ch.is_array()) throw LoadError(where + "/children: expected an array");
+      for (std::size_t k = 0; k < ch.size(); ++k) {
+        auto child = object(ch[k], where + "/children/" + std::to_string(k));
+        o->addDetachedChild(std::move(child));
+      }
+    }
+    return o;
+  }
+
+  void component(GameObject& o, const json& j, const std::string& where) {
+    if (!j.is_object() || !j.contains("type") || !j["type"].is_string())
+      throw LoadError(where + "/type: every component needs a type name");
+    const std::string type = j["type"].get<std::string>();
+    const TypeInfo* info = TypeRegistry::instance().find(type);
+    if (!info) throw LoadError(where + "/type: unknown component type \"" + type + "\"");
+    for (const auto& [k, _] : j.items())
+      if (k != "type" && k != "enabled" && k != "fields") throw LoadError(where + ": unknown key \"" + k + "\"");
+    auto c = info->factory();
+    c->setHooks(info->hooks);
+    Component* raw = c.get();
+    o.attach(std::move(c));
+    if (j.contains("enabled")) {
+      if (!j["enabled"].is_boolean()) throw LoadError(where + "/enabled: expected true or false");
+      raw->setEnabled(j["enabled"].get<bool>());
+    }
+    if (j.contains("fields")) {
+      if (!j["fields"].is_object()) throw LoadError(where + "/fields: expected an object");
+      pending.push_back({raw, &j["fields"], where + "/fields"});
+    }
+  }
+
+  void applyFields(RefResolver& resolver) {
+    for (const auto& p : pending) {
+      const TypeInfo* info = p.component->typeInfo();
+      for (const auto& [name, value] : p.fields->items()) {
+        const FieldInfo* f = info->field(name);
+        if (!f) throw LoadError(p.where + "/" + name + ": " + info->name + " has no field \"" + name + "\"");
+        try {
+          f->setJson(p.component, value, resolver);
+        } catch (const LoadError& e) {
+          throw LoadError(p.where + "/" + name + ": " + e.what());
+        } catch (const json::exception& e) {
+          throw LoadError(p.where + "/" + name + ": " + e.what());
+        }
+      }
+    }
+  }
+};
+
+}  // namespace
+
+Assets::Assets(std::string root) : root_(std::move(root)) {}
+
+std::string Assets::scenePath(const std::string& name) const { return root_ + "/scenes/" + name + ".json"; }
+std::string Assets::templatePath(const std::string& name) const { return root_ + "/templates/" + name + ".json"; }
+
+bool Assets::hasTemplate(std::string_view name) const {
+  if (name.empty() || name.find('/') != std::string_view::npos || name.find("..") != std::string_view::npos) return false;
+  return fileExists(templatePath(std::string(name)));
+}
+
+bool Assets::loadSceneList(std::vector<std::string>& out, std::string& error) const {
+  const std::string path = root_ + "/scenes/scene_list.json";
+  std::string text;
+  if (!readTextFile(path, text)) {
+    error = path + ": cannot read the scene list";
+    return false;
+  }
+  json j;
+  if (!parseJson(text, path, j, error)) return false;
+  if (!j.is_array()) {
+    error = path + ": expected an array of scene names";
+    return false;
+  }
+  std::vector<std::string> names;
+  for (std::size_t k = 0; k < j.size(); ++k) {
+    if (!j[k].is_string()) {
+      error = path + ": /" + std::to_string(k) + ": expected a scene name";
+      return false;
+    }
+    names.push_back(j[k].get<std::string>());
+  }
+  out = std::move(names);
+  return true;
+}
+
+bool Assets::loadClips(Audio& audio, std::string& error) const {
+  const std::string path = root_ + "/audio/clips.json";
+  std::string text;
+  if (!readTextFile(path, text)) {
+    error = path + ": cannot read the clip list";
+    return false;
+  }
+  json j;
+  if (!parseJson(text, path, j, error)) return false;
+  if (!j.is_object()) {
+    error = path + ": expected an object of clip name -> length in seconds";
+    return false;
+  }
+  for (const auto& [name, len] : j.items()) {
+    if (!len.is_number() || len.get<float>() < 0) {
+      error = path + ": /" + name + ": expected a length in seconds";
+      return false;
+    }
+    audio.addClip(AudioClip{name, len.get<float>()});
+  }
+  return true;
+}
+
+std::unique_ptr<Scene> Assets::buildScene(Runtime& rt, const std::string& name, int index, std::string& error) const {
+  const std::string path = scenePath(name);
+  std::string text;
+  if (!readTextFile(path, text)) {
+    error = path + ": cannot read the scene file";
+    return nullptr;
+  }
+  return buildSceneFromText(rt, name, index, text, path, error);
+}
+
+std::unique_ptr<Scene> Assets::buildSceneFromText(Runtime& rt, const std::string& name, int index,
+                                                  const std::string& text, const std::string& label,
+                                                  std::string& error) const {
+  json j;
+  if (!parseJson(text, label, j, error)) return nullptr;
+  auto scene = std::make_unique<Scene>(rt, name, index);
+  try {
+    if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array())
+      throw LoadError("/objects: a scene file is {\"objects\": [...]}");
+    Builder b;
+    std::vector<std::unique_ptr<GameObject>> roots;
+    const json& objs = j["objects"];
+    for (std::size_t k = 0; k < objs.size(); ++k) roots.push_back(b.object(objs[k], "/objects/" + std::to_string(k)));
+    std::vector<GameObject*> raw;
+    for (auto& r : roots) raw.push_back(r.get());
+    TreeResolver resolver(*this, rt, raw);
+    b.applyFields(resolver);
+    for (auto& r : roots) scene->adopt(std::move(r));
+  } catch (const LoadError& e) {
+    error = label + ": " + e.what();
+    return nullptr;
+  }
+  return scene;
+}
+
+GameObject* Assets::instantiate(Scene& scene, const std::string& templateName, const Vector3& position,
+                                const Quaternion& rotation, GameObject* parent) const {
+  Log& log = scene.runtime().log();
+  if (!hasTemplate(templateName)) {
+    log.line("No object template named \"" + templateName + "\"");
+    return nullptr;
+  }
+  const std::string path = templatePath(templateName);
+  std::string text, error;
+  json j;
+  if (!readTextFile(path, text) || !parseJson(text, path, j, error)) {
+    log.line(error.empty() ? path + ": cannot read the template" : error);
+    return nullptr;
+  }
+  try {
+    Builder b;
+    auto root = b.object(j, "");
+    TreeResolver resolver(*this, scene.runtime(), {root.get()});
+    b.applyFields(resolver);
+    root->transform().setLocalPosition(position);
+    root->transform().setLocalRotation(rotation);
+    return scene.adopt(std::move(root), parent);
+  } catch (const LoadError& e) {
+    log.line(path + ": " + e.what());
+    return nullptr;
+  }
+}
+
+}  // namespace sg

@@ -1,0 +1,58 @@
+#pragma once
+// Scene and template files (JSON) turned into objects, components and field values.
+//
+// A scene file:  { "objects": [ OBJECT, ... ] }
+// OBJECT:        { "name": "Car", "tag": "Player", "active": true, "position": [x,y,z],
+//                  "rotation": [pitch, heading, roll], "scale": [x,y,z],
+//                  "components": [ { "type": "Car", "enabled": true, "fields": { ... } } ],
+//                  "children": [ OBJECT, ... ] }
+// Object references are paths from the scene root ("Car/Wheels/FL"); inside a template they
+// start at the template's root object.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "platform/math/quaternion.h"
+#include "platform/math/vector3.h"
+
+namespace sg {
+
+class Runtime;
+class Scene;
+class GameObject;
+class Audio;
+
+class Assets {
+ public:
+  explicit Assets(std::string root);
+
+  const std::string& root() const { return root_; }
+  // assets/scenes/scene_list.json: ["Splash", "Mainmenu", ...]
+  bool loadSceneList(std::vector<std::string>& out, std::string& error) const;
+  // assets/audio/clips.json: {"claps": 2.1, ...} (name -> length in seconds)
+  bool loadClips(Audio& audio, std::string& error) const;
+  std::string scenePath(const std::string& name) const;
+  std::string templatePath(const std::string& name) const;
+  bool hasTemplate(std::string_view name) const;
+
+  // The whole scene or nothing: on error returns nullptr and says which file and where.
+  std::unique_ptr<Scene> buildScene(Runtime& rt, const std::string& name, int index, std::string& error) const;
+  // Builds a scene from JSON text (tests, tools); `label` names the source in messages.
+  std::unique_ptr<Scene> buildSceneFromText(Runtime& rt, const std::string& name, int index,
+                                            const std::string& text, const std::string& label,
+                                            std::string& error) const;
+  // A template instantiated into `scene` at a pose; nullptr with a log line on failure.
+  GameObject* instantiate(Scene& scene, const std::string& templateName, const Vector3& position,
+                          const Quaternion& rotation, GameObject* parent = nullptr) const;
+
+ private:
+  std::string root_;
+};
+
+// Reads a whole file; false when it cannot be read.
+bool readTextFile(const std::string& path, std::string& out);
+
+}  // namespace sg

@@ -1,0 +1,55 @@
+#include "platform/audio/audio_source.h"
+
+#include <algorithm>
+
+#include "platform/audio/audio.h"
+#include "platform/core/time.h"
+#include "platform/core/type_registry.h"
+
+namespace sg {
+
+SG_COMPONENT(AudioSource) {
+  t.field("clip", &AudioSource::clip)
+      .field("loop", &AudioSource::loop)
+      .field("playOnAwake", &AudioSource::playOnAwake)
+      .field("pitch", &AudioSource::pitch)
+      .field("volume", &AudioSource::volume)
+      .method("Play", &AudioSource::play)
+      .method("Stop", &AudioSource::stop);
+}
+
+double AudioSource::now() const { return time().realtimeExact(); }
+
+void AudioSource::onEnable() {
+  if (playOnAwake && !clip.empty()) play();
+}
+
+void AudioSource::onDisable() {
+  looping_ = false;
+  playingUntil_ = -1.0;
+}
+
+void AudioSource::play() {
+  if (clip.empty()) return;
+  looping_ = loop;
+  playingUntil_ = now() + clip.length;
+}
+
+void AudioSource::stop() {
+  looping_ = false;
+  playingUntil_ = -1.0;
+}
+
+void AudioSource::playOneShot(const AudioClip& c) {
+  if (c.empty() || !isActiveAndEnabled()) return;
+  lastOneShot_ = c;
+  playingUntil_ = std::max(playingUntil_, now() + c.length);
+  audio().notePlayed(c);
+}
+
+bool AudioSource::isPlaying() const {
+  if (!isActiveAndEnabled()) return false;
+  return looping_ || now() < playingUntil_;
+}
+
+}  // namespace sg

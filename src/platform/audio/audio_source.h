@@ -1,0 +1,33 @@
+#pragma once
+// A sound emitter on a scene object. Playback runs on real (unscaled) time like a device's mixer.
+#include "platform/audio/audio_clip.h"
+#include "platform/core/component.h"
+
+namespace sg {
+
+class AudioSource : public Component {
+ public:
+  AudioClip clip;
+  bool loop = false;
+  bool playOnAwake = true;
+  float pitch = 1.0f;
+  float volume = 1.0f;
+
+  void onEnable() override;
+  void onDisable() override;
+
+  void play();
+  void stop();
+  void playOneShot(const AudioClip& c);
+  // Playing while enabled and a looping clip runs, or until the last clip's length has passed.
+  bool isPlaying() const;
+  const AudioClip& lastOneShot() const { return lastOneShot_; }
+
+ private:
+  double now() const;
+  bool looping_ = false;
+  double playingUntil_ = -1.0;
+  AudioClip lastOneShot_;
+};
+
+}  // namespace sg

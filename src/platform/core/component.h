@@ -1,0 +1,137 @@
+#pragma once
+// Behaviour components: attached to a scene object, called by the frame loop at fixed moments.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "platform/core/object.h"
+#include "platform/math/vector3.h"
+
+namespace sg {
+
+class GameObject;
+class Transform;
+class Scene;
+class Runtime;
+class Time;
+class Input;
+class Log;
+class PrefsStore;
+class SceneManager;
+class Scheduler;
+class Device;
+class Audio;
+class PhysicsWorld;
+class Collider;
+struct TypeInfo;
+class Routine;
+struct TemplateRef;
+struct Quaternion;
+
+struct ContactPoint3 {
+  Vector3 point;
+  Vector3 normal;
+};
+
+// What a contact callback sees of the other side.
+struct Collision {
+  GameObject* other = nullptr;  // the other collider's scene object
+  Collider* otherCollider = nullptr;
+  std::vector<ContactPoint3> contacts;
+};
+
+struct PointerEvent {
+  Vector3 position;  // screen point
+};
+
+enum HookBit : uint32_t { kHookUpdate = 1u, kHookFixedUpdate = 2u, kHookLateUpdate = 4u };
+
+class Component : public Object {
+ public:
+  Component() = default;
+  ~Component() override = default;
+
+  GameObject& gameObject() const { return *gameObject_; }
+  Transform& transform() const;
+  const TypeInfo* typeInfo() const { return type_; }
+  const std::string& typeName() const;
+
+  bool enabled() const { return enabled_; }
+  void setEnabled(bool enabled);
+  bool isActiveAndEnabled() const;
+  bool isDestroyed() const { return destroyed_; }
+  bool hasStarted() const { return started_; }
+
+  // Lifecycle hooks. Public so the frame loop can see which ones a type overrides.
+  virtual void awake() {}
+  virtual void onEnable() {}
+  virtual void onDisable() {}
+  virtual void start() {}
+  virtual void update() {}
+  virtual void fixedUpdate() {}
+  virtual void lateUpdate() {}
+  virtual void onDestroy() {}
+  virtual void onCollisionEnter(const Collision&) {}
+  virtual void onCollisionExit(const Collision&) {}
+  virtual void onTriggerEnter(Collider&) {}
+  virtual void onTriggerExit(Collider&) {}
+  virtual void onPointerDown(const PointerEvent&) {}
+  virtual void onPointerUp(const PointerEvent&) {}
+
+  // Services of the runtime this component's scene runs in.
+  Runtime& runtime() const;
+  Time& time() const;
+  Input& input() const;
+  Log& log() const;
+  PrefsStore& prefs() const;
+  SceneManager& scenes() const;
+  Device& device() const;
+  Audio& audio() const;
+
+  // Delayed calls of a method of this component, by its registered name, in scaled seconds.
+  void invoke(std::string_view method, float delaySeconds);
+  void cancelInvoke(std::string_view method = {});
+  bool isInvoking(std::string_view method) const;
+  // Timed routine owned by this component; stops when the component or its object goes away.
+  void startRoutine(Routine routine);
+  void stopAllRoutines();
+
+  // Instantiates an object template into this component's scene; nullptr when it has none.
+  GameObject* instantiate(const TemplateRef& tmpl, const Vector3& position, const Quaternion& rotation);
+  // Destroys an object at the end of the frame, or after a delay in scaled seconds.
+  void destroy(GameObject& object, float delaySeconds = 0.0f);
+  void destroy(Component& component);
+
+  uint32_t hooks() const { return hooks_; }
+  void setHooks(uint32_t h) { hooks_ = h; }
+
+ private:
+  friend class GameObject;
+  friend class Scene;
+  void setType(const TypeInfo* t) { type_ = t; }
+
+  GameObject* gameObject_ = nullptr;
+  const TypeInfo* type_ = nullptr;
+  uint32_t hooks_ = 0;
+  bool enabled_ = true;
+  bool awoken_ = false;
+  bool enabledState_ = false;  // onEnable ran without a matching onDisable
+  bool started_ = false;
+  bool destroyed_ = false;
+};
+
+// Which per-frame hooks a component type overrides; the frame loop only visits those.
+template <class T>
+constexpr uint32_t hookMaskOf() {
+  uint32_t m = 0;
+  if constexpr (!std::is_same_v<decltype(&T::update), decltype(&Component::update)>) m |= kHookUpdate;
+  if constexpr (!std::is_same_v<decltype(&T::fixedUpdate), decltype(&Component::fixedUpdate)>)
+    m |= kHookFixedUpdate;
+  if constexpr (!std::is_same_v<decltype(&T::lateUpdate), decltype(&Component::lateUpdate)>)
+    m |= kHookLateUpdate;
+  return m;
+}
+
+}  // namespace sg

@@ -1,0 +1,262 @@
+#include "platform/core/game_object.h"
+
+#include <algorithm>
+
+#include "platform/core/scene.h"
+#include "platform/core/type_registry.h"
+
+namespace sg {
+
+// ---- Transform ----------------------------------------------------------------------------
+
+namespace {
+uint64_t nextVersion() {
+  static uint64_t counter = 0;
+  return ++counter;
+}
+}  // namespace
+
+Transform* Transform::parent() const { return owner_.parent_ ? &owner_.parent_->transform_ : nullptr; }
+std::size_t Transform::childCount() const { return owner_.children_.size(); }
+Transform* Transform::child(std::size_t i) const {
+  return i < owner_.children_.size() ? &owner_.children_[i]->transform_ : nullptr;
+}
+
+void Transform::setLocalPosition(const Vector3& p) {
+  localPosition_ = p;
+  version_ = nextVersion();
+}
+
+void Transform::setLocalRotation(const Quaternion& q) {
+  localRotation_ = q.normalized();
+  version_ = nextVersion();
+}
+
+Vector3 Transform::position() const {
+  const Transform* p = parent();
+  return p ? p->position() + p->rotation() * localPosition_ : localPosition_;
+}
+
+Quaternion Transform::rotation() const {
+  const Transform* p = parent();
+  return p ? (p->rotation() * localRotation_).normalized() : localRotation_;
+}
+
+void Transform::setPosition(const Vector3& world) {
+  const Transform* p = parent();
+  setLocalPosition(p ? p->rotation().inverse() * (world - p->position()) : world);
+}
+
+void Transform::setRotation(const Quaternion& world) {
+  const Transform* p = parent();
+  setLocalRotation(p ? p->rotation().inverse() * world : world);
+}
+
+void Transform::setWorldPoseFromPhysics(const Vector3& pos, const Quaternion& rot) {
+  const Transform* p = parent();
+  if (p) {
+    const Quaternion inv = p->rotation().inverse();
+    localPosition_ = inv * (pos - p->position());
+    localRotation_ = (inv * rot).normalized();
+  } else {
+    localPosition_ = pos;
+    localRotation_ = rot.normalized();
+  }
+}
+
+void Transform::rotate(const Vector3& euler, Space space) {
+  const Quaternion q = Quaternion::fromEuler(euler);
+  if (space == Space::Self)
+    setLocalRotation(localRotation_ * q);
+  else
+    setRotation(q * rotation());
+}
+
+void Transform::rotate(const Vector3& axis, float degrees, Space space) {
+  const Quaternion q = Quaternion::angleAxis(degrees, axis);
+  if (space == Space::Self)
+    setLocalRotation(localRotation_ * q);
+  else
+    setRotation(q * rotation());
+}
+
+void Transform::translate(const Vector3& delta, Space space) {
+  setPosition(position() + (space == Space::Self ? rotation() * delta : delta));
+}
+
+void Transform::lookAt(const Vector3& worldPoint, const Vector3& worldUp) {
+  const Vector3 dir = worldPoint - position();
+  if (dir.sqrMagnitude() < 1e-12f) return;
+  setRotation(Quaternion::lookRotation(dir, worldUp));
+}
+
+// ---- GameObject ---------------------------------------------------------------------------
+
+GameObject::GameObject(std::string name) : name_(std::move(name)), transform_(*this) {}
+
+GameObject::~GameObject() {
+  // Children first, then our components, each leaving the scene's lists.
+  children_.clear();
+  if (scene_)
+    for (auto& c : components_) scene_->untrack(c.get());
+  components_.clear();
+}
+
+std::string GameObject::path() const { return parent_ ? parent_->path() + "/" + name_ : name_; }
+
+GameObject* GameObject::findChild(std::string_view rel) const {
+  const GameObject* cur = this;
+  while (!rel.empty()) {
+    const auto slash = rel.find('/');
+    const std::string_view part = rel.substr(0, slash);
+    const GameObject* next = nullptr;
+    for (const auto& ch : cur->children_)
+      if (ch->name_ == part) {
+        next = ch.get();
+        break;
+      }
+    if (!next) return nullptr;
+    cur = next;
+    if (slash == std::string_view::npos) break;
+    rel.remove_prefix(slash + 1);
+  }
+  return const_cast<GameObject*>(cur);
+}
+
+GameObject* GameObject::addDetachedChild(std::unique_ptr<GameObject> child) {
+  GameObject* raw = child.get();
+  raw->parent_ = this;
+  children_.push_back(std::move(child));
+  if (scene_) raw->setSceneRecursive(scene_);
+  return raw;
+}
+
+void GameObject::setActive(bool active) {
+  if (active == activeSelf_) return;
+  activeSelf_ = active;
+  if (scene_ && scene_->isRunning()) updateActiveInHierarchy(parent_ ? parent_->activeInHierarchy_ : true);
+}
+
+void GameObject::updateActiveInHierarchy(bool parentActive) {
+  const bool now = parentActive && activeSelf_;
+  if (now == activeInHierarchy_) return;
+  activeInHierarchy_ = now;
+  const Handle<GameObject> self(this);
+  // By index: a hook may add components or children.
+  for (std::size_t k = 0; k < components_.size(); ++k) {
+    Component* c = components_[k].get();
+    if (c->destroyed_) continue;
+    if (now) {
+      if (!c->awoken_) {
+        c->awoken_ = true;
+        c->awake();
+      }
+      if (self && activeInHierarchy_ && c->enabled_ && !c->enabledState_ && !c->destroyed_) {
+        c->enabledState_ = true;
+        c->onEnable();
+      }
+    } else if (c->enabledState_) {
+      c->enabledState_ = false;
+      c->onDisable();
+      c->stopAllRoutines();
+    }
+    if (!self || activeInHierarchy_ != now) return;  // a hook destroyed or re-toggled us
+  }
+  for (std::size_t k = 0; k < children_.size(); ++k) children_[k]->updateActiveInHierarchy(activeInHierarchy_);
+}
+
+void GameObject::runAwakeAndEnable() { updateActiveInHierarchy(parent_ ? parent_->activeInHierarchy_ : true); }
+
+Component* GameObject::attach(std::unique_ptr<Component> c) {
+  Component* raw = c.get();
+  raw->gameObject_ = this;
+  if (!raw->type_) raw->type_ = TypeRegistry::instance().find(std::type_index(typeid(*raw)));
+  components_.push_back(std::move(c));
+  if (scene_) {
+    scene_->track(raw);
+    if (scene_->isRunning() && activeInHierarchy_) {
+      raw->awoken_ = true;
+      raw->awake();
+      if (raw->enabled_ && activeInHierarchy_ && !raw->destroyed_) {
+        raw->enabledState_ = true;
+        raw->onEnable();
+      }
+    }
+  }
+  return raw;
+}
+
+Component* GameObject::addComponent(const TypeInfo& type) {
+  auto c = type.factory();
+  c->hooks_ = type.hooks;
+  c->type_ = &type;
+  return attach(std::move(c));
+}
+
+Component* GameObject::getComponent(const TypeInfo& type) const {
+  for (const auto& c : components_)
+    if (c->type_ == &type && !c->destroyed_) return c.get();
+  return nullptr;
+}
+
+bool GameObject::sendMessage(std::string_view method) { return sendMessage(method, {}); }
+
+bool GameObject::sendMessage(std::string_view method, std::string_view arg) {
+  if (!activeInHierarchy_) return false;
+  const MethodArg a = arg.empty() ? MethodArg::none() : MethodArg::ofString(std::string(arg));
+  bool answered = false;
+  std::vector<Handle<Component>> targets;
+  for (const auto& c : components_) targets.emplace_back(c.get());
+  for (const auto& h : targets)
+    if (Component* c = h.get(); c && !c->destroyed_) answered |= TypeRegistry::call(*c, method, a);
+  return answered;
+}
+
+void GameObject::setSceneRecursive(Scene* s) {
+  if (scene_ == s) return;
+  if (scene_)
+    for (auto& c : components_) scene_->untrack(c.get());
+  scene_ = s;
+  if (scene_)
+    for (auto& c : components_) scene_->track(c.get());
+  for (auto& ch : children_) ch->setSceneRecursive(s);
+}
+
+void GameObject::collectComponents(std::vector<Component*>& out) {
+  for (auto& c : components_) out.push_back(c.get());
+  for (auto& ch : children_) ch->collectComponents(out);
+}
+
+// ---- Component ----------------------------------------------------------------------------
+
+Transform& Component::transform() const { return gameObject_->transform(); }
+
+const std::string& Component::typeName() const {
+  static const std::string unnamed = "Component";
+  return type_ ? type_->name : unnamed;
+}
+
+bool Component::isActiveAndEnabled() const {
+  return enabled_ && !destroyed_ && gameObject_ && gameObject_->activeInHierarchy();
+}
+
+void Component::setEnabled(bool e) {
+  if (enabled_ == e) return;
+  enabled_ = e;
+  if (!gameObject_ || !gameObject_->activeInHierarchy() || destroyed_) return;
+  if (e) {
+    if (!awoken_) {
+      awoken_ = true;
+      awake();
+    }
+    if (!enabledState_ && enabled_) {
+      enabledState_ = true;
+      onEnable();
+    }
+  } else if (enabledState_) {
+    enabledState_ = false;
+    onDisable();
+  }
+}
+
+}  // namespace sg

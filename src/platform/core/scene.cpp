@@ -1,0 +1,294 @@
+#include "platform/core/scene.h"
+
+#include <algorithm>
+
+#include "platform/core/type_registry.h"
+
+namespace sg {
+
+Scene::Scene(Runtime& runtime, std::string name, int buildIndex)
+    : runtime_(runtime), name_(std::move(name)), buildIndex_(buildIndex) {}
+
+Scene::~Scene() {
+  unload();
+}
+
+GameObject* Scene::createObject(std::string name, GameObject* parent) {
+  return adopt(std::make_unique<GameObject>(std::move(name)), parent);
+}
+
+GameObject* Scene::adopt(std::unique_ptr<GameObject> object, GameObject* parent) {
+  GameObject* raw = object.get();
+  raw->parent_ = parent;
+  if (parent)
+    parent->children_.push_back(std::move(object));
+  else
+    roots_.push_back(std::move(object));
+  raw->setSceneRecursive(this);
+  if (running_) raw->runAwakeAndEnable();
+  return raw;
+}
+
+std::unique_ptr<GameObject> Scene::detach(GameObject& object) {
+  auto& owner = object.parent_ ? object.parent_->children_ : object.scene_->roots_;
+  auto it = std::find_if(owner.begin(), owner.end(), [&](const auto& p) { return p.get() == &object; });
+  if (it == owner.end()) return nullptr;
+  std::unique_ptr<GameObject> out = std::move(*it);
+  owner.erase(it);
+  object.parent_ = nullptr;
+  return out;
+}
+
+void Scene::setParent(GameObject& object, GameObject* parent, bool worldPositionStays) {
+  const Vector3 pos = object.transform().position();
+  const Quaternion rot = object.transform().rotation();
+  Scene* from = object.scene_;
+  std::unique_ptr<GameObject> owned = from->detach(object);
+  if (!owned) return;
+  object.parent_ = parent;
+  Scene* to = parent ? parent->scene_ : this;
+  (parent ? parent->children_ : to->roots_).push_back(std::move(owned));
+  object.setSceneRecursive(to);
+  if (worldPositionStays) {
+    object.transform().setPosition(pos);
+    object.transform().setRotation(rot);
+  }
+  if (to->running_) object.updateActiveInHierarchy(parent ? parent->activeInHierarchy_ : true);
+}
+
+void Scene::moveHere(GameObject& root) {
+  GameObject* top = &root;
+  while (top->parent_) top = top->parent_;
+  if (top->scene_ == this) return;
+  setParent(*top, nullptr, true);
+}
+
+GameObject* Scene::findByPath(std::string_view path) const {
+  const auto slash = path.find('/');
+  const std::string_view head = path.substr(0, slash);
+  for (const auto& r : roots_)
+    if (r->name() == head) {
+      if (slash == std::string_view::npos) return r.get();
+      if (GameObject* o = r->findChild(path.substr(slash + 1))) return o;
+    }
+  return nullptr;
+}
+
+namespace {
+GameObject* findActive(const GameObject& o, std::string_view name) {
+  if (!o.activeInHierarchy()) return nullptr;
+  if (o.name() == name) return const_cast<GameObject*>(&o);
+  for (const auto& ch : o.children())
+    if (GameObject* f = findActive(*ch, name)) return f;
+  return nullptr;
+}
+
+void collectTagged(const GameObject& o, std::string_view tag, std::vector<GameObject*>& out) {
+  if (!o.activeInHierarchy()) return;
+  if (o.tag() == tag) out.push_back(const_cast<GameObject*>(&o));
+  for (const auto& ch : o.children()) collectTagged(*ch, tag, out);
+}
+}  // namespace
+
+GameObject* Scene::find(std::string_view nameOrPath) const {
+  if (nameOrPath.find('/') != std::string_view::npos) {
+    GameObject* o = findByPath(nameOrPath);
+    return o && o->activeInHierarchy() ? o : nullptr;
+  }
+  for (const auto& r : roots_)
+    if (GameObject* f = findActive(*r, nameOrPath)) return f;
+  return nullptr;
+}
+
+namespace {
+GameObject* findAnyIn(const GameObject& o, std::string_view name) {
+  if (o.name() == name) return const_cast<GameObject*>(&o);
+  for (const auto& ch : o.children())
+    if (GameObject* f = findAnyIn(*ch, name)) return f;
+  return nullptr;
+}
+}  // namespace
+
+GameObject* Scene::findAny(std::string_view nameOrPath) const {
+  if (nameOrPath.find('/') != std::string_view::npos) return findByPath(nameOrPath);
+  for (const auto& r : roots_)
+    if (GameObject* f = findAnyIn(*r, nameOrPath)) return f;
+  return nullptr;
+}
+
+GameObject* Scene::findWithTag(std::string_view tag) const {
+  std::vector<GameObject*> all;
+  for (const auto& r : roots_) {
+    collectTagged(*r, tag, all);
+    if (!all.empty()) return all.front();
+  }
+  return nullptr;
+}
+
+std::vector<GameObject*> Scene::findAllWithTag(std::string_view tag) const {
+  std::vector<GameObject*> all;
+  for (const auto& r : roots_) collectTagged(*r, tag, all);
+  return all;
+}
+
+Component* Scene::findObjectOfType(const TypeInfo& type, bool includeInactive) const {
+  for (Component* c : all_)
+    if (c && !c->isDestroyed() && c->typeInfo() == &type && (includeInactive || c->gameObject().activeInHierarchy()))
+      return c;
+  return nullptr;
+}
+
+void Scene::begin() {
+  if (running_) return;
+  running_ = true;
+  for (std::size_t k = 0; k < roots_.size(); ++k) roots_[k]->runAwakeAndEnable();
+}
+
+void Scene::unload() {
+  // Disable everything first, then destroy, so no component sees a half-destroyed neighbour
+  // during its disable.
+  std::vector<Component*> comps;
+  for (auto& r : roots_) r->collectComponents(comps);
+  std::vector<Handle<Component>> handles(comps.begin(), comps.end());
+  for (auto& h : handles)
+    if (Component* c = h.get(); c && c->enabledState_) {
+      c->enabledState_ = false;
+      c->onDisable();
+    }
+  for (auto& h : handles)
+    if (Component* c = h.get(); c && !c->destroyed_) {
+      c->destroyed_ = true;
+      c->stopAllRoutines();
+      c->cancelInvoke();
+      if (c->awoken_) c->onDestroy();
+    }
+  // Destroy hooks may have created objects; they go with the scene too.
+  running_ = false;
+  tearingDown_ = true;
+  auto doomed = std::move(roots_);
+  roots_.clear();
+  doomed.clear();
+  all_.clear();
+  for (auto& l : lists_) l.clear();
+  startPending_.clear();
+  tearingDown_ = false;
+}
+
+void Scene::runStarts() {
+  if (startPending_.empty()) return;
+  auto pending = std::move(startPending_);
+  startPending_.clear();
+  for (auto& h : pending) {
+    Component* c = h.get();
+    if (!c || c->started_ || c->destroyed_) continue;
+    if (!c->isActiveAndEnabled()) {
+      startPending_.push_back(h);  // starts once it is switched on
+      continue;
+    }
+    c->started_ = true;
+    c->start();
+  }
+}
+
+void Scene::track(Component* c) {
+  all_.push_back(c);
+  if (!c->started_) startPending_.emplace_back(c);
+  if (c->hooks() & kHookUpdate) lists_[0].push_back(c);
+  if (c->hooks() & kHookFixedUpdate) lists_[1].push_back(c);
+  if (c->hooks() & kHookLateUpdate) lists_[2].push_back(c);
+}
+
+void Scene::untrack(Component* c) {
+  if (tearingDown_) return;  // the lists are dropped whole
+  auto clear = [&](std::vector<Component*>& v) {
+    for (auto& p : v)
+      if (p == c) {
+        p = nullptr;
+        listsDirty_ = true;
+        return;
+      }
+  };
+  clear(all_);
+  for (auto& l : lists_) clear(l);
+}
+
+void Scene::compactLists() {
+  if (!listsDirty_) return;
+  auto compact = [](std::vector<Component*>& v) { v.erase(std::remove(v.begin(), v.end(), nullptr), v.end()); };
+  compact(all_);
+  for (auto& l : lists_) compact(l);
+  listsDirty_ = false;
+}
+
+void Scene::destroy(GameObject& object) {
+  if (object.markedForDestroy_) return;
+  object.markedForDestroy_ = true;
+  pendingObjects_.emplace_back(&object);
+}
+
+void Scene::destroy(Component& component) { pendingComponents_.emplace_back(&component); }
+
+void Scene::destroyTree(GameObject& object) {
+  std::vector<Component*> comps;
+  object.collectComponents(comps);
+  std::vector<Handle<Component>> handles(comps.begin(), comps.end());
+  for (auto& h : handles)
+    if (Component* c = h.get(); c && c->enabledState_) {
+      c->enabledState_ = false;
+      c->onDisable();
+    }
+  for (auto& h : handles)
+    if (Component* c = h.get(); c && !c->destroyed_) {
+      c->destroyed_ = true;
+      c->stopAllRoutines();
+      c->cancelInvoke();
+      if (c->awoken_) c->onDestroy();
+    }
+}
+
+void Scene::destroyNow(GameObject& object) {
+  const Handle<GameObject> h(&object);
+  destroyTree(object);
+  if (GameObject* o = h.get()) {
+    Scene* owner = o->scene_;
+    std::unique_ptr<GameObject> doomed = owner ? owner->detach(*o) : nullptr;
+    doomed.reset();
+  }
+}
+
+void Scene::destroyNow(Component& component) {
+  const Handle<Component> h(&component);
+  if (component.enabledState_) {
+    component.enabledState_ = false;
+    component.onDisable();
+  }
+  Component* c = h.get();
+  if (!c || c->destroyed_) return;
+  c->destroyed_ = true;
+  c->stopAllRoutines();
+  c->cancelInvoke();
+  if (c->awoken_) c->onDestroy();
+  if (!h) return;
+  GameObject& o = c->gameObject();
+  if (o.scene_) o.scene_->untrack(c);
+  auto& v = o.components_;
+  auto it = std::find_if(v.begin(), v.end(), [&](const auto& p) { return p.get() == c; });
+  if (it != v.end()) v.erase(it);
+}
+
+void Scene::flushDestroys() {
+  // Destroy hooks may destroy more; loop until quiet.
+  while (hasPendingDestroys()) {
+    auto comps = std::move(pendingComponents_);
+    pendingComponents_.clear();
+    for (auto& h : comps)
+      if (Component* c = h.get()) destroyNow(*c);
+    auto objs = std::move(pendingObjects_);
+    pendingObjects_.clear();
+    for (auto& h : objs)
+      if (GameObject* o = h.get()) destroyNow(*o);
+  }
+  compactLists();
+}
+
+}  // namespace sg

@@ -1,0 +1,92 @@
+#pragma once
+// A loaded scene: owns its root objects and the frame loop's per-hook component lists.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/game_object.h"
+
+namespace sg {
+
+class Runtime;
+
+class Scene {
+ public:
+  Scene(Runtime& runtime, std::string name, int buildIndex);
+  ~Scene();
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+
+  Runtime& runtime() const { return runtime_; }
+  const std::string& name() const { return name_; }
+  int buildIndex() const { return buildIndex_; }
+  bool isRunning() const { return running_; }
+
+  // Creates an object; in a running scene its components wake at once.
+  GameObject* createObject(std::string name, GameObject* parent = nullptr);
+  // Takes a built object tree (from a file or template) as a new root or child.
+  GameObject* adopt(std::unique_ptr<GameObject> object, GameObject* parent = nullptr);
+  // Re-parents within the scene (or into it from another scene).
+  void setParent(GameObject& object, GameObject* parent, bool worldPositionStays = true);
+  // Moves a root object tree out of its scene into this one (objects kept across scene loads).
+  void moveHere(GameObject& root);
+
+  const std::vector<std::unique_ptr<GameObject>>& roots() const { return roots_; }
+  GameObject* findByPath(std::string_view path) const;   // any active state, "A/B/C"
+  GameObject* find(std::string_view nameOrPath) const;   // active objects only
+  GameObject* findWithTag(std::string_view tag) const;   // active objects only
+  GameObject* findAny(std::string_view nameOrPath) const; // active or not
+  std::vector<GameObject*> findAllWithTag(std::string_view tag) const;
+  Component* findObjectOfType(const TypeInfo& type, bool includeInactive = false) const;
+  template <class T>
+  T* findObjectOfType(bool includeInactive = false) const {
+    for (Component* c : all_)
+      if (c && !c->isDestroyed() && (includeInactive || c->gameObject().activeInHierarchy()))
+        if (auto* t = dynamic_cast<T*>(c)) return t;
+    return nullptr;
+  }
+
+  // Runs awake and enable for every object (after the whole scene is built).
+  void begin();
+  // Ends every component: disable, then destroy. The scene is empty afterwards.
+  void unload();
+
+  // Destroy at the end of this frame, or now.
+  void destroy(GameObject& object);
+  void destroy(Component& component);
+  void destroyNow(GameObject& object);
+  void destroyNow(Component& component);
+  void flushDestroys();
+  bool hasPendingDestroys() const { return !pendingObjects_.empty() || !pendingComponents_.empty(); }
+
+  // Frame loop access.
+  // Start of every component that is enabled and has not started yet.
+  void runStarts();
+  const std::vector<Component*>& list(HookBit hook) const { return lists_[slot(hook)]; }
+  const std::vector<Component*>& allComponents() const { return all_; }
+  void compactLists();
+
+ private:
+  friend class GameObject;
+  static int slot(HookBit h) { return h == kHookUpdate ? 0 : h == kHookFixedUpdate ? 1 : 2; }
+  void track(Component* c);
+  void untrack(Component* c);
+  void destroyTree(GameObject& object);
+  std::unique_ptr<GameObject> detach(GameObject& object);
+
+  Runtime& runtime_;
+  std::string name_;
+  int buildIndex_;
+  bool running_ = false;
+  bool listsDirty_ = false;
+  bool tearingDown_ = false;
+  std::vector<std::unique_ptr<GameObject>> roots_;
+  std::vector<Component*> all_;
+  std::vector<Component*> lists_[3];
+  std::vector<Handle<Component>> startPending_;
+  std::vector<Handle<GameObject>> pendingObjects_;
+  std::vector<Handle<Component>> pendingComponents_;
+};
+
+}  // namespace sg

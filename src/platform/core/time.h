@@ -1,0 +1,53 @@
+#pragma once
+// Game time: frame time, the fixed physics step, time since level load and the time scale.
+namespace sg {
+
+class Time {
+ public:
+  static constexpr float kFixedDeltaTime = 0.02f;
+
+  // Scaled frame time; inside a fixed update it is the fixed step, as the physics code expects.
+  float deltaTime() const { return inFixedStep_ ? kFixedDeltaTime : static_cast<float>(delta_); }
+  float unscaledDeltaTime() const { return static_cast<float>(unscaledDelta_); }
+  float fixedDeltaTime() const { return kFixedDeltaTime; }
+  float time() const { return static_cast<float>(scaled_); }
+  double timeExact() const { return scaled_; }
+  float timeSinceLevelLoad() const { return static_cast<float>(scaled_ - levelLoadAt_); }
+  float realtimeSinceStartup() const { return static_cast<float>(unscaled_); }
+  double realtimeExact() const { return unscaled_; }
+  float timeScale() const { return timeScale_; }
+  void setTimeScale(float s) { timeScale_ = s < 0.0f ? 0.0f : s; }
+  long long frameCount() const { return frames_; }
+  bool inFixedStep() const { return inFixedStep_; }
+
+  // Frame loop side.
+  void beginFrame(double unscaledDt) {
+    unscaledDelta_ = unscaledDt;
+    delta_ = unscaledDt * timeScale_;
+    unscaled_ += unscaledDt;
+    scaled_ += delta_;
+    accumulator_ += delta_;
+    ++frames_;
+  }
+  // True while the accumulator still holds a fixed step; consumes it.
+  bool takeFixedStep() {
+    if (accumulator_ + 1e-9 < kFixedDeltaTime) return false;
+    accumulator_ -= kFixedDeltaTime;
+    return true;
+  }
+  void setInFixedStep(bool v) { inFixedStep_ = v; }
+  void markLevelLoaded() { levelLoadAt_ = scaled_; }
+
+ private:
+  double delta_ = 0.0;
+  double unscaledDelta_ = 0.0;
+  double scaled_ = 0.0;
+  double unscaled_ = 0.0;
+  double accumulator_ = 0.0;
+  double levelLoadAt_ = 0.0;
+  float timeScale_ = 1.0f;
+  long long frames_ = 0;
+  bool inFixedStep_ = false;
+};
+
+}  // namespace sg

@@ -1,0 +1,131 @@
+#include "platform/core/type_registry.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace sg {
+
+const FieldInfo* TypeInfo::field(std::string_view n) const {
+  for (const auto& f : fields)
+    if (f.name == n) return &f;
+  return nullptr;
+}
+
+const MethodInfo* TypeInfo::method(std::string_view n) const {
+  for (const auto& m : methods)
+    if (m.name == n) return &m;
+  return nullptr;
+}
+
+int parseIntText(std::string_view text) {
+  int v = 0;
+  const char* b = text.data();
+  const char* e = b + text.size();
+  if (!text.empty() && *b == '+') ++b;
+  const auto res = std::from_chars(b, e, v);
+  if (text.empty() || res.ec != std::errc() || res.ptr != e)
+    throw LoadError("\"" + std::string(text) + "\" is not a whole number");
+  return v;
+}
+
+float parseFloatText(std::string_view text) {
+  const std::string s(text);
+  char* end = nullptr;
+  const float v = std::strtof(s.c_str(), &end);
+  if (s.empty() || end != s.c_str() + s.size() || !std::isfinite(v))
+    throw LoadError("\"" + s + "\" is not a number");
+  return v;
+}
+
+bool parseBoolText(std::string_view text) {
+  if (text == "true" || text == "1") return true;
+  if (text == "false" || text == "0") return false;
+  throw LoadError("\"" + std::string(text) + "\" is not true or false");
+}
+
+std::string jsonTypeName(const nlohmann::json& j) {
+  switch (j.type()) {
+    case nlohmann::json::value_t::null: return "null";
+    case nlohmann::json::value_t::boolean: return "a boolean";
+    case nlohmann::json::value_t::number_integer:
+    case nlohmann::json::value_t::number_unsigned: return "a whole number";
+    case nlohmann::json::value_t::number_float: return "a number";
+    case nlohmann::json::value_t::string: return "a string";
+    case nlohmann::json::value_t::array: return "an array";
+    case nlohmann::json::value_t::object: return "an object";
+    default: return "a value";
+  }
+}
+
+Vector3 parseVectorJson(const nlohmann::json& j) {
+  if (j.is_array() && j.size() == 3 && j[0].is_number() && j[1].is_number() && j[2].is_number())
+    return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
+  throw LoadError("expected a vector [x, y, z], got " + jsonTypeName(j));
+}
+
+AnimationCurve parseCurveJson(const nlohmann::json& j) {
+  // [[time, value, inTangent, outTangent], ...]; tangents may be left out (flat).
+  if (!j.is_array()) throw LoadError("expected a curve [[time, value, in, out], ...], got " + jsonTypeName(j));
+  std::vector<Keyframe> keys;
+  for (const auto& k : j) {
+    if (!k.is_array() || (k.size() != 2 && k.size() != 4))
+      throw LoadError("a curve key is [time, value] or [time, value, inTangent, outTangent]");
+    for (const auto& n : k)
+      if (!n.is_number()) throw LoadError("curve keys hold numbers only");
+    Keyframe kf{k[0].get<float>(), k[1].get<float>(), 0, 0};
+    if (k.size() == 4) {
+      kf.inTangent = k[2].get<float>();
+      kf.outTangent = k[3].get<float>();
+    }
+    keys.push_back(kf);
+  }
+  return AnimationCurve(std::move(keys));
+}
+
+GameObject* resolveObjectRef(const nlohmann::json& j, RefResolver& r) {
+  if (j.is_null()) return nullptr;
+  if (!j.is_string()) throw LoadError("expected an object path, got " + jsonTypeName(j));
+  const auto path = j.get<std::string>();
+  GameObject* o = r.findObject(path);
+  if (!o) throw LoadError("no object at path \"" + path + "\"");
+  return o;
+}
+
+TypeRegistry& TypeRegistry::instance() {
+  static TypeRegistry r;
+  return r;
+}
+
+const TypeInfo& TypeRegistry::insert(std::unique_ptr<TypeInfo> info) {
+  const TypeInfo* raw = info.get();
+  byType_[info->type] = raw;
+  byName_[info->name] = std::move(info);
+  return *raw;
+}
+
+const TypeInfo* TypeRegistry::find(std::string_view name) const {
+  auto it = byName_.find(name);
+  return it == byName_.end() ? nullptr : it->second.get();
+}
+
+const TypeInfo* TypeRegistry::find(std::type_index type) const {
+  auto it = byType_.find(type);
+  return it == byType_.end() ? nullptr : it->second;
+}
+
+std::vector<std::string> TypeRegistry::names() const {
+  std::vector<std::string> out;
+  for (const auto& [n, _] : byName_) out.push_back(n);
+  return out;
+}
+
+bool TypeRegistry::call(Component& c, std::string_view method, const MethodArg& arg) {
+  const TypeInfo* t = c.typeInfo();
+  if (!t) return false;
+  const MethodInfo* m = t->method(method);
+  if (!m) return false;
+  m->call(&c, arg);
+  return true;
+}
+
+}  // namespace sg

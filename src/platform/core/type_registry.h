@@ -1,0 +1,411 @@
+#pragma once
+// One registry of component types: name, factory, designer fields and methods callable by name.
+// The scene loader, buttons, delayed calls, named messages and the scenario interpreter all use it.
+#include <charconv>
+#include <functional>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/audio/audio_clip.h"
+#include "platform/core/component.h"
+#include "platform/core/game_object.h"
+#include "platform/core/value.h"
+#include "platform/math/animation_curve.h"
+
+namespace sg {
+
+// A failed load or a bad value: the message says what is wrong; callers add where.
+class LoadError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Name of a stored object template (resource loaded by name at run time).
+struct TemplateRef {
+  std::string name;
+  bool empty() const { return name.empty(); }
+};
+
+// What field decoding needs from the place it decodes in.
+class RefResolver {
+ public:
+  virtual ~RefResolver() = default;
+  virtual GameObject* findObject(std::string_view path) = 0;
+  virtual AudioClip findClip(std::string_view name) = 0;
+  virtual bool hasTemplate(std::string_view name) = 0;
+};
+
+enum class FieldKind {
+  Bool, Int, Float, String, Vector3, Enum, Curve, AudioClip, ObjectRef, ComponentRef, TemplateRef, Array
+};
+
+struct FieldInfo {
+  std::string name;
+  FieldKind kind = FieldKind::Int;
+  bool isStatic = false;
+  std::function<void(Component*, const nlohmann::json&, RefResolver&)> setJson;
+  std::function<Value(Component*)> get;
+  // For reference fields: the referenced object / component (index into an array, or -1).
+  std::function<GameObject*(Component*, int)> object;
+  std::function<Component*(Component*, int)> component;
+};
+
+// How a field's value leads to objects, for reference fields and arrays of them.
+template <class F>
+struct RefAccess {
+  static GameObject* object(const F&, int) { return nullptr; }
+  static Component* component(const F&, int) { return nullptr; }
+  static constexpr bool isRef = false;
+};
+template <>
+struct RefAccess<Handle<GameObject>> {
+  static GameObject* object(const Handle<GameObject>& h, int) { return h.get(); }
+  static Component* component(const Handle<GameObject>&, int) { return nullptr; }
+  static constexpr bool isRef = true;
+};
+template <class T>
+struct RefAccess<Handle<T>> {
+  static GameObject* object(const Handle<T>& h, int) {
+    T* c = h.get();
+    return c ? &c->gameObject() : nullptr;
+  }
+  static Component* component(const Handle<T>& h, int) { return h.get(); }
+  static constexpr bool isRef = true;
+};
+template <class T>
+struct RefAccess<std::vector<T>> {
+  static GameObject* object(const std::vector<T>& v, int i) {
+    return i >= 0 && i < static_cast<int>(v.size()) ? RefAccess<T>::object(v[i], -1) : nullptr;
+  }
+  static Component* component(const std::vector<T>& v, int i) {
+    return i >= 0 && i < static_cast<int>(v.size()) ? RefAccess<T>::component(v[i], -1) : nullptr;
+  }
+  static constexpr bool isRef = RefAccess<T>::isRef;
+};
+
+struct MethodArg {
+  enum class Kind { None, String, Int, Float };
+  Kind kind = Kind::None;
+  std::string text;  // as given; converted to what the method takes
+  static MethodArg none() { return {}; }
+  static MethodArg ofString(std::string s) { return {Kind::String, std::move(s)}; }
+  static MethodArg ofInt(int v) { return {Kind::Int, std::to_string(v)}; }
+};
+
+struct MethodInfo {
+  std::string name;
+  MethodArg::Kind takes = MethodArg::Kind::None;
+  std::function<void(Component*, const MethodArg&)> call;  // throws LoadError on a bad argument
+};
+
+struct TypeInfo {
+  std::string name;
+  std::type_index type = typeid(void);
+  std::function<std::unique_ptr<Component>()> factory;
+  uint32_t hooks = 0;
+  std::vector<FieldInfo> fields;
+  std::vector<MethodInfo> methods;
+
+  const FieldInfo* field(std::string_view n) const;
+  const MethodInfo* method(std::string_view n) const;
+};
+
+// ---- field codecs -------------------------------------------------------------------------
+
+int parseIntText(std::string_view text);      // throws LoadError
+float parseFloatText(std::string_view text);  // throws LoadError
+bool parseBoolText(std::string_view text);    // throws LoadError
+Vector3 parseVectorJson(const nlohmann::json& j);
+AnimationCurve parseCurveJson(const nlohmann::json& j);
+std::string jsonTypeName(const nlohmann::json& j);
+
+template <class T, class = void>
+struct FieldCodec;
+
+template <>
+struct FieldCodec<bool> {
+  static constexpr FieldKind kind = FieldKind::Bool;
+  static void fromJson(bool& out, const nlohmann::json& j, RefResolver&) {
+    if (!j.is_boolean()) throw LoadError("expected true or false, got " + jsonTypeName(j));
+    out = j.get<bool>();
+  }
+  static Value toValue(bool v) { return Value::ofBool(v); }
+};
+
+template <>
+struct FieldCodec<int> {
+  static constexpr FieldKind kind = FieldKind::Int;
+  static void fromJson(int& out, const nlohmann::json& j, RefResolver&) {
+    if (!j.is_number_integer()) throw LoadError("expected a whole number, got " + jsonTypeName(j));
+    const auto v = j.get<long long>();
+    if (v < INT32_MIN || v > INT32_MAX) throw LoadError("number out of the 32-bit range");
+    out = static_cast<int>(v);
+  }
+  static Value toValue(int v) { return Value::ofInt(v); }
+};
+
+template <>
+struct FieldCodec<float> {
+  static constexpr FieldKind kind = FieldKind::Float;
+  static void fromJson(float& out, const nlohmann::json& j, RefResolver&) {
+    if (!j.is_number()) throw LoadError("expected a number, got " + jsonTypeName(j));
+    out = j.get<float>();
+  }
+  static Value toValue(float v) { return Value::ofFloat(v); }
+};
+
+template <>
+struct FieldCodec<std::string> {
+  static constexpr FieldKind kind = FieldKind::String;
+  static void fromJson(std::string& out, const nlohmann::json& j, RefResolver&) {
+    if (!j.is_string()) throw LoadError("expected a string, got " + jsonTypeName(j));
+    out = j.get<std::string>();
+  }
+  static Value toValue(const std::string& v) { return Value::ofString(v); }
+};
+
+template <>
+struct FieldCodec<Vector3> {
+  static constexpr FieldKind kind = FieldKind::Vector3;
+  static void fromJson(Vector3& out, const nlohmann::json& j, RefResolver&) { out = parseVectorJson(j); }
+  static Value toValue(const Vector3& v) { return Value::ofVector(v); }
+};
+
+template <>
+struct FieldCodec<AnimationCurve> {
+  static constexpr FieldKind kind = FieldKind::Curve;
+  static void fromJson(AnimationCurve& out, const nlohmann::json& j, RefResolver&) { out = parseCurveJson(j); }
+  static Value toValue(const AnimationCurve& c) { return Value::ofString(std::to_string(c.keys().size()) + " keys"); }
+};
+
+template <>
+struct FieldCodec<AudioClip> {
+  static constexpr FieldKind kind = FieldKind::AudioClip;
+  static void fromJson(AudioClip& out, const nlohmann::json& j, RefResolver& r) {
+    if (j.is_null()) { out = {}; return; }
+    if (!j.is_string()) throw LoadError("expected a clip name, got " + jsonTypeName(j));
+    out = r.findClip(j.get<std::string>());
+  }
+  static Value toValue(const AudioClip& c) { return c.empty() ? Value::null() : Value::ofString(c.name); }
+};
+
+template <>
+struct FieldCodec<TemplateRef> {
+  static constexpr FieldKind kind = FieldKind::TemplateRef;
+  static void fromJson(TemplateRef& out, const nlohmann::json& j, RefResolver& r) {
+    if (j.is_null()) { out = {}; return; }
+    if (!j.is_string()) throw LoadError("expected a template name, got " + jsonTypeName(j));
+    const auto name = j.get<std::string>();
+    if (!r.hasTemplate(name)) throw LoadError("no object template named \"" + name + "\"");
+    out.name = name;
+  }
+  static Value toValue(const TemplateRef& t) { return t.empty() ? Value::null() : Value::ofString(t.name); }
+};
+
+GameObject* resolveObjectRef(const nlohmann::json& j, RefResolver& r);
+
+template <>
+struct FieldCodec<Handle<GameObject>> {
+  static constexpr FieldKind kind = FieldKind::ObjectRef;
+  static void fromJson(Handle<GameObject>& out, const nlohmann::json& j, RefResolver& r) {
+    out = resolveObjectRef(j, r);
+  }
+  static Value toValue(const Handle<GameObject>& h) {
+    GameObject* o = h.get();
+    return o ? Value::ofString(o->name()) : Value::null();
+  }
+};
+
+// A reference to a component: the object's path; the first component of the field's type on it.
+template <class T>
+struct FieldCodec<Handle<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
+  static constexpr FieldKind kind = FieldKind::ComponentRef;
+  static void fromJson(Handle<T>& out, const nlohmann::json& j, RefResolver& r) {
+    GameObject* o = resolveObjectRef(j, r);
+    if (!o) { out = nullptr; return; }
+    T* c = o->getComponent<T>();
+    if (!c) throw LoadError("object \"" + o->path() + "\" has no component of the referenced type");
+    out = c;
+  }
+  static Value toValue(const Handle<T>& h) {
+    T* c = h.get();
+    return c ? Value::ofString(c->gameObject().name()) : Value::null();
+  }
+};
+
+template <class T>
+struct FieldCodec<std::vector<T>> {
+  static constexpr FieldKind kind = FieldKind::Array;
+  static void fromJson(std::vector<T>& out, const nlohmann::json& j, RefResolver& r) {
+    if (!j.is_array()) throw LoadError("expected an array, got " + jsonTypeName(j));
+    std::vector<T> tmp(j.size());
+    for (std::size_t k = 0; k < j.size(); ++k) {
+      try {
+        FieldCodec<T>::fromJson(tmp[k], j[k], r);
+      } catch (const LoadError& e) {
+        throw LoadError("[" + std::to_string(k) + "]: " + e.what());
+      }
+    }
+    out = std::move(tmp);
+  }
+  static Value toValue(const std::vector<T>& v) {
+    std::vector<Value> items;
+    items.reserve(v.size());
+    for (const auto& x : v) items.push_back(FieldCodec<T>::toValue(x));
+    return Value::ofList(std::move(items));
+  }
+};
+
+// ---- registration -------------------------------------------------------------------------
+
+template <class T>
+class TypeBuilder {
+ public:
+  explicit TypeBuilder(TypeInfo& info) : info_(info) {}
+
+  template <class F>
+  TypeBuilder& field(std::string name, F T::*member) {
+    FieldInfo f;
+    f.name = std::move(name);
+    f.kind = FieldCodec<F>::kind;
+    f.setJson = [member](Component* c, const nlohmann::json& j, RefResolver& r) {
+      FieldCodec<F>::fromJson(static_cast<T*>(c)->*member, j, r);
+    };
+    f.get = [member](Component* c) { return FieldCodec<F>::toValue(static_cast<T*>(c)->*member); };
+    if constexpr (RefAccess<F>::isRef) {
+      f.object = [member](Component* c, int i) { return RefAccess<F>::object(static_cast<T*>(c)->*member, i); };
+      f.component = [member](Component* c, int i) { return RefAccess<F>::component(static_cast<T*>(c)->*member, i); };
+    }
+    info_.fields.push_back(std::move(f));
+    return *this;
+  }
+
+  // A class-wide field; reads and writes ignore the component they go through.
+  template <class F>
+  TypeBuilder& staticField(std::string name, F* variable) {
+    FieldInfo f;
+    f.name = std::move(name);
+    f.kind = FieldCodec<F>::kind;
+    f.isStatic = true;
+    f.setJson = [variable](Component*, const nlohmann::json& j, RefResolver& r) {
+      FieldCodec<F>::fromJson(*variable, j, r);
+    };
+    f.get = [variable](Component*) { return FieldCodec<F>::toValue(*variable); };
+    if constexpr (RefAccess<F>::isRef) {
+      f.object = [variable](Component*, int i) { return RefAccess<F>::object(*variable, i); };
+      f.component = [variable](Component*, int i) { return RefAccess<F>::component(*variable, i); };
+    }
+    info_.fields.push_back(std::move(f));
+    return *this;
+  }
+
+  // An enum stored by name in scene files and read as its name by scripts.
+  template <class E>
+  TypeBuilder& enumField(std::string name, E T::*member, std::vector<std::string> names) {
+    FieldInfo f;
+    f.name = std::move(name);
+    f.kind = FieldKind::Enum;
+    f.setJson = [member, names](Component* c, const nlohmann::json& j, RefResolver&) {
+      static_cast<T*>(c)->*member = static_cast<E>(enumIndex(j, names));
+    };
+    f.get = [member, names](Component* c) {
+      const auto k = static_cast<std::size_t>(static_cast<T*>(c)->*member);
+      return k < names.size() ? Value::ofString(names[k]) : Value::ofInt(static_cast<long long>(k));
+    };
+    info_.fields.push_back(std::move(f));
+    return *this;
+  }
+
+  TypeBuilder& method(std::string name, void (T::*fn)()) {
+    return add(std::move(name), MethodArg::Kind::None,
+               [fn](Component* c, const MethodArg&) { (static_cast<T*>(c)->*fn)(); });
+  }
+  TypeBuilder& method(std::string name, void (T::*fn)(std::string)) {
+    return add(std::move(name), MethodArg::Kind::String,
+               [fn](Component* c, const MethodArg& a) { (static_cast<T*>(c)->*fn)(a.text); });
+  }
+  TypeBuilder& method(std::string name, void (T::*fn)(const std::string&)) {
+    return add(std::move(name), MethodArg::Kind::String,
+               [fn](Component* c, const MethodArg& a) { (static_cast<T*>(c)->*fn)(a.text); });
+  }
+  TypeBuilder& method(std::string name, void (T::*fn)(int)) {
+    return add(std::move(name), MethodArg::Kind::Int,
+               [fn](Component* c, const MethodArg& a) { (static_cast<T*>(c)->*fn)(parseIntText(a.text)); });
+  }
+  TypeBuilder& method(std::string name, void (T::*fn)(float)) {
+    return add(std::move(name), MethodArg::Kind::Float,
+               [fn](Component* c, const MethodArg& a) { (static_cast<T*>(c)->*fn)(parseFloatText(a.text)); });
+  }
+
+ private:
+  static int enumIndex(const nlohmann::json& j, const std::vector<std::string>& names);
+  TypeBuilder& add(std::string name, MethodArg::Kind takes, std::function<void(Component*, const MethodArg&)> fn) {
+    info_.methods.push_back(MethodInfo{std::move(name), takes, std::move(fn)});
+    return *this;
+  }
+  TypeInfo& info_;
+};
+
+template <class T>
+int TypeBuilder<T>::enumIndex(const nlohmann::json& j, const std::vector<std::string>& names) {
+  if (j.is_number_integer()) {
+    const auto k = j.get<long long>();
+    if (k < 0 || k >= static_cast<long long>(names.size())) throw LoadError("enum value out of range");
+    return static_cast<int>(k);
+  }
+  if (j.is_string()) {
+    for (std::size_t k = 0; k < names.size(); ++k)
+      if (names[k] == j.get<std::string>()) return static_cast<int>(k);
+    throw LoadError("unknown enum value \"" + j.get<std::string>() + "\"");
+  }
+  throw LoadError("expected an enum name, got " + jsonTypeName(j));
+}
+
+class TypeRegistry {
+ public:
+  static TypeRegistry& instance();
+
+  template <class T>
+  const TypeInfo& add(std::string name, void (*describe)(TypeBuilder<T>&)) {
+    auto info = std::make_unique<TypeInfo>();
+    info->name = std::move(name);
+    info->type = typeid(T);
+    info->hooks = hookMaskOf<T>();
+    info->factory = [] { return std::unique_ptr<Component>(new T()); };
+    TypeBuilder<T> b(*info);
+    describe(b);
+    return insert(std::move(info));
+  }
+
+  const TypeInfo* find(std::string_view name) const;
+  const TypeInfo* find(std::type_index type) const;
+  template <class T>
+  const TypeInfo* find() const { return find(std::type_index(typeid(T))); }
+  std::vector<std::string> names() const;
+
+  // Calls a method by name on a component; false when its type has no such method.
+  static bool call(Component& c, std::string_view method, const MethodArg& arg = {});
+
+ private:
+  const TypeInfo& insert(std::unique_ptr<TypeInfo> info);
+  std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>> byName_;
+  std::unordered_map<std::type_index, const TypeInfo*> byType_;
+};
+
+// Registers a component type next to its class:
+//   SG_COMPONENT(Car) { t.field("maxTorque", &Car::maxTorque).method("ResetCarStateToStart", ...); }
+#define SG_COMPONENT(Type)                                                                    \
+  static void sgDescribe_##Type(::sg::TypeBuilder<Type>& t);                                  \
+  [[maybe_unused]] static const ::sg::TypeInfo& sgTypeInfo_##Type =                           \
+      ::sg::TypeRegistry::instance().add<Type>(#Type, &sgDescribe_##Type);                    \
+  static void sgDescribe_##Type([[maybe_unused]] ::sg::TypeBuilder<Type>& t)
+
+}  // namespace sg

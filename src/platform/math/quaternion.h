@@ -1,0 +1,43 @@
+#pragma once
+// Unit quaternions for rotations. Euler angles are in degrees and apply Z, then X, then Y
+// (roll, pitch, heading), so the y component of toEuler() is the heading.
+#include "platform/math/vector3.h"
+
+namespace sg {
+
+struct Quaternion {
+  float x = 0.0f;
+  float y = 0.0f;
+  float z = 0.0f;
+  float w = 1.0f;
+
+  constexpr Quaternion() = default;
+  constexpr Quaternion(float x_, float y_, float z_, float w_) : x(x_), y(y_), z(z_), w(w_) {}
+
+  static constexpr Quaternion identity() { return {0, 0, 0, 1}; }
+  static Quaternion fromEuler(const Vector3& degrees);
+  static Quaternion fromEuler(float xDeg, float yDeg, float zDeg) { return fromEuler({xDeg, yDeg, zDeg}); }
+  static Quaternion angleAxis(float degrees, const Vector3& axis);
+  // Rotation whose forward (+Z) looks along `forward` with `up` as close to up as possible.
+  static Quaternion lookRotation(const Vector3& forward, const Vector3& up = Vector3::up());
+
+  // Euler angles in degrees, each in [0, 360).
+  Vector3 toEuler() const;
+  Quaternion inverse() const { return {-x, -y, -z, w}; }
+  Quaternion normalized() const;
+  Vector3 rotate(const Vector3& v) const;
+
+  Quaternion operator*(const Quaternion& o) const;
+  Vector3 operator*(const Vector3& v) const { return rotate(v); }
+  constexpr bool operator==(const Quaternion&) const = default;
+};
+
+float dot(const Quaternion& a, const Quaternion& b);
+// Angle in degrees between two rotations.
+float angle(const Quaternion& a, const Quaternion& b);
+// Interpolations take t clamped to 0..1 and follow the shorter way round.
+Quaternion nlerp(const Quaternion& a, const Quaternion& b, float t);
+Quaternion lerp(const Quaternion& a, const Quaternion& b, float t);  // same as nlerp
+Quaternion slerp(const Quaternion& a, const Quaternion& b, float t);
+
+}  // namespace sg

@@ -1,0 +1,181 @@
+#include "platform/prefs/prefs_store.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+#include "platform/core/log.h"
+#include "platform/prefs/sqlite_backend.h"
+
+namespace sg {
+
+static_assert(sizeof(int) == sizeof(std::int32_t), "the store keeps 32-bit ints");
+
+std::unique_ptr<PrefsStore> PrefsStore::inMemory() {
+  return std::unique_ptr<PrefsStore>(new PrefsStore(std::string(), nullptr, nullptr));
+}
+
+std::unique_ptr<PrefsStore> PrefsStore::openFile(const std::string& path, Log& log, std::string* error) {
+  SqliteBackend::Opened opened = SqliteBackend::open(path);
+  if (!opened.movedAsideTo.empty()) {
+    log.line("prefs: " + path + " is not a readable preferences store (" + opened.unreadableReason + "); moved it to " +
+             opened.movedAsideTo + " and starting with an empty store");
+  }
+  if (!opened.backend) {
+    if (error != nullptr) *error = opened.error;
+    return nullptr;
+  }
+  if (!opened.notice.empty()) log.line("prefs: " + opened.notice);
+  if (opened.skippedRows > 0) {
+    log.line("prefs: ignored " + std::to_string(opened.skippedRows) + " unreadable entries in " + path);
+  }
+  std::unique_ptr<PrefsStore> store(new PrefsStore(path, std::move(opened.backend), &log));
+  store->cache_.reserve(opened.entries.size());
+  for (auto& [key, value] : opened.entries) store->cache_.insert_or_assign(std::move(key), std::move(value));
+  return store;
+}
+
+std::string PrefsStore::defaultPath() {
+  std::string base;
+  const char* dataHome = std::getenv("XDG_DATA_HOME");
+  const char* home = std::getenv("HOME");
+  if (dataHome != nullptr && dataHome[0] == '/') {  // relative values are to be ignored
+    base = dataHome;
+  } else if (home != nullptr && home[0] != '\0') {
+    base = std::string(home) + "/.local/share";
+  } else if (const passwd* user = ::getpwuid(::getuid()); user != nullptr && user->pw_dir != nullptr) {
+    base = std::string(user->pw_dir) + "/.local/share";
+  } else {
+    base = ".";
+  }
+  const std::string dir = base + "/stuntgame";
+  std::error_code ignored;  // a missing directory shows up as a clear error when the store opens
+  std::filesystem::create_directories(dir, ignored);
+  return dir + "/prefs.db";
+}
+
+PrefsStore::PrefsStore(std::string path, std::unique_ptr<PrefsBackend> backend, Log* log)
+    : path_(std::move(path)), backend_(std::move(backend)), log_(log) {}
+
+PrefsStore::~PrefsStore() {
+  if (backend_ && lastWriteFailed() && !saveUnsaved() && log_ != nullptr) {
+    log_->line("prefs: closing " + path_ + " with " + std::to_string(unsaved_.size()) + " unsaved values");
+  }
+}
+
+int PrefsStore::getInt(std::string_view key, int def) const {
+  const auto it = cache_.find(key);
+  if (it == cache_.end()) return def;
+  const auto* v = std::get_if<std::int32_t>(&it->second);
+  return v != nullptr ? *v : def;
+}
+
+float PrefsStore::getFloat(std::string_view key, float def) const {
+  const auto it = cache_.find(key);
+  if (it == cache_.end()) return def;
+  const auto* v = std::get_if<float>(&it->second);
+  return v != nullptr ? *v : def;
+}
+
+std::string PrefsStore::getString(std::string_view key, std::string_view def) const {
+  const auto it = cache_.find(key);
+  if (it != cache_.end()) {
+    if (const auto* v = std::get_if<std::string>(&it->second)) return *v;
+  }
+  return std::string(def);
+}
+
+bool PrefsStore::hasKey(std::string_view key) const { return cache_.find(key) != cache_.end(); }
+
+std::vector<std::string> PrefsStore::keys() const {
+  std::vector<std::string> out;
+  out.reserve(cache_.size());
+  for (const auto& entry : cache_) out.push_back(entry.first);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+PrefsStore::Cache::iterator PrefsStore::slot(std::string_view key) {
+  auto it = cache_.find(key);
+  if (it == cache_.end()) it = cache_.emplace(std::string(key), PrefsValue()).first;
+  return it;
+}
+
+bool PrefsStore::setInt(std::string_view key, int v) {
+  const auto it = slot(key);
+  it->second.emplace<std::int32_t>(v);
+  return persist(it->first, it->second);
+}
+
+bool PrefsStore::setFloat(std::string_view key, float v) {
+  const auto it = slot(key);
+  it->second.emplace<float>(v);
+  return persist(it->first, it->second);
+}
+
+bool PrefsStore::setString(std::string_view key, std::string_view v) {
+  const auto it = slot(key);
+  if (auto* s = std::get_if<std::string>(&it->second)) {
+    s->assign(v);  // keeps the buffer: the same key is often rewritten
+  } else {
+    it->second.emplace<std::string>(v);
+  }
+  return persist(it->first, it->second);
+}
+
+bool PrefsStore::deleteAll() {
+  cache_.clear();
+  if (!backend_) return true;
+  unsaved_.clear();  // nothing of theirs is left to save
+  unsavedDeleteAll_ = true;
+  return saveUnsaved();
+}
+
+bool PrefsStore::persist(const std::string& key, const PrefsValue& value) {
+  if (!backend_) return true;
+  if (!lastWriteFailed()) {
+    if (backend_->put(key, value)) return true;
+    unsaved_.insert(key);
+    return noteFailure("key \"" + key + "\"");
+  }
+  unsaved_.insert(key);
+  return saveUnsaved();
+}
+
+// Brings the file up to date with memory: a pending deleteAll first, then each key that could
+// not be written. Stops at the first refusal; what is left stays pending.
+bool PrefsStore::saveUnsaved() {
+  if (unsavedDeleteAll_) {
+    if (!backend_->removeAll()) return noteFailure("the reset of every key");
+    unsavedDeleteAll_ = false;
+  }
+  while (!unsaved_.empty()) {
+    const auto pending = unsaved_.begin();
+    const auto it = cache_.find(*pending);
+    if (it != cache_.end() && !backend_->put(it->first, it->second)) return noteFailure("key \"" + it->first + "\"");
+    unsaved_.erase(pending);
+  }
+  if (failing_) {
+    failing_ = false;
+    log_->line("prefs: saving to " + path_ + " works again; nothing is left unsaved");
+  }
+  return true;
+}
+
+// One line when the file starts refusing writes, not one per write: a full disk would otherwise
+// flood the log every frame.
+bool PrefsStore::noteFailure(std::string_view what) {
+  if (!failing_) {
+    failing_ = true;
+    log_->line("prefs: cannot save " + std::string(what) + " to " + path_ + " (" + backend_->lastError() +
+               "); keeping it in memory and retrying with every later write");
+  }
+  return false;
+}
+
+}  // namespace sg

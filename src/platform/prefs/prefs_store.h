@@ -1,0 +1,89 @@
+#pragma once
+// The game's saved progress: typed values (32-bit int, 32-bit float, string) by key.
+//
+// Reads come from memory, loaded once when the store opens. Every write goes through to the file
+// at once as one committed statement, so a killed process loses nothing it wrote. A read with
+// another type than the key holds gets the caller's default, exactly like a missing key.
+//
+// When the file refuses a write (disk full, file made read-only) the game keeps running on the
+// value in memory: the setter returns false, lastWriteFailed() turns true, one log line says so,
+// and every later write first retries what is still unsaved. Only the main thread uses a store.
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/prefs/prefs_backend.h"
+
+namespace sg {
+
+class Log;
+
+class PrefsStore {
+ public:
+  // A store that keeps nothing past its own lifetime: tests and `--memory` runs.
+  static std::unique_ptr<PrefsStore> inMemory();
+  // Opens (creating if needed) the file store at `path`. A file there that is not a readable
+  // store is renamed aside (path + ".unreadable-<n>", never replacing anything) together with its
+  // journal files; the store then starts empty at `path` and one log line names both files.
+  // Returns nullptr, with the reason in *error, only when no store can be had at `path`: the
+  // directory is missing or not writable, or another process holds the store locked.
+  // `log` must outlive the store; write failures are reported there.
+  static std::unique_ptr<PrefsStore> openFile(const std::string& path, Log& log, std::string* error = nullptr);
+  // $XDG_DATA_HOME/stuntgame/prefs.db, else $HOME/.local/share/stuntgame/prefs.db; creates the
+  // directories.
+  static std::string defaultPath();
+
+  ~PrefsStore();
+  PrefsStore(const PrefsStore&) = delete;
+  PrefsStore& operator=(const PrefsStore&) = delete;
+
+  int getInt(std::string_view key, int def = 0) const;
+  float getFloat(std::string_view key, float def = 0.0f) const;
+  std::string getString(std::string_view key, std::string_view def = "") const;
+
+  // Each returns true once the change is safe in the file (always, for an in-memory store). A
+  // key written with a new type loses its old value.
+  bool setInt(std::string_view key, int v);
+  bool setFloat(std::string_view key, float v);
+  bool setString(std::string_view key, std::string_view v);
+  // Every key goes, in one step.
+  bool deleteAll();
+
+  bool hasKey(std::string_view key) const;
+  std::size_t size() const { return cache_.size(); }
+  std::vector<std::string> keys() const;  // sorted bytewise
+  const std::string& path() const { return path_; }
+
+  // True while the latest write could not be stored: some values live only in memory until a
+  // later write gets them to the file.
+  bool lastWriteFailed() const { return unsavedDeleteAll_ || !unsaved_.empty(); }
+
+ private:
+  struct KeyHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+  };
+  using Cache = std::unordered_map<std::string, PrefsValue, KeyHash, std::equal_to<>>;
+
+  PrefsStore(std::string path, std::unique_ptr<PrefsBackend> backend, Log* log);
+
+  Cache::iterator slot(std::string_view key);
+  bool persist(const std::string& key, const PrefsValue& value);
+  bool saveUnsaved();
+  bool noteFailure(std::string_view what);
+
+  Cache cache_;
+  std::string path_;
+  std::unique_ptr<PrefsBackend> backend_;  // null for an in-memory store
+  Log* log_ = nullptr;
+  std::set<std::string, std::less<>> unsaved_;  // keys whose current value only memory holds
+  bool unsavedDeleteAll_ = false;               // a deleteAll the file has not seen yet
+  bool failing_ = false;                        // the file refused the latest attempt; logged
+};
+
+}  // namespace sg

@@ -1,0 +1,72 @@
+#pragma once
+// The preferences file: one SQLite table, one row per key, written through one prepared
+// statement per change. Only the preferences store uses this class.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/prefs/prefs_backend.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace sg {
+
+class SqliteBackend final : public PrefsBackend {
+ public:
+  // The file format. The benchmark compares us against raw SQLite on exactly these.
+  //
+  // A float is kept as its 32-bit pattern in an INTEGER so that every value, -0 and NaN
+  // payloads included, reads back bit for bit (SQLite turns a NaN REAL into NULL).
+  static constexpr std::int32_t kApplicationId = 0x53675072;  // "SgPr": marks a file as ours
+  static constexpr const char* kSchemaSql =
+      "CREATE TABLE IF NOT EXISTS prefs("
+      "key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) WITHOUT ROWID";
+  // WAL + synchronous=NORMAL: a commit has been handed to the OS before it returns, so a killed
+  // process loses nothing it wrote; only a power cut or OS crash can drop the last commits, and
+  // even then the file stays consistent. FULL would add an fsync to every single write.
+  static constexpr const char* kPragmasSql =
+      "PRAGMA busy_timeout=2000; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL";
+  static constexpr const char* kPutSql =
+      "INSERT OR REPLACE INTO prefs(key, type, value) VALUES(?1, ?2, ?3)";
+  static constexpr const char* kRemoveAllSql = "DELETE FROM prefs";
+
+  struct Opened {
+    std::unique_ptr<SqliteBackend> backend;  // null when not even a fresh store could be made
+    std::vector<std::pair<std::string, PrefsValue>> entries;
+    std::size_t skippedRows = 0;   // rows of unknown type or shape, left out of entries
+    std::string movedAsideTo;      // where an unreadable file was moved, "" when none was
+    std::string unreadableReason;  // why it was moved
+    std::string notice;            // something worth a log line that did not stop the open
+    std::string error;             // why backend is null
+  };
+
+  // Opens or creates the store at `path`. A file there that is not a readable store (not
+  // SQLite, another program's database, damaged) is renamed to path + ".unreadable-<n>" with its
+  // journal files, never replacing anything, and a fresh store is created at `path`. A store
+  // that another process holds locked is left alone and reported as an error.
+  static Opened open(const std::string& path);
+
+  ~SqliteBackend() override;
+  SqliteBackend(const SqliteBackend&) = delete;
+  SqliteBackend& operator=(const SqliteBackend&) = delete;
+
+  bool put(std::string_view key, const PrefsValue& value) override;
+  bool removeAll() override;
+  const std::string& lastError() const override { return lastError_; }
+
+ private:
+  SqliteBackend(sqlite3* db, sqlite3_stmt* put, sqlite3_stmt* removeAll);
+  bool finish(sqlite3_stmt* stmt);
+
+  sqlite3* db_;
+  sqlite3_stmt* put_;
+  sqlite3_stmt* removeAll_;
+  std::string lastError_;
+};
+
+}  // namespace sg

@@ -1,0 +1,106 @@
+#include "platform/runtime/runtime.h"
+
+#include "platform/assets/assets.h"
+#include "platform/prefs/prefs_store.h"
+#include "platform/ui/widgets.h"
+
+namespace sg {
+
+Runtime::Runtime(std::unique_ptr<PrefsStore> prefs)
+    : prefs_(prefs ? std::move(prefs) : PrefsStore::inMemory()), scenes_(std::make_unique<SceneManager>(*this)) {}
+
+Runtime::~Runtime() {
+  // Scenes end before the services their components use.
+  scenes_.reset();
+  physics_.reset();
+}
+
+void Runtime::setAssets(std::unique_ptr<Assets> assets) {
+  assets_ = std::move(assets);
+  const Assets* a = assets_.get();
+  scenes_->setBuilder([a](Runtime& rt, const std::string& name, int index, std::string& error) {
+    return a->buildScene(rt, name, index, error);
+  });
+}
+
+void Runtime::replacePrefs(std::unique_ptr<PrefsStore> prefs) { prefs_ = std::move(prefs); }
+
+void Runtime::queuePointerDown(const std::string& n) { uiQueued_.push_back({UiEvent::Down, n}); }
+void Runtime::queuePointerUp(const std::string& n) { uiQueued_.push_back({UiEvent::Up, n}); }
+void Runtime::queueClick(const std::string& n) { uiQueued_.push_back({UiEvent::Click, n}); }
+
+void Runtime::onSceneUnloading() {
+  if (physics_) physics_->sceneUnloading();
+}
+
+namespace {
+// Visits a hook list by index: hooks may add components (visited from their Start on) or
+// destroy some (their slots turn null until the end of the frame).
+template <class Fn>
+void each(const std::vector<Component*>& list, Fn fn) {
+  for (std::size_t k = 0; k < list.size(); ++k) {
+    Component* c = list[k];
+    if (c && c->hasStarted() && c->isActiveAndEnabled()) fn(*c);
+  }
+}
+}  // namespace
+
+void Runtime::runUiEvents() {
+  auto events = std::move(uiQueued_);
+  uiQueued_.clear();
+  for (const auto& e : events) {
+    GameObject* o = scenes_->find(e.name);
+    if (!o) continue;
+    if (e.kind == UiEvent::Click) {
+      if (auto* b = o->getComponent<Button>(); b && b->interactable && b->isActiveAndEnabled()) b->click();
+      continue;
+    }
+    const PointerEvent pe{input_.mousePosition()};
+    std::vector<Handle<Component>> targets;
+    for (const auto& c : o->components()) targets.emplace_back(c.get());
+    for (const auto& h : targets) {
+      Component* c = h.get();
+      if (!c || !c->isActiveAndEnabled()) continue;
+      if (e.kind == UiEvent::Down)
+        c->onPointerDown(pe);
+      else
+        c->onPointerUp(pe);
+    }
+  }
+}
+
+void Runtime::frame() {
+  // 1. This frame's input.
+  time_.beginFrame(frameTime_);
+  input_.beginFrame();
+
+  const auto scenes = scenes_->loadedScenes();
+  // 2. Start of every enabled component that has not started.
+  for (Scene* s : scenes) s->runStarts();
+
+  // 3. Fixed steps: components first, then the physics step and its contact callbacks.
+  while (time_.takeFixedStep()) {
+    time_.setInFixedStep(true);
+    for (Scene* s : scenes) each(s->list(kHookFixedUpdate), [](Component& c) { c.fixedUpdate(); });
+    if (physics_) physics_->fixedStep(Time::kFixedDeltaTime);
+    time_.setInFixedStep(false);
+  }
+
+  // 4. Pointer and button events on widgets.
+  runUiEvents();
+
+  // 5. Per-frame updates.
+  for (Scene* s : scenes) each(s->list(kHookUpdate), [](Component& c) { c.update(); });
+
+  // 6. Delayed calls and timed routines on scaled time.
+  scheduler_.run(time_.timeExact());
+
+  // 7. Late updates.
+  for (Scene* s : scenes) each(s->list(kHookLateUpdate), [](Component& c) { c.lateUpdate(); });
+
+  // 8. Deferred destroys, then a due scene change.
+  for (Scene* s : scenes) s->flushDestroys();
+  scenes_->endOfFrame();
+}
+
+}  // namespace sg

@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/core/game_object.h"
+#include "platform/core/scene.h"
+#include "platform/core/type_registry.h"
+#include "platform/prefs/prefs_store.h"
+#include "platform/runtime/runtime.h"
+
+namespace {
+
+std::vector<std::string> calls;
+
+// Appends every hook it sees to a shared list, tagged with its object's name.
+class Recorder : public sg::Component {
+ public:
+  void awake() override { note("awake"); }
+  void onEnable() override { note("enable"); }
+  void start() override { note("start"); }
+  void update() override { note("update"); }
+  void fixedUpdate() override { note("fixed"); }
+  void lateUpdate() override { note("late"); }
+  void onDisable() override { note("disable"); }
+  void onDestroy() override { note("destroy"); }
+  void Ping() { note("ping"); }
+
+ private:
+  void note(const char* what) { calls.push_back(gameObject().name() + ":" + what); }
+};
+
+SG_COMPONENT(Recorder) { t.method("Ping", &Recorder::Ping); }
+
+class Idle : public sg::Component {};
+
+struct Fixture : ::testing::Test {
+  sg::Runtime rt{sg::PrefsStore::inMemory()};
+  void SetUp() override {
+    calls.clear();
+    rt.log().setEcho(false);
+    rt.scenes().registerScene("Empty", [](sg::Scene&) {});
+    ASSERT_TRUE(rt.scenes().loadNow("Empty"));
+  }
+  sg::Scene& scene() { return *rt.scenes().activeScene(); }
+};
+
+TEST_F(Fixture, HooksRunInFrameOrder) {
+  sg::GameObject* o = scene().createObject("A");
+  o->addComponent<Recorder>();
+  EXPECT_EQ(calls, (std::vector<std::string>{"A:awake", "A:enable"}));
+  calls.clear();
+  rt.frame();  // 1/60 s: no fixed step due yet
+  EXPECT_EQ(calls, (std::vector<std::string>{"A:start", "A:update", "A:late"}));
+  calls.clear();
+  rt.frame();  // 2/60 s > 0.02 s: one fixed step before the update
+  EXPECT_EQ(calls, (std::vector<std::string>{"A:fixed", "A:update", "A:late"}));
+}
+
+TEST_F(Fixture, DeactivationDisablesChildrenAndReactivationEnablesWithoutNewAwake) {
+  sg::GameObject* parent = scene().createObject("P");
+  sg::GameObject* child = scene().createObject("C", parent);
+  child->addComponent<Recorder>();
+  calls.clear();
+  parent->setActive(false);
+  EXPECT_FALSE(child->activeInHierarchy());
+  EXPECT_EQ(calls, (std::vector<std::string>{"C:disable"}));
+  calls.clear();
+  rt.frame();
+  EXPECT_TRUE(calls.empty()) << "an inactive object gets no updates";
+  parent->setActive(true);
+  EXPECT_EQ(calls, (std::vector<std::string>{"C:enable"}));
+}
+
+TEST_F(Fixture, InactiveObjectWakesOnFirstActivation) {
+  sg::GameObject* o = scene().createObject("I");
+  o->setActive(false);
+  o->addComponent<Recorder>();
+  EXPECT_TRUE(calls.empty());
+  o->setActive(true);
+  EXPECT_EQ(calls, (std::vector<std::string>{"I:awake", "I:enable"}));
+}
+
+TEST_F(Fixture, DestroyIsDeferredToEndOfFrameAndHandlesGoNull) {
+  sg::GameObject* o = scene().createObject("D");
+  auto* r = o->addComponent<Recorder>();
+  sg::Handle<Recorder> h(r);
+  sg::Handle<sg::GameObject> ho(o);
+  rt.frame();
+  calls.clear();
+  scene().destroy(*o);
+  EXPECT_TRUE(h) << "still alive until the end of the frame";
+  rt.frame();
+  EXPECT_FALSE(h);
+  EXPECT_FALSE(ho);
+  EXPECT_EQ(calls, (std::vector<std::string>{"D:fixed", "D:update", "D:late", "D:disable", "D:destroy"}));
+}
+
+// A component that destroys its own object during its update; its id must then resolve to null.
+class SelfDestroyer : public sg::Component {
+ public:
+  void update() override { scene_destroy(); }
+  void scene_destroy() { gameObject().scene()->destroy(gameObject()); }
+};
+
+TEST_F(Fixture, ObjectDestroyingItselfInItsCallback) {
+  sg::GameObject* o = scene().createObject("S");
+  sg::Handle<SelfDestroyer> h(o->addComponent<SelfDestroyer>());
+  rt.frame();
+  EXPECT_FALSE(h);
+}
+
+TEST_F(Fixture, UnloadRunsDisableThenDestroyForAllAndCancelsDelayedCalls) {
+  auto* a = scene().createObject("A")->addComponent<Recorder>();
+  scene().createObject("B")->addComponent<Recorder>();
+  a->invoke("Ping", 0.5f);
+  rt.frame();
+  calls.clear();
+  rt.scenes().registerScene("Other", [](sg::Scene&) {});
+  rt.scenes().loadScene("Other");
+  rt.frame();
+  EXPECT_EQ(calls, (std::vector<std::string>{"A:fixed", "B:fixed", "A:update", "B:update", "A:late", "B:late", "A:disable", "B:disable",
+                                             "A:destroy", "B:destroy"}));
+  calls.clear();
+  rt.frames(60);
+  EXPECT_TRUE(calls.empty()) << "the delayed call went with its scene";
+  EXPECT_EQ(rt.scheduler().pendingCount(), 0u);
+}
+
+TEST_F(Fixture, DelayedCallsStandStillAtTimeScaleZero) {
+  auto* a = scene().createObject("A")->addComponent<Recorder>();
+  a->invoke("Ping", 0.1f);
+  rt.time().setTimeScale(0.0f);
+  rt.frames(120);
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "A:ping"), 0);
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "A:fixed"), 0) << "no physics steps while paused";
+  rt.time().setTimeScale(1.0f);
+  rt.frames(7);
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "A:ping"), 1);
+}
+
+TEST_F(Fixture, RoutineWaitsScaledSeconds) {
+  auto* c = scene().createObject("R")->addComponent<Idle>();
+  std::vector<float> at;
+  auto routine = [](sg::Runtime& rt, std::vector<float>& out) -> sg::Routine {
+    out.push_back(rt.time().time());
+    co_await sg::WaitForSeconds{0.5f};
+    out.push_back(rt.time().time());
+    co_await sg::WaitForSeconds{0.25f};
+    out.push_back(rt.time().time());
+  };
+  c->startRoutine(routine(rt, at));
+  ASSERT_EQ(at.size(), 1u) << "runs to its first wait at once";
+  rt.frames(29);
+  EXPECT_EQ(at.size(), 1u);
+  rt.frames(1);
+  ASSERT_EQ(at.size(), 2u);
+  rt.frames(15);
+  ASSERT_EQ(at.size(), 3u);
+  EXPECT_NEAR(at[2] - at[0], 0.75f, 1e-4f);
+}
+
+TEST_F(Fixture, NamedMessageReachesEveryComponentThatHasTheMethod) {
+  sg::GameObject* o = scene().createObject("M");
+  o->addComponent<Recorder>();
+  o->addComponent<Idle>();
+  o->addComponent<Recorder>();
+  calls.clear();
+  EXPECT_TRUE(o->sendMessage("Ping"));
+  EXPECT_EQ(calls, (std::vector<std::string>{"M:ping", "M:ping"}));
+  EXPECT_FALSE(o->sendMessage("NoSuchMethod")) << "no receiver is required";
+}
+
+TEST_F(Fixture, IdleComponentsAreNotVisitedByTheFrameLoop) {
+  sg::GameObject* o = scene().createObject("X");
+  o->addComponent<Idle>();
+  o->addComponent<Recorder>();
+  EXPECT_EQ(scene().list(sg::kHookUpdate).size(), 1u);
+  EXPECT_EQ(scene().allComponents().size(), 2u);
+}
+
+}  // namespace

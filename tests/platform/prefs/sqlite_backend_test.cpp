@@ -1,0 +1,369 @@
+// The preferences file itself: what happens to files that are not a store, to a process that is
+// killed mid-game, and to writes the disk refuses.
+#include "platform/prefs/sqlite_backend.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/log.h"
+#include "platform/prefs/prefs_store.h"
+#include "platform/prefs/prefs_test_support.h"
+
+namespace sg {
+namespace {
+
+using test::readBytes;
+using test::TempDir;
+using test::writeBytes;
+
+// Runs SQL on a database of the test's own, outside the store.
+void runSql(const std::string& path, const std::string& sql, bool keepWal = false) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  // Leaves the journal beside the file, as a crashed program would.
+  if (keepWal) sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  char* message = nullptr;
+  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message), SQLITE_OK) << (message ? message : "");
+  sqlite3_free(message);
+  sqlite3_close(db);
+}
+
+std::string queryText(const std::string& path, const std::string& sql) {
+  sqlite3* db = nullptr;
+  std::string out;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW) {
+      out = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+    }
+    sqlite3_finalize(s);
+  }
+  sqlite3_close(db);
+  return out;
+}
+
+std::vector<std::string> namesIn(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+void makeStoreWithRows(const std::string& path, int rows) {
+  Log log;
+  log.setEcho(false);
+  auto store = PrefsStore::openFile(path, log);
+  ASSERT_NE(store, nullptr);
+  for (int i = 0; i < rows; ++i) store->setString("key" + std::to_string(i), std::string(100, 'v'));
+}
+
+struct UnreadableCase {
+  const char* what;
+  std::function<void(const std::string&)> make;
+};
+
+class UnreadableStoreFile : public ::testing::TestWithParam<UnreadableCase> {};
+
+TEST_P(UnreadableStoreFile, IsMovedAsideUntouchedAndTheGameStartsEmpty) {
+  TempDir dir;
+  const std::string path = dir.file("prefs.db");
+  GetParam().make(path);
+  const std::string original = readBytes(path);
+  ASSERT_FALSE(original.empty());
+
+  Log log;
+  log.setEcho(false);
+  auto store = PrefsStore::openFile(path, log);
+  ASSERT_NE(store, nullptr);
+  EXPECT_EQ(store->size(), 0u);
+
+  const std::string moved = path + ".unreadable-1";
+  EXPECT_EQ(readBytes(moved), original);
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_EQ(occurrences(log.lines()[0], path), 2u) << log.lines()[0];  // on its own and inside `moved`
+  EXPECT_NE(log.lines()[0].find(moved), std::string::npos) << log.lines()[0];
+
+  // What now lives at `path` is a working store, and opening it again is quiet.
+  EXPECT_TRUE(store->setInt("TotalCoins", 10));
+  store.reset();
+  store = PrefsStore::openFile(path, log);
+  ASSERT_NE(store, nullptr);
+  EXPECT_EQ(store->keys(), std::vector<std::string>{"TotalCoins"});
+  EXPECT_EQ(store->getInt("TotalCoins"), 10);
+  EXPECT_EQ(log.lines().size(), 1u) << log.joined();
+  EXPECT_EQ(readBytes(moved), original);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, UnreadableStoreFile,
+    ::testing::Values(
+        UnreadableCase{"TextFile", [](const std::string& p) { writeBytes(p, "TotalCoins=500\nselectionMode=1\n"); }},
+        UnreadableCase{"ForeignDatabase",
+                       [](const std::string& p) {
+                         runSql(p, "CREATE TABLE scores(name TEXT, points INTEGER); INSERT INTO scores VALUES('a', 1)");
+                       }},
+        // Marked as ours but without the table: nothing in it can be trusted.
+        UnreadableCase{"OurMarkWithoutPrefsTable",
+                       [](const std::string& p) {
+                         runSql(p, "PRAGMA application_id=" + std::to_string(SqliteBackend::kApplicationId) +
+                                       "; CREATE TABLE prefs(k TEXT, v)");
+                       }},
+        // A real store whose first table page was overwritten.
+        UnreadableCase{"DamagedStore",
+                       [](const std::string& p) {
+                         makeStoreWithRows(p, 300);
+                         std::string bytes = readBytes(p);
+                         ASSERT_GT(bytes.size(), 8192u);
+                         std::fill(bytes.begin() + 4096, bytes.begin() + 8192, 'Z');
+                         writeBytes(p, bytes);
+                       }}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST(PrefsStoreFile, JournalOfAMovedFileGoesWithIt) {
+  TempDir dir;
+  const std::string path = dir.file("prefs.db");
+  runSql(path, "PRAGMA journal_mode=WAL; CREATE TABLE scores(points INTEGER); INSERT INTO scores VALUES(77)",
+         /*keepWal=*/true);
+  ASSERT_TRUE(std::filesystem::exists(path + "-wal"));
+  const std::string wal = readBytes(path + "-wal");
+
+  Log log;
+  log.setEcho(false);
+  auto store = PrefsStore::openFile(path, log);
+  ASSERT_NE(store, nullptr);
+  EXPECT_EQ(log.lines().size(), 1u);
+  const std::string moved = path + ".unreadable-1";
+  EXPECT_EQ(readBytes(moved + "-wal"), wal);
+  // Had the journal stayed, the new store would have replayed the other program's table.
+  store->setInt("x", 1);
+  store.reset();
+  EXPECT_EQ(queryText(path, "SELECT count(*) FROM sqlite_master WHERE name = 'scores'"), "0");
+  EXPECT_EQ(queryText(moved, "SELECT points FROM scores"), "77");
+}
+
+TEST(PrefsStoreFile, AnEmptyFileBecomesTheStore) {
+  TempDir dir;
+  const std::string path = dir.file("prefs.db");
+  writeBytes(path, "");
+  Log log;
+  log.setEcho(false);
+  auto store = PrefsStore::openFile(path, log);
+  ASSERT_NE(store, nullptr);
+  EXPECT_TRUE(store->setInt("privacy", 1));
+  store.reset();
+  store = PrefsStore::openFile(path, log);
+  ASSERT_NE(store, nullptr);
+  EXPECT_EQ(store->getInt("privacy"), 1);
+  EXPECT_TRUE(log.lines().empty()) << log.joined();
+  for (const auto& name : namesIn(dir.path())) EXPECT_EQ(name.find("unreadable"), std::string::npos) << name;
+}
+
+TEST(PrefsStoreFile, MovingAsideNeverReplacesAnEarlierMovedFile) {
+  TempDir dir;
+  const std::string path = dir.file("prefs.db");
+  writeBytes(path + ".unreadable-1", "first");
+  writeBytes(path + ".unreadable-2-wal", "journal of the second");  // the name is taken by its journal
+  writeBytes(path, "third");
+  Log log;
+  log.setEcho(false);
+  ASSERT_NE(PrefsStore::openFile(path, log), nullptr);
+  EXPECT_EQ(readBytes(path + ".unreadable-1"), "first");
+  EXPECT_EQ(readBytes(path + ".unreadable-2-wal"), "journal of the second");
+  EXPECT_FALSE(std::filesystem::exists(path + ".unreadable-2"));
+  EXPECT_EQ(readBytes(path + ".unreadable-3"), "third");
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_NE(log.lines()[0].find(path + ".unreadable-3"), std::string::npos) << log.lines()[0];
+}
+
+TEST(PrefsStoreFile, NoStoreWhereNoFileCanBeCreated) {
+  TempDir dir;
+  const std::string path = dir.file("missing-dir/prefs.db");
+  Log log;
+  log.setEcho(false);
+  std::string error;
+  EXPECT_EQ(PrefsStore::openFile(path, log, &error), nullptr);
+  EXPECT_NE(error.find(path), std::string::npos) << error;
+  EXPECT_TRUE(namesIn(dir.path()).empty());
+}
+
+// Another running copy of the game holds the store: it must not be mistaken for an unreadable
+// file and moved away under that copy's feet.
+TEST(PrefsStoreFile, AStoreLockedByAnotherProcessIsLeftAlone) {
+  TempDir dir;
+  const std::string path = dir.file("prefs.db");
+  makeStoreWithRows(path, 3);
+  const std::vector<std::string> before = namesIn(dir.path());
+  sqlite3* holder = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &holder), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(holder, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; DELETE FROM prefs WHERE key='key0'",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  Log log;
+  log.setEcho(false);
+  std::string error;
+  EXPECT_EQ(PrefsStore::openFile(path, log, &error), nullptr);
+  EXPECT_FALSE(error.empty());
+  EXPECT_TRUE(log.lines().empty()) << log.joined();
+  sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(holder);
+  EXPECT_EQ(namesIn(dir.path()), before);
+  auto store = PrefsStore::openFile(path, log);
+  ASSERT_NE(store, nullptr);
+  EXPECT_EQ(store->size(), 3u);
+}
+
+// Runs `body` in a child process. Whatever text it returns comes back through a pipe; an empty
+// text means the child's checks passed.
+std::string inChild(const std::function<std::string()>& body) {
+  int fds[2];
+  if (::pipe(fds) != 0) return "pipe failed";
+  const pid_t pid = ::fork();
+  if (pid < 0) return "fork failed";
+  if (pid == 0) {
+    ::close(fds[0]);
+    const std::string result = body();
+    const char* at = result.data();
+    std::size_t left = result.size();
+    while (left > 0) {
+      const ssize_t n = ::write(fds[1], at, left);
+      if (n <= 0) break;
+      at += n;
+      left -= static_cast<std::size_t>(n);
+    }
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  std::string out;
+  char buffer[256];
+  for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<std::size_t>(n));
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) out += " (child did not exit cleanly)";
+  return out;
+}
+
+constexpr int kKillValues = 200;
+
+float killFloat(int i) { return std::bit_cast<float>(0x3f800000u + static_cast<std::uint32_t>(i) * 977u); }
+std::string killString(int i) { return "value " + std::to_string(i) + std::string(static_cast<std::size_t>(i % 37), '*'); }
+
+TEST(PrefsStoreFile, AKilledProcessLosesNothingItWrote) {
+  TempDir dir;
+  const std::string path = dir.file("prefs.db");
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  // No SQLite handle is open in this process before the fork.
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::close(ready[0]);
+    Log log;
+    log.setEcho(false);
+    auto store = PrefsStore::openFile(path, log);
+    bool ok = store != nullptr;
+    for (int i = 0; ok && i < kKillValues; ++i) {
+      ok = store->setInt("int" + std::to_string(i), i * 1000 - 7) && store->setFloat("float" + std::to_string(i), killFloat(i)) &&
+           store->setString("string" + std::to_string(i), killString(i));
+    }
+    const char signal = ok ? 'R' : 'E';
+    if (::write(ready[1], &signal, 1) != 1) ::_exit(2);
+    for (;;) ::pause();  // waits for the parent's SIGKILL with the store still open
+  }
+  ::close(ready[1]);
+  char signal = 0;
+  ASSERT_EQ(::read(ready[0], &signal, 1), 1);
+  ::close(ready[0]);
+  ::kill(pid, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_EQ(signal, 'R') << "the child could not write its values";
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  // The values sit in the write-ahead journal, not yet in the main file: reopening must replay it.
+  ASSERT_GT(std::filesystem::file_size(path + "-wal"), 0u);
+
+  Log log;
+  log.setEcho(false);
+  auto store = PrefsStore::openFile(path, log);
+  ASSERT_NE(store, nullptr);
+  EXPECT_EQ(store->size(), 3u * kKillValues);
+  for (int i = 0; i < kKillValues; ++i) {
+    SCOPED_TRACE(i);  // stops at the first lost value
+    ASSERT_EQ(store->getInt("int" + std::to_string(i), 1), i * 1000 - 7);
+    ASSERT_EQ(std::bit_cast<std::uint32_t>(store->getFloat("float" + std::to_string(i))),
+              std::bit_cast<std::uint32_t>(killFloat(i)));
+    ASSERT_EQ(store->getString("string" + std::to_string(i)), killString(i));
+  }
+  EXPECT_TRUE(log.lines().empty()) << log.joined();
+}
+
+// The disk fills up mid-game (here: a file size limit on the process). The game keeps its values
+// in memory, is told, logs once, and the file catches up as soon as writing works again.
+TEST(PrefsStoreFile, RefusedWritesStayInMemoryAndReachTheFileLater) {
+  TempDir dir;
+  const std::string path = dir.file("prefs.db");
+  const std::string big(1 << 20, 'b');
+  const std::string failure = inChild([&]() -> std::string {
+    Log log;
+    log.setEcho(false);
+    auto store = PrefsStore::openFile(path, log);
+    if (!store || !store->setInt("before", 1)) return "could not set up the store";
+    ::signal(SIGXFSZ, SIG_IGN);
+    rlimit normal{};
+    ::getrlimit(RLIMIT_FSIZE, &normal);
+    rlimit tight = normal;
+    tight.rlim_cur = 256 * 1024;
+    if (::setrlimit(RLIMIT_FSIZE, &tight) != 0) return "setrlimit failed";
+
+    if (store->setString("big", big)) return "a 1 MiB write went through a 256 KiB file limit";
+    if (!store->lastWriteFailed()) return "the failure is not visible";
+    if (store->getString("big") != big) return "memory lost the refused value";
+    // The next write retries the big value first, which is still refused.
+    if (store->setInt("during", 2)) return "a write succeeded while older values were still unsaved";
+    if (store->getInt("during") != 2) return "memory lost the second value";
+    if (log.lines().size() != 1) return "expected one log line while failing, got:\n" + log.joined();
+    if (log.lines()[0].find(path) == std::string::npos || log.lines()[0].find("big") == std::string::npos) {
+      return "the log line names neither file nor key: " + log.lines()[0];
+    }
+
+    if (::setrlimit(RLIMIT_FSIZE, &normal) != 0) return "could not lift the limit";
+    if (!store->setInt("after", 3)) return "a write failed after the disk recovered";
+    if (store->lastWriteFailed()) return "still failing after recovery";
+    if (log.lines().size() != 2) return "expected a second line on recovery, got:\n" + log.joined();
+    (void)store.release();  // the file must hold everything without a clean close
+    return "";
+  });
+  ASSERT_EQ(failure, "");
+
+  Log log;
+  log.setEcho(false);
+  auto store = PrefsStore::openFile(path, log);
+  ASSERT_NE(store, nullptr);
+  EXPECT_EQ(store->getInt("before"), 1);
+  EXPECT_TRUE(store->getString("big") == big);  // 1 MiB: no dump on failure
+  EXPECT_EQ(store->getInt("during"), 2);
+  EXPECT_EQ(store->getInt("after"), 3);
+}
+
+}  // namespace
+}  // namespace sg
