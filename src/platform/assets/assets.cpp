@@ -88,10 +88,70 @@ class TreeResolver : public RefResolver {
 
 class Builder {
  public:
+  explicit Builder(const Assets& assets, Runtime& rt) : assets_(assets), rt_(rt) {}
   std::vector<PendingFields> pending;
+
+  // {"template": "StuntCar", "name": ..., "position": ...}: a template instance; its own
+  // references are resolved inside the template, then name, tag, active and pose apply.
+  std::unique_ptr<GameObject> instance(const json& j, const std::string& where) {
+    for (const auto& [k, _] : j.items())
+      if (k != "template" && k != "name" && k != "tag" && k != "active" && k != "position" && k != "rotation" &&
+          k != "overrides")
+        throw LoadError(where + ": unknown key \"" + k + "\" on a template instance");
+    if (!j["template"].is_string()) throw LoadError(where + "/template: expected a template name");
+    const std::string name = j["template"].get<std::string>();
+    if (!assets_.hasTemplate(name)) throw LoadError(where + "/template: no object template named \"" + name + "\"");
+    const std::string path = assets_.templatePath(name);
+    std::string text, error;
+    json t;
+    if (!readTextFile(path, text)) throw LoadError(where + "/template: cannot read " + path);
+    if (!parseJson(text, path, t, error)) throw LoadError(where + "/template: " + error);
+    Builder inner(assets_, rt_);
+    std::unique_ptr<GameObject> root;
+    try {
+      root = inner.object(t, "");
+      TreeResolver resolver(assets_, rt_, {root.get()});
+      inner.applyFields(resolver);
+    } catch (const LoadError& e) {
+      throw LoadError(where + "/template: " + path + ": " + e.what());
+    }
+    try {
+      if (j.contains("name")) {
+        if (!j["name"].is_string()) throw LoadError("name: expected a string");
+        root->setName(j["name"].get<std::string>());
+      }
+      if (j.contains("tag")) {
+        if (!j["tag"].is_string()) throw LoadError("tag: expected a string");
+        root->setTag(j["tag"].get<std::string>());
+      }
+      if (j.contains("active")) {
+        if (!j["active"].is_boolean()) throw LoadError("active: expected true or false");
+        root->setActive(j["active"].get<bool>());
+      }
+      if (j.contains("position")) root->transform().setLocalPosition(parseVectorJson(j["position"]));
+      if (j.contains("rotation")) root->transform().setLocalRotation(Quaternion::fromEuler(parseVectorJson(j["rotation"])));
+      // "overrides": {"Car": {"speedLimit": 24}} sets fields of the root's component of that type,
+      // resolved in the scene like the scene's own fields.
+      if (j.contains("overrides")) {
+        const json& ov = j["overrides"];
+        if (!ov.is_object()) throw LoadError("overrides: expected {\"Type\": {\"field\": value}}");
+        for (const auto& [type, fields] : ov.items()) {
+          const TypeInfo* info = TypeRegistry::instance().find(type);
+          Component* c = info ? root->getComponent(*info) : nullptr;
+          if (!c) throw LoadError("overrides/" + type + ": the template's root has no " + type);
+          if (!fields.is_object()) throw LoadError("overrides/" + type + ": expected an object of fields");
+          pending.push_back({c, &fields, where + "/overrides/" + type});
+        }
+      }
+    } catch (const LoadError& e) {
+      throw LoadError(where + ": " + e.what());
+    }
+    return root;
+  }
 
   std::unique_ptr<GameObject> object(const json& j, const std::string& where) {
     if (!j.is_object()) throw LoadError(where + ": an object entry must be a JSON object");
+    if (j.contains("template")) return instance(j, where);
     static const char* known[] = {"name", "tag", "active", "position", "rotation", "scale", "components", "children"};
     for (const auto& [k, _] : j.items()) {
       bool ok = false;
@@ -131,6 +191,11 @@ class Builder {
     return o;
   }
 
+ private:
+  const Assets& assets_;
+  Runtime& rt_;
+
+ public:
   void component(GameObject& o, const json& j, const std::string& where) {
     if (!j.is_object() || !j.contains("type") || !j["type"].is_string())
       throw LoadError(where + "/type: every component needs a type name");
@@ -250,7 +315,7 @@ std::unique_ptr<Scene> Assets::buildSceneFromText(Runtime& rt, const std::string
   try {
     if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array())
       throw LoadError("/objects: a scene file is {\"objects\": [...]}");
-    Builder b;
+    Builder b(*this, rt);
     std::vector<std::unique_ptr<GameObject>> roots;
     const json& objs = j["objects"];
     for (std::size_t k = 0; k < objs.size(); ++k) roots.push_back(b.object(objs[k], "/objects/" + std::to_string(k)));
@@ -281,7 +346,7 @@ GameObject* Assets::instantiate(Scene& scene, const std::string& templateName, c
     return nullptr;
   }
   try {
-    Builder b;
+    Builder b(*this, scene.runtime());
     auto root = b.object(j, "");
     TreeResolver resolver(*this, scene.runtime(), {root.get()});
     b.applyFields(resolver);

@@ -229,48 +229,47 @@ struct Handles {
 
 // Opens the file for writing, sets it up and reads every row into `out`.
 bool openReadWrite(const std::string& path, bool fresh, SqliteBackend::Opened& out, Handles* handles, Failure* fail) {
-    Connection c;
-    int rc = sqlite3_open_v2(path.c_str(), &c.db,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE,
-                             nullptr);
-    if (rc == SQLITE_OK) rc = sqlite3_exec(c.db, SqliteBackend::kPragmasSql, nullptr, nullptr, nullptr);
-    std::string mode;
-    if (rc != SQLITE_OK || !singleValue(c.db, "PRAGMA journal_mode", &mode, fail)) {
-      if (rc != SQLITE_OK) *fail = failure(c.db, rc);
-      return false;
-    }
-    if (mode != "wal") out.notice = "journal mode of " + path + " is " + mode + ", not wal";
-    if (fresh) {
-      const std::string setup = std::string("BEGIN IMMEDIATE; ") + SqliteBackend::kSchemaSql +
-                                "; PRAGMA application_id=" + std::to_string(SqliteBackend::kApplicationId) +
-                                "; COMMIT";
-      rc = sqlite3_exec(c.db, setup.c_str(), nullptr, nullptr, nullptr);
-      if (rc != SQLITE_OK) {
-        *fail = failure(c.db, rc);
-        return false;
-      }
-    }
-    Statement put;
-    Statement removeAll;
-    Statement load;
-    rc = sqlite3_prepare_v3(c.db, SqliteBackend::kPutSql, -1, SQLITE_PREPARE_PERSISTENT, &put.stmt, nullptr);
-    if (rc == SQLITE_OK) {
-      rc = sqlite3_prepare_v3(c.db, SqliteBackend::kRemoveAllSql, -1, SQLITE_PREPARE_PERSISTENT, &removeAll.stmt,
-                              nullptr);
-    }
-    if (rc == SQLITE_OK) rc = sqlite3_prepare_v2(c.db, "SELECT key, type, value FROM prefs", -1, &load.stmt, nullptr);
-    while (rc == SQLITE_OK && (rc = sqlite3_step(load.stmt)) == SQLITE_ROW) {
-      if (!readRow(load.stmt, out)) ++out.skippedRows;
-      rc = SQLITE_OK;
-    }
-    if (rc != SQLITE_DONE) {
+  Connection c;
+  int rc = sqlite3_open_v2(path.c_str(), &c.db,
+                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE,
+                           nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_exec(c.db, SqliteBackend::kPragmasSql, nullptr, nullptr, nullptr);
+  std::string mode;
+  if (rc != SQLITE_OK || !singleValue(c.db, "PRAGMA journal_mode", &mode, fail)) {
+    if (rc != SQLITE_OK) *fail = failure(c.db, rc);
+    return false;
+  }
+  if (mode != "wal") out.notice = "journal mode of " + path + " is " + mode + ", not wal";
+  if (fresh) {
+    const std::string setup = std::string("BEGIN IMMEDIATE; ") + SqliteBackend::kSchemaSql +
+                              "; PRAGMA application_id=" + std::to_string(SqliteBackend::kApplicationId) + "; COMMIT";
+    rc = sqlite3_exec(c.db, setup.c_str(), nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
       *fail = failure(c.db, rc);
-      out.entries.clear();
-      out.skippedRows = 0;
       return false;
     }
-    *handles = Handles{c.release(), put.release(), removeAll.release()};
-    return true;
+  }
+  Statement put;
+  Statement removeAll;
+  Statement load;
+  rc = sqlite3_prepare_v3(c.db, SqliteBackend::kPutSql, -1, SQLITE_PREPARE_PERSISTENT, &put.stmt, nullptr);
+  if (rc == SQLITE_OK) {
+    rc =
+        sqlite3_prepare_v3(c.db, SqliteBackend::kRemoveAllSql, -1, SQLITE_PREPARE_PERSISTENT, &removeAll.stmt, nullptr);
+  }
+  if (rc == SQLITE_OK) rc = sqlite3_prepare_v2(c.db, "SELECT key, type, value FROM prefs", -1, &load.stmt, nullptr);
+  while (rc == SQLITE_OK && (rc = sqlite3_step(load.stmt)) == SQLITE_ROW) {
+    if (!readRow(load.stmt, out)) ++out.skippedRows;
+    rc = SQLITE_OK;
+  }
+  if (rc != SQLITE_DONE) {
+    *fail = failure(c.db, rc);
+    out.entries.clear();
+    out.skippedRows = 0;
+    return false;
+  }
+  *handles = Handles{c.release(), put.release(), removeAll.release()};
+  return true;
 }
 
 }  // namespace

@@ -31,8 +31,7 @@ class SqliteBackend final : public PrefsBackend {
   // even then the file stays consistent. FULL would add an fsync to every single write.
   static constexpr const char* kPragmasSql =
       "PRAGMA busy_timeout=2000; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL";
-  static constexpr const char* kPutSql =
-      "INSERT OR REPLACE INTO prefs(key, type, value) VALUES(?1, ?2, ?3)";
+  static constexpr const char* kPutSql = "INSERT OR REPLACE INTO prefs(key, type, value) VALUES(?1, ?2, ?3)";
   static constexpr const char* kRemoveAllSql = "DELETE FROM prefs";
 
   struct Opened {

@@ -93,10 +93,16 @@ TEST_P(PrefsStoreKinds, ReadsGiveTheStoredValueOnlyForTheStoredType) {
       {"int", [](PrefsStore& s, const char* k) { s.setInt(k, 42); }, 42, {}, {}},
       // A stored zero is a value, not "missing": the default must not show through.
       {"intZero", [](PrefsStore& s, const char* k) { s.setInt(k, 0); }, 0, {}, {}},
-      {"intMin", [](PrefsStore& s, const char* k) { s.setInt(k, std::numeric_limits<int>::min()); },
-       std::numeric_limits<int>::min(), {}, {}},
-      {"intMax", [](PrefsStore& s, const char* k) { s.setInt(k, std::numeric_limits<int>::max()); },
-       std::numeric_limits<int>::max(), {}, {}},
+      {"intMin",
+       [](PrefsStore& s, const char* k) { s.setInt(k, std::numeric_limits<int>::min()); },
+       std::numeric_limits<int>::min(),
+       {},
+       {}},
+      {"intMax",
+       [](PrefsStore& s, const char* k) { s.setInt(k, std::numeric_limits<int>::max()); },
+       std::numeric_limits<int>::max(),
+       {},
+       {}},
       {"float", [](PrefsStore& s, const char* k) { s.setFloat(k, 1.25f); }, {}, 1.25f, {}},
       {"floatZero", [](PrefsStore& s, const char* k) { s.setFloat(k, 0.0f); }, {}, 0.0f, {}},
       {"floatBig", [kBig](PrefsStore& s, const char* k) { s.setFloat(k, kBig); }, {}, kBig, {}},
@@ -104,13 +110,46 @@ TEST_P(PrefsStoreKinds, ReadsGiveTheStoredValueOnlyForTheStoredType) {
       {"numericString", [](PrefsStore& s, const char* k) { s.setString(k, "12"); }, {}, {}, "12"},
       {"emptyString", [](PrefsStore& s, const char* k) { s.setString(k, ""); }, {}, {}, ""},
       // A new type replaces the old value entirely.
-      {"intThenString", [](PrefsStore& s, const char* k) { s.setInt(k, 5); s.setString(k, "x"); }, {}, {}, "x"},
-      {"stringThenFloat", [](PrefsStore& s, const char* k) { s.setString(k, "x"); s.setFloat(k, 2.5f); }, {}, 2.5f,
+      {"intThenString",
+       [](PrefsStore& s, const char* k) {
+         s.setInt(k, 5);
+         s.setString(k, "x");
+       },
+       {},
+       {},
+       "x"},
+      {"stringThenFloat",
+       [](PrefsStore& s, const char* k) {
+         s.setString(k, "x");
+         s.setFloat(k, 2.5f);
+       },
+       {},
+       2.5f,
        {}},
-      {"floatThenInt", [](PrefsStore& s, const char* k) { s.setFloat(k, 2.5f); s.setInt(k, 3); }, 3, {}, {}},
-      {"rewrittenInt", [](PrefsStore& s, const char* k) { s.setInt(k, 1); s.setInt(k, 2); }, 2, {}, {}},
-      {"rewrittenString", [](PrefsStore& s, const char* k) { s.setString(k, "long first value"); s.setString(k, "b"); },
-       {}, {}, "b"},
+      {"floatThenInt",
+       [](PrefsStore& s, const char* k) {
+         s.setFloat(k, 2.5f);
+         s.setInt(k, 3);
+       },
+       3,
+       {},
+       {}},
+      {"rewrittenInt",
+       [](PrefsStore& s, const char* k) {
+         s.setInt(k, 1);
+         s.setInt(k, 2);
+       },
+       2,
+       {},
+       {}},
+      {"rewrittenString",
+       [](PrefsStore& s, const char* k) {
+         s.setString(k, "long first value");
+         s.setString(k, "b");
+       },
+       {},
+       {},
+       "b"},
   };
   for (const auto& c : cases) c.write(store(), c.key);
   settle();

@@ -178,6 +178,29 @@ TEST(PrefsStoreFile, AnEmptyFileBecomesTheStore) {
   for (const auto& name : namesIn(dir.path())) EXPECT_EQ(name.find("unreadable"), std::string::npos) << name;
 }
 
+// Rows this version cannot make sense of are left out; the rest of the progress still loads.
+TEST(PrefsStoreFile, RowsOfUnknownShapeAreSkippedAndTheRestLoads) {
+  TempDir dir;
+  const std::string path = dir.file("prefs.db");
+  makeStoreWithRows(path, 2);
+  runSql(path,
+         "INSERT INTO prefs VALUES('futureType', 9, 1);"
+         "INSERT INTO prefs VALUES('intAsText', 1, 'seven');"
+         "INSERT INTO prefs VALUES('intTooWide', 1, 4294967296);"
+         "INSERT INTO prefs VALUES('floatAsReal', 2, 1.5);"
+         "INSERT INTO prefs VALUES('stringAsInt', 3, 12);"
+         "INSERT INTO prefs VALUES(X'07', 1, 1);"  // a key that is not text
+         "INSERT INTO prefs VALUES('good', 1, 5)");
+  Log log;
+  log.setEcho(false);
+  auto store = PrefsStore::openFile(path, log);
+  ASSERT_NE(store, nullptr);
+  EXPECT_EQ(store->keys(), (std::vector<std::string>{"good", "key0", "key1"}));
+  EXPECT_EQ(store->getInt("good"), 5);
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_NE(log.lines()[0].find("ignored 6"), std::string::npos) << log.lines()[0];
+}
+
 TEST(PrefsStoreFile, MovingAsideNeverReplacesAnEarlierMovedFile) {
   TempDir dir;
   const std::string path = dir.file("prefs.db");
@@ -266,7 +289,9 @@ std::string inChild(const std::function<std::string()>& body) {
 constexpr int kKillValues = 200;
 
 float killFloat(int i) { return std::bit_cast<float>(0x3f800000u + static_cast<std::uint32_t>(i) * 977u); }
-std::string killString(int i) { return "value " + std::to_string(i) + std::string(static_cast<std::size_t>(i % 37), '*'); }
+std::string killString(int i) {
+  return "value " + std::to_string(i) + std::string(static_cast<std::size_t>(i % 37), '*');
+}
 
 TEST(PrefsStoreFile, AKilledProcessLosesNothingItWrote) {
   TempDir dir;
@@ -283,7 +308,8 @@ TEST(PrefsStoreFile, AKilledProcessLosesNothingItWrote) {
     auto store = PrefsStore::openFile(path, log);
     bool ok = store != nullptr;
     for (int i = 0; ok && i < kKillValues; ++i) {
-      ok = store->setInt("int" + std::to_string(i), i * 1000 - 7) && store->setFloat("float" + std::to_string(i), killFloat(i)) &&
+      ok = store->setInt("int" + std::to_string(i), i * 1000 - 7) &&
+           store->setFloat("float" + std::to_string(i), killFloat(i)) &&
            store->setString("string" + std::to_string(i), killString(i));
     }
     const char signal = ok ? 'R' : 'E';

@@ -1,0 +1,65 @@
+#pragma once
+// What the game sees of rendering: cameras, particle effects, animators and renderers.
+#include <map>
+#include <string>
+
+#include "platform/core/component.h"
+#include "platform/math/quaternion.h"
+
+namespace sg {
+
+class SceneManager;
+
+struct Ray {
+  Vector3 origin;
+  Vector3 direction;  // unit length
+};
+
+class Camera : public Component {
+ public:
+  float fieldOfView = 60.0f;  // vertical, degrees
+  float nearClip = 0.3f;
+
+  // The first enabled camera on an object tagged "MainCamera" in the loaded scenes.
+  static Camera* main(SceneManager& scenes);
+  // Screen point (pixels, origin bottom left) to a world ray through this camera.
+  Ray screenPointToRay(const Vector3& screenPoint) const;
+  // World point to screen pixels (z = distance in front of the camera).
+  Vector3 worldToScreenPoint(const Vector3& world) const;
+  float pixelWidth() const;
+  float pixelHeight() const;
+};
+
+class ParticleSystem : public Component {
+ public:
+  bool emissionEnabled = true;
+  bool playOnAwake = true;
+
+  void onEnable() override;
+  void onDisable() override;
+  void play() { playing_ = true; }
+  void stop() { playing_ = false; }
+  bool isPlaying() const { return playing_ && isActiveAndEnabled(); }
+  void setEmission(bool on) { emissionEnabled = on; }
+
+ private:
+  bool playing_ = false;
+};
+
+class Animator : public Component {
+ public:
+  void setBool(const std::string& name, bool value) { bools_[name] = value; }
+  bool getBool(const std::string& name) const;
+
+ private:
+  std::map<std::string, bool, std::less<>> bools_;
+};
+
+class Renderer : public Component {
+ public:
+  std::string mainTexture;
+  Vector3 color = Vector3::one();  // r, g, b in 0..1
+  bool visible = true;
+};
+
+}  // namespace sg
