@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "platform/assets/assets.h"
+#include "platform/physics/physics_system.h"
 #include "platform/prefs/prefs_store.h"
 
 namespace app {
@@ -27,6 +28,7 @@ Host::Host(const HostOptions& o) {
   if (!assets->loadClips(rt.audio(), error)) throw std::runtime_error(error);
   rt.scenes().setSceneList(std::move(list));
   rt.setAssets(std::move(assets));
+  rt.setPhysics(sg::makePhysicsSystem(rt));
 }
 
 bool Host::start(std::string* error) {

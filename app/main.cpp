@@ -3,6 +3,7 @@
 #include <iostream>
 #include <string>
 
+#include "app/autopilot.h"
 #include "app/demo.h"
 #include "app/scenario.h"
 
@@ -59,6 +60,7 @@ int main(int argc, char** argv) {
     std::cerr << "stuntgame: --prefs and --memory exclude each other\n";
     return 2;
   }
+  app::installAutopilot();
   if (command == "run") {
     if (script.empty()) {
       std::cerr << "stuntgame: run needs a script file\n" << kUsage;

@@ -1,5 +1,7 @@
 #include "app/scenario.h"
 
+#include <charconv>
+#include <climits>
 #include <cmath>
 #include <fstream>
 #include <ostream>
@@ -51,13 +53,20 @@ int parseCount(const std::string& s, const char* what) {
   return v;
 }
 
+// The expected side of a comparison, read as a double: a whole number up to 2^53 stays exact, so
+// `expect pref.int:TotalCoins == 2147483647` compares the very number and not its float neighbour.
 bool isNumberText(const std::string& s, double& out) {
-  try {
-    out = sg::parseFloatText(s);
-    return true;
-  } catch (const sg::LoadError&) {
-    return false;
+  const char* b = s.data();
+  const char* e = b + s.size();
+  if (b != e && *b == '+') {
+    ++b;
+    if (b != e && *b == '-') return false;
   }
+  double v = 0.0;
+  const auto res = std::from_chars(b, e, v, std::chars_format::general);
+  if (s.empty() || res.ec != std::errc() || res.ptr != e || !std::isfinite(v)) return false;
+  out = v;
+  return true;
 }
 
 // Resolves object paths and clips across the loaded scenes, for `set`.
@@ -227,6 +236,11 @@ struct Scenario::Impl {
       sg::GameObject* o = objectOf(rest("active:"));
       return sg::Value::ofBool(o && o->activeInHierarchy());
     }
+    if (prefixed("position:")) {
+      sg::GameObject* o = objectOf(rest("position:"));
+      if (!o) throw Broken(rest("position:") + " references nothing");
+      return sg::Value::ofVector(o->transform().position());
+    }
     if (prefixed("text:")) return sg::Value::ofString(widgetOf<sg::Text>(rest("text:"), "text label")->text);
     if (prefixed("fill:")) return sg::Value::ofFloat(widgetOf<sg::Image>(rest("fill:"), "image")->fillAmount);
     if (prefixed("pitch:")) return sg::Value::ofFloat(widgetOf<sg::AudioSource>(rest("pitch:"), "audio source")->pitch);
@@ -280,10 +294,12 @@ struct Scenario::Impl {
     const FieldRef f = fieldRef(a[1]);
     if (f.index >= 0) throw Broken("set takes a whole field, not one entry");
     nlohmann::json j;
-    const bool textual = f.field->kind == sg::FieldKind::String || f.field->kind == sg::FieldKind::ObjectRef ||
-                         f.field->kind == sg::FieldKind::ComponentRef || f.field->kind == sg::FieldKind::AudioClip ||
-                         f.field->kind == sg::FieldKind::TemplateRef || f.field->kind == sg::FieldKind::Enum;
-    if (textual && a[2] != "null") {
+    const sg::FieldKind kind = f.field->kind;
+    // Names are given bare; `null` clears a reference or a clip, but is plain text for a string.
+    const bool nullable = kind == sg::FieldKind::ObjectRef || kind == sg::FieldKind::ComponentRef ||
+                          kind == sg::FieldKind::AudioClip || kind == sg::FieldKind::TemplateRef;
+    const bool textual = nullable || kind == sg::FieldKind::String || kind == sg::FieldKind::Enum;
+    if (kind == sg::FieldKind::String || (textual && a[2] != "null")) {
       j = a[2];
     } else {
       try {
@@ -389,7 +405,10 @@ struct Scenario::Impl {
       needScene();
       const double s = parseNumber(a[1], "seconds");
       if (s < 0) throw Broken("seconds must not be negative");
-      runFrames(static_cast<int>(std::ceil(s / rt().frameTime() - 1e-9)));
+      // The script gives seconds as text read into a float: allow for its rounding.
+      const double n = std::ceil(s / rt().frameTime() - 1e-6);
+      if (n > INT_MAX) throw Broken("seconds " + a[1] + " is too long a wait at this frame rate");
+      runFrames(static_cast<int>(n));
     } else if (c == "fps") {
       arity(2, "fps N");
       const double f = parseNumber(a[1], "frame rate");
@@ -398,12 +417,12 @@ struct Scenario::Impl {
     } else if (c == "click") {
       arity(2, "click NAME");
       needScene();
-      GameObject_must_exist(a[1]);
+      requireObject(a[1]);
       rt().queueClick(a[1]);
     } else if (c == "pointer") {
       arity(3, "pointer down|up NAME");
       needScene();
-      GameObject_must_exist(a[2]);
+      requireObject(a[2]);
       if (a[1] == "down") rt().queuePointerDown(a[2]);
       else if (a[1] == "up") rt().queuePointerUp(a[2]);
       else throw Broken("usage: pointer down|up NAME");
@@ -458,7 +477,7 @@ struct Scenario::Impl {
     }
   }
 
-  void GameObject_must_exist(const std::string& name) {
+  void requireObject(const std::string& name) {
     if (!rt().scenes().findAny(name)) throw Broken("no object named \"" + name + "\"");
   }
 

@@ -86,6 +86,15 @@ class TreeResolver : public RefResolver {
   std::vector<GameObject*> roots_;
 };
 
+// A vector under `key`; the message names the key so the caller can prefix the object's path.
+Vector3 vectorAt(const json& j, const char* key) {
+  try {
+    return parseVectorJson(j[key]);
+  } catch (const LoadError& e) {
+    throw LoadError(std::string(key) + ": " + e.what());
+  }
+}
+
 class Builder {
  public:
   explicit Builder(const Assets& assets, Runtime& rt) : assets_(assets), rt_(rt) {}
@@ -128,8 +137,8 @@ class Builder {
         if (!j["active"].is_boolean()) throw LoadError("active: expected true or false");
         root->setActive(j["active"].get<bool>());
       }
-      if (j.contains("position")) root->transform().setLocalPosition(parseVectorJson(j["position"]));
-      if (j.contains("rotation")) root->transform().setLocalRotation(Quaternion::fromEuler(parseVectorJson(j["rotation"])));
+      if (j.contains("position")) root->transform().setLocalPosition(vectorAt(j, "position"));
+      if (j.contains("rotation")) root->transform().setLocalRotation(Quaternion::fromEuler(vectorAt(j, "rotation")));
       // "overrides": {"Car": {"speedLimit": 24}} sets fields of the root's component of that type,
       // resolved in the scene like the scene's own fields.
       if (j.contains("overrides")) {
@@ -144,7 +153,7 @@ class Builder {
         }
       }
     } catch (const LoadError& e) {
-      throw LoadError(where + ": " + e.what());
+      throw LoadError(where + "/" + e.what());  // each message starts with its key
     }
     return root;
   }
@@ -169,11 +178,11 @@ class Builder {
         if (!j["active"].is_boolean()) throw LoadError("active: expected true or false");
         o->setActive(j["active"].get<bool>());
       }
-      if (j.contains("position")) o->transform().setLocalPosition(parseVectorJson(j["position"]));
-      if (j.contains("rotation")) o->transform().setLocalRotation(Quaternion::fromEuler(parseVectorJson(j["rotation"])));
-      if (j.contains("scale")) o->transform().setLocalScale(parseVectorJson(j["scale"]));
+      if (j.contains("position")) o->transform().setLocalPosition(vectorAt(j, "position"));
+      if (j.contains("rotation")) o->transform().setLocalRotation(Quaternion::fromEuler(vectorAt(j, "rotation")));
+      if (j.contains("scale")) o->transform().setLocalScale(vectorAt(j, "scale"));
     } catch (const LoadError& e) {
-      throw LoadError(where + ": " + e.what());
+      throw LoadError(where + "/" + e.what());  // each message starts with its key
     }
     if (j.contains("components")) {
       const json& cs = j["components"];
@@ -315,6 +324,8 @@ std::unique_ptr<Scene> Assets::buildSceneFromText(Runtime& rt, const std::string
   try {
     if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array())
       throw LoadError("/objects: a scene file is {\"objects\": [...]}");
+    for (const auto& [k, _] : j.items())
+      if (k != "objects") throw LoadError("/" + k + ": unknown key \"" + k + "\"");
     Builder b(*this, rt);
     std::vector<std::unique_ptr<GameObject>> roots;
     const json& objs = j["objects"];

@@ -4,6 +4,7 @@
 
 #include "platform/core/scene.h"
 #include "platform/core/type_registry.h"
+#include "platform/runtime/runtime.h"
 
 namespace sg {
 
@@ -207,8 +208,16 @@ bool GameObject::sendMessage(std::string_view method, std::string_view arg) {
   bool answered = false;
   std::vector<Handle<Component>> targets;
   for (const auto& c : components_) targets.emplace_back(c.get());
-  for (const auto& h : targets)
-    if (Component* c = h.get(); c && !c->destroyed_) answered |= TypeRegistry::call(*c, method, a);
+  for (const auto& h : targets) {
+    Component* c = h.get();
+    if (!c || c->destroyed_) continue;
+    try {
+      answered |= TypeRegistry::call(*c, method, a);
+    } catch (const LoadError& e) {
+      // An argument the receiver cannot take: reported, and the other receivers still get theirs.
+      if (scene_) scene_->runtime().log().line("SendMessage " + std::string(method) + " to " + c->typeName() + ": " + e.what());
+    }
+  }
   return answered;
 }
 

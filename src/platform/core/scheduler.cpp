@@ -11,6 +11,10 @@
 
 namespace sg {
 
+// Delays come in as float seconds (0.3f is a hair above 0.3): anything due within a microsecond
+// of now runs in this pass, so a 0.3 s delay at 60 fps lands on frame 18 as a player expects.
+constexpr double kDueTolerance = 1e-6;
+
 void Scheduler::invoke(Component& owner, std::string_view method, double due) {
   invokes_.push_back(Invoke{Handle<Component>(&owner), std::string(method), due, ++seq_});
 }
@@ -51,7 +55,7 @@ void Scheduler::run(double now) {
   // Delayed calls, earliest first; equal times in the order they were scheduled.
   std::vector<Invoke> due;
   for (auto it = invokes_.begin(); it != invokes_.end();) {
-    if (it->due <= now + 1e-9 && it->seq <= passSeq_) {
+    if (it->due <= now + kDueTolerance && it->seq <= passSeq_) {
       due.push_back(std::move(*it));
       it = invokes_.erase(it);
     } else {
@@ -62,14 +66,20 @@ void Scheduler::run(double now) {
   for (auto& i : due) {
     Component* c = i.owner.get();
     if (!c || c->isDestroyed()) continue;
-    if (!TypeRegistry::call(*c, i.method))
-      log_.line("Trying to Invoke method: " + c->typeName() + "." + i.method + " couldn't be called.");
+    // A delayed call passes no argument; a method that needs one is reported, never a crash.
+    bool called = false;
+    try {
+      called = TypeRegistry::call(*c, i.method);
+    } catch (const LoadError&) {
+      called = false;
+    }
+    if (!called) log_.line("Trying to Invoke method: " + c->typeName() + "." + i.method + " couldn't be called.");
   }
 
   // Routines: resume those whose wait is over; a routine may start or stop others meanwhile.
   std::vector<Running> ready;
   for (auto it = routines_.begin(); it != routines_.end();) {
-    const bool isDue = it->seq <= passSeq_ && (it->nextFrame || it->wake <= now + 1e-9);
+    const bool isDue = it->seq <= passSeq_ && (it->nextFrame || it->wake <= now + kDueTolerance);
     if (isDue) {
       ready.push_back(std::move(*it));
       it = routines_.erase(it);
@@ -90,7 +100,7 @@ void Scheduler::run(double now) {
   }
 
   for (auto it = destroys_.begin(); it != destroys_.end();) {
-    if (it->due <= now + 1e-9) {
+    if (it->due <= now + kDueTolerance) {
       if (GameObject* o = it->object.get(); o && o->scene()) o->scene()->destroy(*o);
       it = destroys_.erase(it);
     } else {

@@ -1,6 +1,7 @@
 #include "platform/core/type_registry.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace sg {
@@ -21,19 +22,25 @@ int parseIntText(std::string_view text) {
   int v = 0;
   const char* b = text.data();
   const char* e = b + text.size();
-  if (!text.empty() && *b == '+') ++b;
+  const bool plus = !text.empty() && *b == '+';
+  if (plus) ++b;
   const auto res = std::from_chars(b, e, v);
-  if (text.empty() || res.ec != std::errc() || res.ptr != e)
+  if (text.empty() || (plus && b != e && *b == '-') || res.ec != std::errc() || res.ptr != e)
     throw LoadError("\"" + std::string(text) + "\" is not a whole number");
   return v;
 }
 
 float parseFloatText(std::string_view text) {
-  const std::string s(text);
-  char* end = nullptr;
-  const float v = std::strtof(s.c_str(), &end);
-  if (s.empty() || end != s.c_str() + s.size() || !std::isfinite(v))
-    throw LoadError("\"" + s + "\" is not a number");
+  // from_chars: the same digits read the same under any locale, and nothing but a plain decimal
+  // number is taken (no hex, no blanks, no inf or nan).
+  float v = 0.0f;
+  const char* b = text.data();
+  const char* e = b + text.size();
+  const bool plus = !text.empty() && *b == '+';
+  if (plus) ++b;
+  const auto res = std::from_chars(b, e, v, std::chars_format::general);
+  if (text.empty() || (plus && b != e && *b == '-') || res.ec != std::errc() || res.ptr != e || !std::isfinite(v))
+    throw LoadError("\"" + std::string(text) + "\" is not a number");
   return v;
 }
 
@@ -98,14 +105,19 @@ TypeRegistry& TypeRegistry::instance() {
 
 const TypeInfo& TypeRegistry::insert(std::unique_ptr<TypeInfo> info) {
   const TypeInfo* raw = info.get();
-  byType_[info->type] = raw;
-  byName_[info->name] = std::move(info);
+  owned_.push_back(std::move(info));
+  byType_[raw->type] = raw;
+  // A second type under a taken name must not replace the first: objects of the first type point
+  // at their TypeInfo. Scene files and scripts keep reaching the first; say so once.
+  if (!byName_.emplace(raw->name, raw).second)
+    std::fprintf(stderr, "two component types are registered as \"%s\"; names reach the first one\n",
+                 raw->name.c_str());
   return *raw;
 }
 
 const TypeInfo* TypeRegistry::find(std::string_view name) const {
   auto it = byName_.find(name);
-  return it == byName_.end() ? nullptr : it->second.get();
+  return it == byName_.end() ? nullptr : it->second;
 }
 
 const TypeInfo* TypeRegistry::find(std::type_index type) const {

@@ -2,6 +2,7 @@
 // One registry of component types: name, factory, designer fields and methods callable by name.
 // The scene loader, buttons, delayed calls, named messages and the scenario interpreter all use it.
 #include <charconv>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <memory>
@@ -145,6 +146,9 @@ struct FieldCodec<int> {
   static constexpr FieldKind kind = FieldKind::Int;
   static void fromJson(int& out, const nlohmann::json& j, RefResolver&) {
     if (!j.is_number_integer()) throw LoadError("expected a whole number, got " + jsonTypeName(j));
+    // Huge unsigned literals would wrap through long long; they are out of range like any other.
+    if (j.is_number_unsigned() && j.get<unsigned long long>() > static_cast<unsigned long long>(INT32_MAX))
+      throw LoadError("number out of the 32-bit range");
     const auto v = j.get<long long>();
     if (v < INT32_MIN || v > INT32_MAX) throw LoadError("number out of the 32-bit range");
     out = static_cast<int>(v);
@@ -157,7 +161,9 @@ struct FieldCodec<float> {
   static constexpr FieldKind kind = FieldKind::Float;
   static void fromJson(float& out, const nlohmann::json& j, RefResolver&) {
     if (!j.is_number()) throw LoadError("expected a number, got " + jsonTypeName(j));
-    out = j.get<float>();
+    const float v = j.get<float>();
+    if (!std::isfinite(v)) throw LoadError("number out of the float range");
+    out = v;
   }
   static Value toValue(float v) { return Value::ofFloat(v); }
 };
@@ -246,13 +252,18 @@ struct FieldCodec<std::vector<T>> {
   static constexpr FieldKind kind = FieldKind::Array;
   static void fromJson(std::vector<T>& out, const nlohmann::json& j, RefResolver& r) {
     if (!j.is_array()) throw LoadError("expected an array, got " + jsonTypeName(j));
-    std::vector<T> tmp(j.size());
+    // Decoded aside and swapped in whole: a bad entry leaves the field as it was. Each entry goes
+    // through a plain T so std::vector<bool> works too.
+    std::vector<T> tmp;
+    tmp.reserve(j.size());
     for (std::size_t k = 0; k < j.size(); ++k) {
+      T item{};
       try {
-        FieldCodec<T>::fromJson(tmp[k], j[k], r);
+        FieldCodec<T>::fromJson(item, j[k], r);
       } catch (const LoadError& e) {
         throw LoadError("[" + std::to_string(k) + "]: " + e.what());
       }
+      tmp.push_back(std::move(item));
     }
     out = std::move(tmp);
   }
@@ -271,8 +282,11 @@ class TypeBuilder {
  public:
   explicit TypeBuilder(TypeInfo& info) : info_(info) {}
 
-  template <class F>
-  TypeBuilder& field(std::string name, F T::*member) {
+  // C is T or a base of T, so fields a type inherits (Collider::isTrigger on BoxCollider) register
+  // on the derived type too.
+  template <class F, class C>
+    requires std::is_base_of_v<C, T>
+  TypeBuilder& field(std::string name, F C::*member) {
     FieldInfo f;
     f.name = std::move(name);
     f.kind = FieldCodec<F>::kind;
@@ -308,8 +322,9 @@ class TypeBuilder {
   }
 
   // An enum stored by name in scene files and read as its name by scripts.
-  template <class E>
-  TypeBuilder& enumField(std::string name, E T::*member, std::vector<std::string> names) {
+  template <class E, class C>
+    requires std::is_base_of_v<C, T>
+  TypeBuilder& enumField(std::string name, E C::*member, std::vector<std::string> names) {
     FieldInfo f;
     f.name = std::move(name);
     f.kind = FieldKind::Enum;
@@ -396,7 +411,9 @@ class TypeRegistry {
 
  private:
   const TypeInfo& insert(std::unique_ptr<TypeInfo> info);
-  std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>> byName_;
+  // Every registration stays alive: components and lookups hold plain pointers to their TypeInfo.
+  std::vector<std::unique_ptr<TypeInfo>> owned_;
+  std::map<std::string, const TypeInfo*, std::less<>> byName_;
   std::unordered_map<std::type_index, const TypeInfo*> byType_;
 };
 

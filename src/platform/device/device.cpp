@@ -1,7 +1,6 @@
 #include "platform/device/device.h"
 
 #include <ctime>
-#include <regex>
 
 namespace sg {
 namespace {
@@ -19,10 +18,18 @@ int LocalDate::dayOfYear() const {
 }
 
 bool parseLocalDate(const std::string& text, LocalDate& out) {
-  static const std::regex re(R"(^(\d{4})-(\d{2})-(\d{2})$)");
-  std::smatch m;
-  if (!std::regex_match(text, m, re)) return false;
-  const LocalDate d{std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3])};
+  // Exactly YYYY-MM-DD, a real calendar date.
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
+  auto digits = [&](std::size_t from, std::size_t n, int& v) {
+    v = 0;
+    for (std::size_t k = from; k < from + n; ++k) {
+      if (text[k] < '0' || text[k] > '9') return false;
+      v = v * 10 + (text[k] - '0');
+    }
+    return true;
+  };
+  LocalDate d;
+  if (!digits(0, 4, d.year) || !digits(5, 2, d.month) || !digits(8, 2, d.day)) return false;
   if (d.month < 1 || d.month > 12 || d.day < 1 || d.day > daysIn(d.year, d.month)) return false;
   out = d;
   return true;

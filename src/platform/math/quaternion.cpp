@@ -65,18 +65,34 @@ static float wrap360(float deg) {
 }
 
 Vector3 Quaternion::toEuler() const {
-  // Inverse of q = qy * qx * qz; pitch from the matrix element m12 = 2(yz - wx).
-  const float sinPitch = clamp(-2.0f * (y * z - w * x), -1.0f, 1.0f);
-  float pitch, heading, roll;
-  if (std::fabs(sinPitch) > 0.99999f) {
-    // Looking straight up or down: fold roll into heading.
-    pitch = std::asin(sinPitch);
-    heading = std::atan2(-(x * z - w * y) * 2.0f, 1.0f - 2.0f * (y * y + z * z));
+  // Inverse of q = qy * qx * qz, from the rotation matrix m = Ry * Rx * Rz.
+  const float m00 = 1.0f - 2.0f * (y * y + z * z);
+  const float m01 = 2.0f * (x * y - w * z);
+  const float m02 = 2.0f * (x * z + w * y);
+  const float m10 = 2.0f * (x * y + w * z);
+  const float m11 = 1.0f - 2.0f * (x * x + z * z);
+  const float m20 = 2.0f * (x * z - w * y);
+  const float m22 = 1.0f - 2.0f * (x * x + y * y);
+  const float sinPitch = -2.0f * (y * z - w * x);  // -m12
+  const float cosPitch = std::sqrt(m10 * m10 + m11 * m11);
+  // atan2 rather than asin: asin loses precision right where a flipping car spends its time.
+  const float pitch = std::atan2(sinPitch, cosPitch);
+  float heading, roll;
+  if (cosPitch < 1e-6f) {
+    // Straight up or down: heading and roll turn about the same axis; fold roll into heading.
+    heading = std::atan2(-m20, m00);
     roll = 0.0f;
   } else {
-    pitch = std::asin(sinPitch);
-    heading = std::atan2(2.0f * (x * z + w * y), 1.0f - 2.0f * (x * x + y * y));
-    roll = std::atan2(2.0f * (x * y + w * z), 1.0f - 2.0f * (x * x + z * z));
+    heading = std::atan2(m02, m22);
+    if (std::fabs(sinPitch) < 0.7f) {
+      roll = std::atan2(m10, m11);
+    } else {
+      // Near the poles heading and roll alone are ill-conditioned and only their sum or difference
+      // is well known: take roll from the top row given the heading found, so the pair describes
+      // this rotation even when each is off.
+      const float ch = std::cos(heading), sh = std::sin(heading);
+      roll = std::atan2(sh * sinPitch * m00 - ch * m01, ch * m00 + sh * sinPitch * m01);
+    }
   }
   return {wrap360(pitch * kRad2Deg), wrap360(heading * kRad2Deg), wrap360(roll * kRad2Deg)};
 }

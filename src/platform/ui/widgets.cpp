@@ -5,10 +5,81 @@
 
 namespace sg {
 
+// A button binding in a scene file: {"target": "HUD", "type": "Zor_IngameUiControl",
+// "method": "OnbuttonClick", "arg": "Pause"}. Checked when the scene loads, so a misspelt handler
+// is a load error naming the file and the place instead of a silent dead button.
+template <>
+struct FieldCodec<ButtonBinding> {
+  static void fromJson(ButtonBinding& out, const nlohmann::json& j, RefResolver& r) {
+    if (!j.is_object())
+      throw LoadError("expected a binding {\"target\": ..., \"type\": ..., \"method\": ...}, got " + jsonTypeName(j));
+    for (const auto& [k, _] : j.items())
+      if (k != "target" && k != "type" && k != "method" && k != "arg")
+        throw LoadError("unknown key \"" + k + "\" in a button binding");
+    auto text = [&](const char* key) {
+      if (!j.contains(key) || !j[key].is_string())
+        throw LoadError(std::string(key) + ": a button binding needs a " + key + " string");
+      return j[key].get<std::string>();
+    };
+    ButtonBinding b;
+    b.type = text("type");
+    b.method = text("method");
+    const std::string path = text("target");
+    GameObject* target = r.findObject(path);
+    if (!target) throw LoadError("target: no object at path \"" + path + "\"");
+    const TypeInfo* type = TypeRegistry::instance().find(b.type);
+    if (!type) throw LoadError("type: unknown component type \"" + b.type + "\"");
+    const MethodInfo* method = type->method(b.method);
+    if (!method) throw LoadError("method: " + b.type + " has no method \"" + b.method + "\"");
+    if (!target->getComponent(*type))
+      throw LoadError("target: object \"" + target->path() + "\" has no " + b.type);
+    if (j.contains("arg")) {
+      const nlohmann::json& a = j["arg"];
+      if (a.is_string()) b.arg = a.get<std::string>();
+      else if (a.is_number_integer()) b.arg = std::to_string(a.get<long long>());
+      else if (a.is_number()) b.arg = a.dump();
+      else throw LoadError("arg: expected a string or a number, got " + jsonTypeName(a));
+      b.hasArg = true;
+    }
+    switch (method->takes) {
+      case MethodArg::Kind::None:
+        if (b.hasArg) throw LoadError("arg: " + b.type + "." + b.method + " takes no argument");
+        break;
+      case MethodArg::Kind::Int:
+        if (!b.hasArg) throw LoadError("arg: " + b.type + "." + b.method + " needs a whole number");
+        try {
+          parseIntText(b.arg);
+        } catch (const LoadError& e) {
+          throw LoadError(std::string("arg: ") + e.what());
+        }
+        break;
+      case MethodArg::Kind::Float:
+        if (!b.hasArg) throw LoadError("arg: " + b.type + "." + b.method + " needs a number");
+        try {
+          parseFloatText(b.arg);
+        } catch (const LoadError& e) {
+          throw LoadError(std::string("arg: ") + e.what());
+        }
+        break;
+      case MethodArg::Kind::String:
+        break;  // no argument is the empty text
+    }
+    b.target = target;
+    out = std::move(b);
+  }
+  // "HUD/Zor_IngameUiControl.OnbuttonClick(Pause)"
+  static Value toValue(const ButtonBinding& b) {
+    const GameObject* t = b.target.get();
+    return Value::ofString((t ? t->path() : std::string("null")) + "/" + b.type + "." + b.method + "(" + b.arg + ")");
+  }
+};
+
 SG_COMPONENT(Text) { t.field("text", &Text::text); }
 SG_COMPONENT(Image) { t.field("fillAmount", &Image::fillAmount).field("sprite", &Image::sprite); }
 SG_COMPONENT(SpriteRenderer) { t.field("sprite", &SpriteRenderer::sprite); }
-SG_COMPONENT(Button) { t.field("interactable", &Button::interactable).method("Click", &Button::click); }
+SG_COMPONENT(Button) {
+  t.field("interactable", &Button::interactable).field("onClick", &Button::onClick).method("Click", &Button::click);
+}
 
 void Button::addListener(Component& owner, std::function<void()> fn) {
   listeners_.push_back(Listener{Handle<Component>(&owner), std::move(fn)});

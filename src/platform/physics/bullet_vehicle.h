@@ -1,0 +1,91 @@
+#pragma once
+// Private to the Bullet backend (never include from a public header): the raycast car.
+//
+// Bullet's raycast vehicle does the suspension (rays, spring, damper) and the wheel spin; we
+// replace its tyre friction so that forward and sideways grip are separate, brakes are torques
+// and an unpowered wheel has a little rolling resistance. Per-wheel inputs, as the world sets
+// them before every step: m_engineForce = motor torque / radius (N, along the wheel's rolling
+// direction), m_brake = brake torque / radius (N, the most the brake can hold), m_steering in
+// radians about the body's +Y (positive turns +Z toward +X).
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <vector>
+
+namespace sg::bullet {
+
+// Closest hit along a ray, skipping the objects of one body (those whose user pointer is
+// `ignoreOwner`: a car's own chassis). Triggers live in a world of their own, so rays in the
+// dynamics world never see them.
+class ClosestColliderRay : public btCollisionWorld::RayResultCallback {
+ public:
+  ClosestColliderRay(const btVector3& from, const btVector3& to, const void* ignoreOwner)
+      : from_(from), to_(to), ignore_(ignoreOwner) {
+    // Bullet's default ray test against convex shapes drifts by centimetres on large boxes
+    // (a level's ground); the GJK cast does not.
+    m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+  }
+
+  bool needsCollision(btBroadphaseProxy* proxy) const override;
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override;
+
+  btVector3 point{0, 0, 0};
+  btVector3 normal{0, 1, 0};
+  int childIndex = -1;  // compound child hit, when the object is a compound
+
+ private:
+  btVector3 from_;
+  btVector3 to_;
+  const void* ignore_;
+};
+
+// What one wheel's ray found in a step.
+struct WheelRayHit {
+  const btCollisionObject* object = nullptr;
+  int childIndex = -1;
+};
+
+class WheelRaycaster : public btVehicleRaycaster {
+ public:
+  WheelRaycaster(btCollisionWorld* world, const btCollisionObject* chassis) : world_(world), chassis_(chassis) {}
+
+  void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override;
+
+  // The vehicle casts once per wheel, in wheel order, every step: hits()[i] is wheel i's.
+  void beginStep() { hits_.clear(); }
+  const std::vector<WheelRayHit>& hits() const { return hits_; }
+
+ private:
+  btCollisionWorld* world_;
+  const btCollisionObject* chassis_;
+  std::vector<WheelRayHit> hits_;
+};
+
+class Vehicle : public btRaycastVehicle {
+ public:
+  Vehicle(btRigidBody* chassis, WheelRaycaster* raycaster);
+
+  // Grip factors of wheel i (WheelDesc forward/sideways friction).
+  void setGrip(int wheel, float forward, float sideways);
+
+  // Bullet updates vehicles after it has moved the bodies, so the wheels' pushes of one step
+  // only act in the next. We hold them back and hand them over when the next step begins:
+  // the motion is the same, but a parked car's velocity between steps reads zero instead of
+  // one step of spring push, and it can fall asleep.
+  void applyHeldPushes();
+  void dropHeldPushes();
+
+  void updateAction(btCollisionWorld* world, btScalar step) override;
+  void updateFriction(btScalar timeStep) override;
+
+ private:
+  struct Grip {
+    float forward = 1.0f;
+    float sideways = 1.0f;
+  };
+  std::vector<Grip> grip_;
+  btVector3 heldLinear_{0, 0, 0};
+  btVector3 heldAngular_{0, 0, 0};
+};
+
+}  // namespace sg::bullet

@@ -1,0 +1,297 @@
+#include "platform/physics/physics_components.h"
+
+#include "platform/core/game_object.h"
+#include "platform/core/scene.h"
+#include "platform/core/type_registry.h"
+#include "platform/physics/physics_system.h"
+#include "platform/runtime/runtime.h"
+
+namespace sg {
+
+SG_COMPONENT(Rigidbody) {
+  t.field("mass", &Rigidbody::mass)
+      .field("drag", &Rigidbody::drag)
+      .field("angularDrag", &Rigidbody::angularDrag)
+      .field("isKinematic", &Rigidbody::isKinematic)
+      .field("continuous", &Rigidbody::continuous);
+}
+
+namespace {
+
+// The fields every collider shares, as members of the registered type.
+template <class T>
+TypeBuilder<T>& colliderFields(TypeBuilder<T>& t) {
+  return t.field("isTrigger", static_cast<bool T::*>(&Collider::isTrigger))
+      .field("center", static_cast<Vector3 T::*>(&Collider::center))
+      .field("friction", static_cast<float T::*>(&Collider::friction));
+}
+
+}  // namespace
+
+SG_COMPONENT(BoxCollider) { colliderFields(t).field("size", &BoxCollider::size); }
+
+SG_COMPONENT(SphereCollider) { colliderFields(t).field("radius", &SphereCollider::radius); }
+
+SG_COMPONENT(CapsuleCollider) {
+  colliderFields(t).field("radius", &CapsuleCollider::radius).field("height", &CapsuleCollider::height);
+}
+
+SG_COMPONENT(MeshCollider) {
+  colliderFields(t).field("vertices", &MeshCollider::vertices).field("triangles", &MeshCollider::triangles);
+}
+
+SG_COMPONENT(WheelCollider) {
+  t.field("radius", &WheelCollider::radius)
+      .field("suspensionDistance", &WheelCollider::suspensionDistance)
+      .field("suspensionSpring", &WheelCollider::suspensionSpring)
+      .field("suspensionDamper", &WheelCollider::suspensionDamper)
+      .field("forwardFriction", &WheelCollider::forwardFriction)
+      .field("sidewaysFriction", &WheelCollider::sidewaysFriction);
+}
+
+namespace {
+
+// The physics system of a component's runtime; nullptr for a component outside any scene or a
+// runtime without physics.
+PhysicsSystem* systemOf(const Component& c) {
+  if (c.gameObject().scene() == nullptr) return nullptr;
+  return PhysicsSystem::of(c.runtime());
+}
+
+ShapeDesc baseShape(const Collider& c, ShapeDesc::Kind kind) {
+  ShapeDesc s;
+  s.kind = kind;
+  s.localPosition = c.center;
+  s.isTrigger = c.isTrigger;
+  s.userData = c.userData();
+  return s;
+}
+
+}  // namespace
+
+// ---- Collider -------------------------------------------------------------------------------
+
+void Collider::onEnable() {
+  if (PhysicsSystem* sys = systemOf(*this)) sys->add(*this);
+}
+
+void Collider::onDisable() {
+  if (PhysicsSystem* sys = systemOf(*this)) sys->remove(*this);
+}
+
+void Collider::onDestroy() {
+  if (PhysicsSystem* sys = systemOf(*this)) sys->remove(*this);
+}
+
+Rigidbody* Collider::attachedRigidbody() const { return gameObject().getComponentInParent<Rigidbody>(); }
+
+uint64_t Collider::userData() const {
+  const ObjectId i = id();
+  return (static_cast<uint64_t>(i.generation) << 32) | i.index;
+}
+
+Collider* Collider::fromUserData(uint64_t data) {
+  const ObjectId i{static_cast<uint32_t>(data & 0xffffffffu), static_cast<uint32_t>(data >> 32)};
+  return dynamic_cast<Collider*>(Object::resolve(i));
+}
+
+ShapeDesc BoxCollider::shape() const {
+  ShapeDesc s = baseShape(*this, ShapeDesc::Kind::Box);
+  s.halfExtents = size * 0.5f;
+  return s;
+}
+
+ShapeDesc SphereCollider::shape() const {
+  ShapeDesc s = baseShape(*this, ShapeDesc::Kind::Sphere);
+  s.radius = radius;
+  return s;
+}
+
+ShapeDesc CapsuleCollider::shape() const {
+  ShapeDesc s = baseShape(*this, ShapeDesc::Kind::Capsule);
+  s.radius = radius;
+  s.height = height;
+  return s;
+}
+
+ShapeDesc MeshCollider::shape() const {
+  ShapeDesc s = baseShape(*this, ShapeDesc::Kind::Mesh);
+  s.vertices = vertices;
+  // Only whole triangles whose corners exist: a bad index in a level file drops that triangle
+  // rather than reading past the vertex list.
+  const auto n = static_cast<long long>(vertices.size());
+  s.indices.reserve(triangles.size());
+  for (std::size_t k = 0; k + 2 < triangles.size(); k += 3) {
+    const int a = triangles[k], b = triangles[k + 1], c = triangles[k + 2];
+    if (a < 0 || b < 0 || c < 0 || a >= n || b >= n || c >= n) continue;
+    s.indices.push_back(static_cast<uint32_t>(a));
+    s.indices.push_back(static_cast<uint32_t>(b));
+    s.indices.push_back(static_cast<uint32_t>(c));
+  }
+  return s;
+}
+
+// ---- Rigidbody ------------------------------------------------------------------------------
+
+void Rigidbody::onEnable() {
+  if (PhysicsSystem* sys = systemOf(*this)) sys->add(*this);
+}
+
+void Rigidbody::onDisable() {
+  if (PhysicsSystem* sys = systemOf(*this)) sys->remove(*this);
+}
+
+void Rigidbody::onDestroy() {
+  if (PhysicsSystem* sys = systemOf(*this)) sys->remove(*this);
+}
+
+Vector3 Rigidbody::velocity() const {
+  PhysicsSystem* sys = systemOf(*this);
+  return sys ? sys->world().velocity(body_) : Vector3{};
+}
+
+void Rigidbody::setVelocity(const Vector3& v) {
+  if (PhysicsSystem* sys = systemOf(*this)) sys->world().setVelocity(sys->bodyFor(*this), v);
+}
+
+Vector3 Rigidbody::angularVelocity() const {
+  PhysicsSystem* sys = systemOf(*this);
+  return sys ? sys->world().angularVelocity(body_) : Vector3{};
+}
+
+void Rigidbody::setAngularVelocity(const Vector3& w) {
+  if (PhysicsSystem* sys = systemOf(*this)) sys->world().setAngularVelocity(sys->bodyFor(*this), w);
+}
+
+Vector3 Rigidbody::centerOfMass() const {
+  if (PhysicsSystem* sys = systemOf(*this); sys && sys->world().isAlive(body_)) return sys->world().centerOfMass(body_);
+  return hasCenterOfMass_ ? centerOfMass_ : Vector3{};
+}
+
+void Rigidbody::setCenterOfMass(const Vector3& local) {
+  // Kept here too: a body built or rebuilt later gets it again.
+  centerOfMass_ = local;
+  hasCenterOfMass_ = true;
+  if (PhysicsSystem* sys = systemOf(*this)) sys->world().setCenterOfMass(sys->bodyFor(*this), local);
+}
+
+void Rigidbody::setKinematic(bool k) {
+  isKinematic = k;
+  if (PhysicsSystem* sys = systemOf(*this)) sys->world().setKinematic(sys->bodyFor(*this), k);
+}
+
+Vector3 Rigidbody::position() const {
+  if (PhysicsSystem* sys = systemOf(*this); sys && sys->world().isAlive(body_)) return sys->world().position(body_);
+  return transform().position();
+}
+
+void Rigidbody::setPosition(const Vector3& p) {
+  if (PhysicsSystem* sys = systemOf(*this))
+    sys->setPose(*this, p, std::nullopt);
+  else
+    transform().setPosition(p);
+}
+
+Quaternion Rigidbody::rotation() const {
+  if (PhysicsSystem* sys = systemOf(*this); sys && sys->world().isAlive(body_)) return sys->world().rotation(body_);
+  return transform().rotation();
+}
+
+void Rigidbody::setRotation(const Quaternion& q) {
+  if (PhysicsSystem* sys = systemOf(*this))
+    sys->setPose(*this, std::nullopt, q);
+  else
+    transform().setRotation(q);
+}
+
+void Rigidbody::addForce(const Vector3& f) {
+  if (PhysicsSystem* sys = systemOf(*this)) sys->world().addForce(sys->bodyFor(*this), f);
+}
+
+void Rigidbody::addForceAtPosition(const Vector3& f, const Vector3& worldPoint) {
+  if (PhysicsSystem* sys = systemOf(*this)) sys->world().addForceAtPosition(sys->bodyFor(*this), f, worldPoint);
+}
+
+void Rigidbody::addVelocityChange(const Vector3& dv) {
+  if (PhysicsSystem* sys = systemOf(*this)) sys->world().addVelocityChange(sys->bodyFor(*this), dv);
+}
+
+// ---- WheelCollider --------------------------------------------------------------------------
+
+void WheelCollider::onEnable() {
+  if (PhysicsSystem* sys = systemOf(*this)) sys->add(*this);
+}
+
+void WheelCollider::onDisable() {
+  if (PhysicsSystem* sys = systemOf(*this)) sys->remove(*this);
+}
+
+void WheelCollider::onDestroy() {
+  if (PhysicsSystem* sys = systemOf(*this)) sys->remove(*this);
+}
+
+// The inputs live here and are pushed before every step as well, so a rebuilt wheel keeps them.
+void WheelCollider::setMotorTorque(float t) {
+  motorTorque_ = t;
+  if (PhysicsSystem* sys = systemOf(*this)) sys->world().setMotorTorque(wheel_, t);
+}
+
+void WheelCollider::setBrakeTorque(float t) {
+  brakeTorque_ = t;
+  if (PhysicsSystem* sys = systemOf(*this)) sys->world().setBrakeTorque(wheel_, t);
+}
+
+void WheelCollider::setSteerAngle(float degrees) {
+  steerAngle_ = degrees;
+  if (PhysicsSystem* sys = systemOf(*this)) sys->world().setSteerAngle(wheel_, degrees);
+}
+
+bool WheelCollider::isGrounded() const {
+  PhysicsSystem* sys = systemOf(*this);
+  return sys != nullptr && sys->world().isGrounded(wheel_);
+}
+
+bool WheelCollider::getGroundHit(WheelHit& hit) const {
+  PhysicsSystem* sys = systemOf(*this);
+  if (sys == nullptr) return false;
+  const std::optional<WheelHit> h = sys->world().groundHit(wheel_);
+  if (!h) return false;
+  hit = *h;
+  return true;
+}
+
+Collider* WheelCollider::groundCollider() const {
+  WheelHit hit;
+  return getGroundHit(hit) ? Collider::fromUserData(hit.userData) : nullptr;
+}
+
+void WheelCollider::getWorldPose(Vector3& position, Quaternion& rotation) const {
+  if (PhysicsSystem* sys = systemOf(*this); sys && sys->world().isAlive(wheel_)) {
+    sys->world().wheelWorldPose(wheel_, position, rotation);
+    return;
+  }
+  position = transform().position();
+  rotation = transform().rotation();
+}
+
+// ---- ray casts ------------------------------------------------------------------------------
+
+bool raycast(Component& caller, const Vector3& origin, const Vector3& direction, float maxDistance, RaycastHit* hit,
+             const Rigidbody* ignore) {
+  PhysicsSystem* sys = systemOf(caller);
+  if (sys == nullptr) return false;
+  // Ray casts see what game code did since the last step (moved objects, new colliders).
+  sys->sync();
+  const BodyId skip = ignore ? ignore->body() : BodyId{};
+  const std::optional<RayHit> r = sys->world().raycast(origin, direction, maxDistance, skip, false);
+  if (!r) return false;
+  if (hit) {
+    hit->point = r->point;
+    hit->normal = r->normal;
+    hit->distance = r->distance;
+    hit->collider = Collider::fromUserData(r->userData);
+  }
+  return true;
+}
+
+}  // namespace sg

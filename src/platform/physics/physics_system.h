@@ -1,0 +1,81 @@
+#pragma once
+// Binds the physics components of the loaded scenes to a physics world and runs the physics
+// side of each fixed step: teleports in, one world step, poses out, contact and trigger
+// callbacks to the components of both sides.
+//
+// Bodies are built lazily, in sync(): a Rigidbody's body is the compound of the colliders on its
+// object and children (down to a nested Rigidbody) plus its wheels; a collider with no Rigidbody
+// above is a static body of its own. Adding or removing a collider or wheel rebuilds the body
+// and keeps its velocities, kinematic flag, centre of mass and wheel inputs. A switched-off
+// collider stays in its compound with its shape disabled; a switched-off static collider loses
+// its body. Shape userData is the collider's object id (Collider::userData()).
+//
+// Before each step, an object moved by game code (its transform or an ancestor's changed since
+// the body last matched it) moves its body there: dynamic bodies keep their velocities,
+// kinematic bodies follow, static colliders move. After the step, dynamic bodies write their
+// poses back into their transforms, which does not count as a move by game code.
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/physics/physics_components.h"
+#include "platform/runtime/runtime.h"
+
+namespace sg {
+
+class PhysicsSystem : public PhysicsStepper {
+ public:
+  // Takes over the physics components already enabled in the runtime's loaded scenes.
+  PhysicsSystem(Runtime& rt, std::unique_ptr<PhysicsWorld> world);
+  ~PhysicsSystem() override;
+  PhysicsSystem(const PhysicsSystem&) = delete;
+  PhysicsSystem& operator=(const PhysicsSystem&) = delete;
+
+  PhysicsWorld& world() { return *world_; }
+  const PhysicsWorld& world() const { return *world_; }
+  void fixedStep(float dt) override;
+  // The active scene is about to go: its bodies leave the world now, so nothing of it can
+  // collide or be reported while its components run their disable and destroy hooks.
+  void sceneUnloading() override;
+
+  // Component registration (from their enable / disable / destroy hooks).
+  void add(Rigidbody& rb);
+  void remove(Rigidbody& rb);
+  void add(Collider& c);
+  void remove(Collider& c);
+  void add(WheelCollider& w);
+  void remove(WheelCollider& w);
+  // Brings bodies up to date with the components (also done before every step and ray cast).
+  void sync();
+
+  // The body of rb, built now when its components changed since the last sync.
+  BodyId bodyFor(Rigidbody& rb);
+  // Game code placing a body: writes the transform and the body together (not a teleport seen
+  // at the next step). Either part may be left out.
+  void setPose(Rigidbody& rb, const std::optional<Vector3>& position, const std::optional<Quaternion>& rotation);
+
+  // The body a collider's shape is part of (its Rigidbody's compound or its own static body) as
+  // of the last sync; null when it is in none.
+  BodyId bodyOf(const Collider& c) const;
+  // Bodies this system holds in its world (Rigidbody compounds and static colliders).
+  std::size_t bodyCount() const;
+
+  // The system of a runtime, or nullptr when it runs without physics.
+  static PhysicsSystem* of(Runtime& rt);
+
+ private:
+  struct Impl;
+  Runtime& rt_;
+  std::unique_ptr<PhysicsWorld> world_;
+  std::unique_ptr<Impl> impl_;
+};
+
+// Bullet-backed physics for a runtime.
+std::unique_ptr<PhysicsSystem> makePhysicsSystem(Runtime& rt);
+
+// Installs a system on any world (tests: a ScriptedPhysicsWorld whose raw pointer they keep) and
+// returns it.
+PhysicsSystem& installPhysics(Runtime& rt, std::unique_ptr<PhysicsWorld> world);
+
+}  // namespace sg

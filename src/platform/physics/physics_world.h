@@ -1,0 +1,215 @@
+#pragma once
+// The physics facade: rigid bodies made of collider and trigger shapes, raycast wheels, ray
+// casts and contact/trigger events, stepped at a fixed rate by the frame loop.
+//
+// Conventions: world and body frames are +X right, +Y up, +Z forward; metres, kilograms,
+// seconds; angular velocities in radians per second; steer angles in degrees.
+//
+// Ids are {index, generation}; generation 0 is the null id. An id whose body (or wheel) is gone
+// resolves to nothing: every call on it does nothing and every query returns a neutral value
+// (zero vector, identity rotation, false, 0, std::nullopt).
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/math/quaternion.h"
+#include "platform/math/vector3.h"
+
+namespace sg {
+
+struct BodyId {
+  uint32_t index = 0;
+  uint32_t generation = 0;
+  constexpr bool isNull() const { return generation == 0; }
+  constexpr bool operator==(const BodyId&) const = default;
+};
+
+struct WheelId {
+  uint32_t index = 0;
+  uint32_t generation = 0;
+  constexpr bool isNull() const { return generation == 0; }
+  constexpr bool operator==(const WheelId&) const = default;
+};
+
+// One collider or trigger volume of a body, placed in the body's frame.
+struct ShapeDesc {
+  enum class Kind { Box, Sphere, Capsule, Mesh };
+  Kind kind = Kind::Box;
+  Vector3 halfExtents{0.5f, 0.5f, 0.5f};  // Box
+  float radius = 0.5f;                    // Sphere, Capsule
+  float height = 2.0f;                    // Capsule: total height along local Y, caps included
+  // Mesh: triangles (three indices each). On a static body the exact triangles collide; on a
+  // dynamic or kinematic body the convex hull of the vertices does.
+  std::vector<Vector3> vertices;
+  std::vector<uint32_t> indices;
+  Vector3 localPosition;
+  Quaternion localRotation;
+  // A trigger reports what enters it and never pushes anything. Triggers on a dynamic body move
+  // with it (a sensor on the car) and take no part in its mass.
+  bool isTrigger = false;
+  uint64_t userData = 0;  // reported back in hits and events
+};
+
+struct BodyDesc {
+  enum class Type { Static, Dynamic, Kinematic };
+  Type type = Type::Dynamic;
+  Vector3 position;
+  Quaternion rotation;
+  float mass = 1.0f;        // dynamic and kinematic bodies; static bodies have none
+  bool continuous = false;  // sweep fast motion so the body cannot pass through thin colliders
+  float friction = 0.8f;
+  float restitution = 0.0f;
+  float linearDamping = 0.0f;
+  float angularDamping = 0.05f;
+  std::vector<ShapeDesc> shapes;  // the body is the compound of these
+};
+
+// A raycast wheel on a dynamic body, sprung along the body's -Y.
+//
+// localPosition is the top of the suspension: the wheel centre at full compression, in the
+// body's frame. The wheel centre hangs at most suspensionDistance below it; the ground counts
+// when it is within suspensionDistance + radius below localPosition. The spring pushes with
+// suspensionSpring × compression (compression 0 at full extension, suspensionDistance at full
+// compression) plus suspensionDamper × compression speed, and never pulls. So a hit point p
+// seen in the frame of the suspension top has travel (-p.y - radius) / suspensionDistance:
+// 0 fully compressed, 1 fully extended.
+struct WheelDesc {
+  Vector3 localPosition;
+  float radius = 0.4f;
+  float suspensionDistance = 0.3f;
+  float suspensionSpring = 35000.0f;  // N/m
+  float suspensionDamper = 4500.0f;   // N·s/m
+  float forwardFriction = 1.0f;       // grip along the rolling direction, × the wheel's load
+  float sidewaysFriction = 1.0f;      // grip along the axle, × the wheel's load
+  uint64_t userData = 0;
+};
+
+struct WheelHit {
+  Vector3 point;
+  Vector3 normal;
+  uint64_t userData = 0;  // of the ground shape
+  float force = 0.0f;     // suspension force pushing the body at this contact, N
+};
+
+struct RayHit {
+  Vector3 point;
+  Vector3 normal;
+  float distance = 0.0f;
+  uint64_t userData = 0;  // of the shape hit
+  BodyId body;
+};
+
+struct ContactPoint {
+  Vector3 point;
+  Vector3 normal;  // points from the other shape toward self
+};
+
+// Events are per pair of shapes, and every pair is reported from both sides: one event with A as
+// self, then one with B as self. A contact begins when two colliders touch (within 1 cm) and
+// ends once they are more than 5 cm apart, so a box rocking on its edge does not flicker. A
+// shape enters a trigger when it overlaps it after a step or crossed it during the step, so a
+// thin gate passed at speed between two steps still counts (teleports are not swept). A pair
+// ends (ContactEnd, TriggerExit) in the first step in which it no longer touches for whatever
+// reason: moved apart, shape disabled, body destroyed, or no longer a reportable pair. Contacts
+// need a dynamic body on one side; triggers need a dynamic or kinematic body on one side.
+// Triggers do not report each other. Wheels are rays and make no events of their own.
+struct PhysicsEvent {
+  enum class Kind { ContactBegin, ContactEnd, TriggerEnter, TriggerExit };
+  Kind kind = Kind::ContactBegin;
+  uint64_t self = 0;   // shape userData of the side this event is for
+  uint64_t other = 0;  // shape userData of the other side
+  BodyId selfBody;     // may already be dead for an end caused by destroying it
+  BodyId otherBody;
+  std::vector<ContactPoint> points;  // ContactBegin only
+};
+
+class PhysicsWorld {
+ public:
+  virtual ~PhysicsWorld() = default;
+
+  // Bodies.
+  virtual BodyId createBody(const BodyDesc& desc) = 0;
+  virtual void destroyBody(BodyId body) = 0;
+  virtual bool isAlive(BodyId body) const = 0;
+
+  // Pose of the body's frame (not of its centre of mass). Setting it teleports the body and
+  // keeps its velocities.
+  virtual Vector3 position(BodyId body) const = 0;
+  virtual Quaternion rotation(BodyId body) const = 0;
+  virtual void setPosition(BodyId body, const Vector3& position) = 0;
+  virtual void setRotation(BodyId body, const Quaternion& rotation) = 0;
+
+  // Velocities of the centre of mass; zero for static and kinematic bodies.
+  virtual Vector3 velocity(BodyId body) const = 0;
+  virtual void setVelocity(BodyId body, const Vector3& velocity) = 0;
+  virtual Vector3 angularVelocity(BodyId body) const = 0;
+  virtual void setAngularVelocity(BodyId body, const Vector3& radiansPerSecond) = 0;
+
+  // The point, in the body's frame, about which the body turns (initially its origin). Moving it
+  // leaves the body where it is.
+  virtual Vector3 centerOfMass(BodyId body) const = 0;
+  virtual void setCenterOfMass(BodyId body, const Vector3& localPoint) = 0;
+
+  // A kinematic body is not moved by physics: it stays where it is put and pushes dynamic
+  // bodies without being pushed. Static bodies cannot become kinematic.
+  virtual bool isKinematic(BodyId body) const = 0;
+  virtual void setKinematic(BodyId body, bool kinematic) = 0;
+  virtual float mass(BodyId body) const = 0;
+
+  // Forces act during the next step; a velocity change acts at once and ignores the mass. All
+  // three affect dynamic bodies only.
+  virtual void addForce(BodyId body, const Vector3& force) = 0;
+  virtual void addForceAtPosition(BodyId body, const Vector3& force, const Vector3& worldPoint) = 0;
+  virtual void addVelocityChange(BodyId body, const Vector3& deltaVelocity) = 0;
+
+  // shapeIndex is the position in BodyDesc::shapes. A disabled collider stops colliding, a
+  // disabled trigger stops reporting.
+  virtual void setShapeEnabled(BodyId body, std::size_t shapeIndex, bool enabled) = 0;
+  virtual bool isShapeEnabled(BodyId body, std::size_t shapeIndex) const = 0;
+
+  // Wheels, on dynamic bodies only (null id otherwise). They go when their body goes.
+  virtual WheelId addWheel(BodyId body, const WheelDesc& desc) = 0;
+  virtual bool isAlive(WheelId wheel) const = 0;
+  // N·m; positive drives the body along its +Z. The tyre pushes torque / radius newtons along
+  // its rolling direction, as far as its grip allows (load × forwardFriction, shared with the
+  // sideways grip).
+  virtual void setMotorTorque(WheelId wheel, float torque) = 0;
+  // N·m; the tyre resists rolling with up to torque / radius newtons, within its grip. A brake
+  // only ever slows the rolling, never reverses it. Every wheel also has a little rolling
+  // resistance (1.5 % of its load), so a parked car stays put.
+  virtual void setBrakeTorque(WheelId wheel, float torque) = 0;
+  // Degrees about the body's +Y; positive turns toward +X (right) when driving along +Z.
+  virtual void setSteerAngle(WheelId wheel, float degrees) = 0;
+  virtual float motorTorque(WheelId wheel) const = 0;
+  virtual float brakeTorque(WheelId wheel) const = 0;
+  virtual float steerAngle(WheelId wheel) const = 0;
+  // Ground contact as found by the last step.
+  virtual bool isGrounded(WheelId wheel) const = 0;
+  virtual std::optional<WheelHit> groundHit(WheelId wheel) const = 0;
+  // World pose of the wheel itself: centre at its current suspension length, rotation including
+  // steer and spin. A dead id gives zero and identity.
+  virtual void wheelWorldPose(WheelId wheel, Vector3& position, Quaternion& rotation) const = 0;
+  virtual float radius(WheelId wheel) const = 0;
+  virtual float suspensionDistance(WheelId wheel) const = 0;
+
+  // Closest collider along the ray (triggers too when asked), skipping the body `ignore`.
+  virtual std::optional<RayHit> raycast(const Vector3& origin, const Vector3& direction, float maxDistance,
+                                        BodyId ignore = {}, bool hitTriggers = false) const = 0;
+
+  // One fixed step (the game always steps 0.02 s). events() then lists what this step produced,
+  // in a fixed order: ContactBegin, ContactEnd, TriggerEnter, TriggerExit, each kind ordered by
+  // body index, generation and shape index.
+  virtual void step(float dt) = 0;
+  virtual const std::vector<PhysicsEvent>& events() const = 0;
+
+  virtual Vector3 gravity() const = 0;
+  virtual void setGravity(const Vector3& gravity) = 0;  // default (0, -9.81, 0)
+};
+
+// The real backend (Bullet), single threaded and repeatable: the same calls give bit-identical
+// results.
+std::unique_ptr<PhysicsWorld> makeBulletPhysicsWorld();
+
+}  // namespace sg

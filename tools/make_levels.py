@@ -1,0 +1,289 @@
+#!/usr/bin/env python3
+"""Writes the stunt-drive level scenes (assets/scenes/Level1..3.json) and the car template.
+
+The courses are laid out here as data (road pieces, ramps, gates) so that they stay easy to
+tune; the shared in-race objects (HUD, menus, sounds, wallet) come from
+assets/scenes/parts/stunt_hud.json. Run it after changing either:  tools/make_levels.py
+"""
+import json
+import math
+import os
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets")
+
+
+def box(name, pos, size, rot=(0, 0, 0), trigger=False, tag=None, active=True):
+    o = {"name": name, "position": list(pos), "rotation": list(rot),
+         "components": [{"type": "BoxCollider", "fields": {"size": list(size), "isTrigger": trigger}}]}
+    if tag:
+        o["tag"] = tag
+    if not active:
+        o["active"] = False
+    return o
+
+
+def car_template():
+    wheels = []
+    tyres = []
+    spots = [("WheelFL", -0.85, 1.3), ("WheelFR", 0.85, 1.3), ("WheelRL", -0.85, -1.3), ("WheelRR", 0.85, -1.3)]
+    for name, x, z in spots:
+        wheels.append({"name": name, "position": [x, 0.35, z], "components": [
+            {"type": "WheelCollider", "fields": {"radius": 0.36, "suspensionDistance": 0.3,
+                                                 "suspensionSpring": 35000, "suspensionDamper": 4500,
+                                                 "forwardFriction": 1.2, "sidewaysFriction": 1.6}}]})
+        tyres.append({"name": "Tyre" + name[5:], "position": [x, 0.05, z]})
+    return {
+        "name": "Car", "tag": "Player",
+        "components": [
+            {"type": "Rigidbody", "fields": {"mass": 1000, "drag": 0.05, "angularDrag": 0.5, "continuous": True}},
+            {"type": "BoxCollider", "fields": {"center": [0, 0.3, 0], "size": [1.8, 0.6, 4.0]}},
+            {"type": "Car", "fields": {
+                "maxTorque": 1200, "brakeForce": 3000, "centerOfMass": "Car/COM", "fire": "Car/Exhaust",
+                "wheelColliders": ["Car/Wheels/WheelFL", "Car/Wheels/WheelFR", "Car/Wheels/WheelRL", "Car/Wheels/WheelRR"],
+                "tireMeshes": ["Car/Tyres/TyreFL", "Car/Tyres/TyreFR", "Car/Tyres/TyreRL", "Car/Tyres/TyreRR"],
+                "accelerate": 1, "speedLimit": 20, "start": 28, "End": 8,
+                "steerCurve": [[0, 0, 0, 0.04], [25, 1, 0.04, 0]], "speedBoostChange": 0.1}},
+            {"type": "CarRayControl", "fields": {"Playeranimator": "Car/Model", "hitParticlePrefab": "HitSparks"}},
+            {"type": "CarTweek", "fields": {"limit": 12}},
+        ],
+        "children": [
+            {"name": "COM", "position": [0, -0.25, 0.1]},
+            {"name": "Model", "components": [{"type": "Animator"}, {"type": "Renderer", "fields": {"mainTexture": "car_red"}}]},
+            {"name": "Exhaust", "position": [0, 0.2, -2.1], "components": [
+                {"type": "ParticleSystem", "fields": {"emissionEnabled": False}}]},
+            {"name": "Wheels", "children": wheels},
+            {"name": "Tyres", "children": tyres},
+            {"name": "AntiRoll", "components": [
+                {"type": "AntiRollWheels", "fields": {"WheelL": "Car/Wheels/WheelFL", "WheelR": "Car/Wheels/WheelFR", "AntiRoll": 6000}},
+                {"type": "AntiRollWheels", "fields": {"WheelL": "Car/Wheels/WheelRL", "WheelR": "Car/Wheels/WheelRR", "AntiRoll": 6000}}]},
+            # Roof sensor: a stunt block inside it means the car is on its roof or rammed into a block.
+            {"name": "StartPointSensor", "position": [0, 0.95, 0], "components": [
+                {"type": "BoxCollider", "fields": {"size": [1.2, 0.3, 2.6], "isTrigger": True}},
+                {"type": "Startpoint"}]},
+            {"name": "WheelsOnGround", "components": [{"type": "IsWheelsOnGround", "fields": {
+                "colliders": ["Car/Wheels/WheelFL", "Car/Wheels/WheelFR", "Car/Wheels/WheelRL", "Car/Wheels/WheelRR"],
+                "Skidmarks": "Car/WheelsOnGround/Skidmarks"}}],
+             "children": [{"name": "Skidmarks", "components": [{"type": "ParticleSystem"}]}]},
+            {"name": "WingL", "position": [-0.9, 0.5, -1.5], "components": [{"type": "wingControl", "fields": {
+                "targetRotationAngle": [0, 0, 30], "originalRotationAngle": [0, 0, 0], "liftSpeed": 2}}]},
+            {"name": "WingR", "position": [0.9, 0.5, -1.5], "components": [{"type": "wingControl", "fields": {
+                "targetRotationAngle": [0, 0, -30], "originalRotationAngle": [0, 0, 0], "liftSpeed": 2}}]},
+        ],
+    }
+
+
+class Course:
+    """A road built piece by piece from the start, heading along +Z and turning as told."""
+
+    WIDTH = 10.0
+
+    def __init__(self):
+        self.objects = []
+        self.x, self.y, self.z, self.heading = 0.0, 0.0, 0.0, 0.0
+        self.checkpoints = []  # (x, y, z, heading)
+        self.route = []  # points along the middle of the road, for the autopilot
+        self.n = 0
+
+    def _ahead(self, d):
+        h = math.radians(self.heading)
+        return self.x + math.sin(h) * d, self.z + math.cos(h) * d
+
+    def start(self, length=16):
+        cx, cz = self._ahead(length / 2 - 4)
+        self.objects.append(box("StartingLocation", (cx, self.y - 0.5, cz), (self.WIDTH + 2, 1, length), (0, self.heading, 0)))
+        self.checkpoints.append((self.x, self.y + 0.8, self.z, self.heading))
+        self.x, self.z = self._ahead(length - 4)
+
+    def road(self, length, climb=0.0, bank=0.0):
+        """Straight piece; `climb` metres up over its length (a ramp), `bank` degrees of roll."""
+        pitch = -math.degrees(math.atan2(climb, length))
+        real = math.hypot(length, climb)
+        steps = max(1, int(length // 5))
+        for k in range(1, steps + 1):
+            px, pz = self._ahead(length * k / steps)
+            self.route.append((px, self.y + climb * k / steps, pz))
+        cx, cz = self._ahead(length / 2)
+        cy = self.y + climb / 2 - 0.5 * math.cos(math.radians(pitch))
+        self.objects.append(box("Container", (cx, cy, cz), (self.WIDTH, 1, real + 0.2), (pitch, self.heading, bank)))
+        self.x, self.z = self._ahead(length)
+        self.y += climb
+
+    def gap(self, length, drop=0.0):
+        px, pz = self._ahead(length)
+        self.route.append((px, self.y - drop, pz))
+        self.x, self.z = self._ahead(length)
+        self.y -= drop
+
+    def turn(self, degrees, radius=30.0, pieces=6):
+        step = degrees / pieces
+        arc = math.radians(abs(step)) * radius
+        for _ in range(pieces):
+            self.heading += step / 2
+            self.road(arc + 0.6)
+            self.x, self.z = self._ahead(-0.6)
+            self.heading += step / 2
+
+    def checkpoint(self):
+        self.n += 1
+        cx, cz = self._ahead(0)
+        self.objects.append(box("CheckPoint%d" % self.n, (cx, self.y + 2, cz), (self.WIDTH + 4, 4, 1), (0, self.heading, 0), trigger=True))
+        self.checkpoints.append((cx, self.y + 0.8, cz, self.heading))
+
+    def finish(self):
+        cx, cz = self._ahead(2)
+        # A banner across the road at body height: the car runs into it.
+        self.objects.append(box("LevelFinish", (cx, self.y + 1.0, cz), (self.WIDTH + 2, 2, 1), (0, self.heading, 0)))
+        for d in (2, 6):
+            px, pz = self._ahead(d)
+            self.route.append((px, self.y, pz))
+        cx, cz = self._ahead(6)
+        self.objects.append(box("Container", (cx, self.y - 0.5, cz), (self.WIDTH, 1, 12), (0, self.heading, 0)))
+
+    def bounds(self):
+        xs = [o["position"][0] for o in self.objects]
+        zs = [o["position"][2] for o in self.objects]
+        ys = [o["position"][1] for o in self.objects]
+        cx, cz = (min(xs) + max(xs)) / 2, (min(zs) + max(zs)) / 2
+        sx, sz = max(xs) - min(xs) + 120, max(zs) - min(zs) + 120
+        floor = min(ys) - 12
+        self.objects.append(box("Bounds", (cx, floor, cz), (sx, 2, sz)))
+
+
+def level_objects(course, camera):
+    cps = []
+    for k, (x, y, z, h) in enumerate(course.checkpoints):
+        cps.append({"name": "CP%d" % k, "position": [round(x, 3), round(y, 3), round(z, 3)], "rotation": [0, round(h, 3), 0]})
+    sx, sy, sz, sh = course.checkpoints[0]
+    objs = [
+        {"name": "Course", "children": course.objects},
+        {"name": "CheckPoints", "children": cps},
+        {"name": "GameController", "components": [{"type": "GameController", "fields": {
+            "checkPoints": ["CheckPoints/CP%d" % k for k in range(len(cps))]}}]},
+        # Markers along the road that the demo's autopilot steers by; the game itself ignores them.
+        {"name": "Route", "children": [{"name": "P%d" % k, "position": [round(x, 3), round(y, 3), round(z, 3)]}
+                                       for k, (x, y, z) in enumerate(course.route)]},
+        {"name": "StartPose", "tag": "StartPoint", "position": [sx, sy, sz], "rotation": [0, sh, 0]},
+        {"template": "StuntCar", "name": "Car", "position": [sx, sy, sz], "rotation": [0, sh, 0]},
+        camera,
+        driver_input(),
+        speedometer(),
+    ]
+    return objs
+
+
+def driver_input():
+    widgets = ["Right", "Left", "Forward", "backWard", "Brake", "Booster", "Wings", "Exit"]
+    return {"name": "DriverInput", "components": [{"type": "InputController", "fields": {
+        "JoyStick_mode": "DriverInput/JoyStickMode", "Button_mode": "DriverInput/ButtonMode"}}],
+        "children": [
+            {"name": "JoyStickMode", "active": False, "children": [
+                {"name": "JoyStick", "components": [{"type": "Image"}, {"type": "Joystick", "fields": {"range": 100}}]}]},
+            {"name": "ButtonMode", "children": [
+                {"name": w, "components": [{"type": "Image"}, {"type": "OnpointerDown"}]} for w in widgets]},
+        ]}
+
+
+def speedometer():
+    return {"name": "Speedometer", "components": [{"type": "SpeedoMeter", "fields": {
+        "needle": "Speedometer/Needle", "speedMutlipler": 3.6, "carGoingspeed": 0, "carRigidBody": "Car"}}],
+        "children": [{"name": "Needle", "components": [{"type": "Image"}]}]}
+
+
+def camera(kind):
+    cam = {"name": "Main Camera", "tag": "MainCamera", "position": [0, 4, -9], "rotation": [15, 0, 0],
+           "components": [{"type": "Camera", "fields": {"fieldOfView": 60}}]}
+    if kind == "PlayerCamera":
+        cam["components"].append({"type": "PlayerCamera", "fields": {
+            "targetTrans": "Car", "thisTransform": "Main Camera",
+            "OffectTypes": [[0, 4, -9], [0, 8, -14], [0, 2.2, -6]],
+            "camRotations": [[15, 0, 0], [25, 0, 0], [8, 0, 0]],
+            "offset": [0, 4, -9], "camIndex": 0}})
+    elif kind == "CameraFollow":
+        cam["components"].append({"type": "CameraFollow", "fields": {"targetTrans": "Car", "rotateSpeed": 5}})
+    else:
+        cam["components"].append({"type": "Camerafallow", "fields": {"targer": "Car", "offset": [0, 6, -12]}})
+    return cam
+
+
+def level1():
+    c = Course()
+    c.start()
+    c.road(40)
+    c.checkpoint()
+    c.road(20, climb=3)   # ramp
+    c.gap(8, drop=0)      # jump
+    c.road(30)
+    c.checkpoint()
+    c.road(40)
+    c.checkpoint()
+    c.road(20)
+    c.finish()
+    c.bounds()
+    return c, camera("PlayerCamera"), {"speedLimit": 20}
+
+
+def level2():
+    c = Course()
+    c.start()
+    c.road(30)
+    c.checkpoint()
+    c.turn(60, radius=40)
+    c.road(20)
+    c.checkpoint()
+    c.road(16, climb=3)
+    c.gap(10, drop=1)
+    c.road(30)
+    c.checkpoint()
+    c.turn(-60, radius=40)
+    c.road(30)
+    c.checkpoint()
+    c.road(15)
+    c.finish()
+    c.bounds()
+    return c, camera("CameraFollow"), {"speedLimit": 24}
+
+
+def level3():
+    c = Course()
+    c.start()
+    c.road(30)
+    c.checkpoint()
+    c.road(18, climb=4)
+    c.gap(12, drop=1)
+    c.road(25)
+    c.checkpoint()
+    c.turn(45, radius=45)
+    c.road(30, bank=8)   # banked straight
+    c.checkpoint()
+    c.road(16, climb=3)
+    c.gap(12, drop=2)
+    c.road(25)
+    c.checkpoint()
+    c.turn(-45, radius=45)
+    c.road(30)
+    c.checkpoint()
+    c.road(15)
+    c.finish()
+    c.bounds()
+    return c, camera("Camerafallow"), {"speedLimit": 26}
+
+
+def main():
+    with open(os.path.join(ROOT, "templates", "StuntCar.json"), "w") as f:
+        json.dump(car_template(), f, indent=1)
+        f.write("\n")
+    with open(os.path.join(ROOT, "scenes", "parts", "stunt_hud.json")) as f:
+        hud = json.load(f)["objects"]
+    for name, make in (("Level1", level1), ("Level2", level2), ("Level3", level3)):
+        course, cam, tuning = make()
+        objs = level_objects(course, cam) + hud
+        # Per-level car tuning: each level is faster than the one before.
+        objs[5]["overrides"] = {"Car": tuning}
+        scene = {"objects": objs}
+        with open(os.path.join(ROOT, "scenes", name + ".json"), "w") as f:
+            json.dump(scene, f, indent=1)
+            f.write("\n")
+
+
+if __name__ == "__main__":
+    main()
