@@ -109,6 +109,18 @@ GameObject* findAnyIn(const GameObject& o, std::string_view name) {
 }
 }  // namespace
 
+namespace {
+void collectActiveNamed(const GameObject& o, std::string_view name, std::vector<GameObject*>& out) {
+  if (!o.activeInHierarchy()) return;
+  if (o.name() == name) out.push_back(const_cast<GameObject*>(&o));
+  for (const auto& ch : o.children()) collectActiveNamed(*ch, name, out);
+}
+}  // namespace
+
+void Scene::collectActive(std::string_view name, std::vector<GameObject*>& out) const {
+  for (const auto& r : roots_) collectActiveNamed(*r, name, out);
+}
+
 GameObject* Scene::findAny(std::string_view nameOrPath) const {
   if (nameOrPath.find('/') != std::string_view::npos) return findByPath(nameOrPath);
   for (const auto& r : roots_)

@@ -37,6 +37,7 @@ class Scene {
   GameObject* find(std::string_view nameOrPath) const;   // active objects only
   GameObject* findWithTag(std::string_view tag) const;   // active objects only
   GameObject* findAny(std::string_view nameOrPath) const; // active or not
+  void collectActive(std::string_view name, std::vector<GameObject*>& out) const;
   std::vector<GameObject*> findAllWithTag(std::string_view tag) const;
   Component* findObjectOfType(const TypeInfo& type, bool includeInactive = false) const;
   template <class T>

@@ -125,6 +125,12 @@ GameObject* SceneManager::findAny(std::string_view nameOrPath) const {
   return nullptr;
 }
 
+std::vector<GameObject*> SceneManager::findAllActive(std::string_view name) const {
+  std::vector<GameObject*> out;
+  for (Scene* s : loadedScenes()) s->collectActive(name, out);
+  return out;
+}
+
 GameObject* SceneManager::findWithTag(std::string_view tag) const {
   for (Scene* s : loadedScenes())
     if (GameObject* o = s->findWithTag(tag)) return o;

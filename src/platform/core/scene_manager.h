@@ -54,6 +54,7 @@ class SceneManager {
   // Lookups across the loaded scenes (the active one first, then the kept objects).
   GameObject* find(std::string_view nameOrPath) const;
   GameObject* findAny(std::string_view nameOrPath) const;  // inactive objects too
+  std::vector<GameObject*> findAllActive(std::string_view name) const;
   GameObject* findWithTag(std::string_view tag) const;
   Component* findObjectOfType(const TypeInfo& type, bool includeInactive = false) const;
   template <class T>

@@ -50,7 +50,7 @@ void Scheduler::destroyLater(GameObject& object, double due) {
   destroys_.push_back(LaterDestroy{Handle<GameObject>(&object), due});
 }
 
-void Scheduler::run(double now) {
+void Scheduler::run(double now, bool paused) {
   passSeq_ = seq_;
   // Delayed calls, earliest first; equal times in the order they were scheduled.
   std::vector<Invoke> due;
@@ -79,7 +79,7 @@ void Scheduler::run(double now) {
   // Routines: resume those whose wait is over; a routine may start or stop others meanwhile.
   std::vector<Running> ready;
   for (auto it = routines_.begin(); it != routines_.end();) {
-    const bool isDue = it->seq <= passSeq_ && (it->nextFrame || it->wake <= now + kDueTolerance);
+    const bool isDue = it->seq <= passSeq_ && (it->nextFrame ? !paused : it->wake <= now + kDueTolerance);
     if (isDue) {
       ready.push_back(std::move(*it));
       it = routines_.erase(it);

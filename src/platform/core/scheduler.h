@@ -28,7 +28,8 @@ class Scheduler {
 
   // Runs everything due at `now` (scaled seconds). Work scheduled while running waits for the
   // next pass, even with a zero delay.
-  void run(double now);
+  // While `paused` (time scale 0) nothing is due, not even a routine waiting for the next frame.
+  void run(double now, bool paused = false);
   std::size_t pendingCount() const { return invokes_.size() + routines_.size() + destroys_.size(); }
 
  private:

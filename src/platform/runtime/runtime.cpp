@@ -49,12 +49,18 @@ void Runtime::runUiEvents() {
   auto events = std::move(uiQueued_);
   uiQueued_.clear();
   for (const auto& e : events) {
-    GameObject* o = scenes_->find(e.name);
-    if (!o) continue;
     if (e.kind == UiEvent::Click) {
-      if (auto* b = o->getComponent<Button>(); b && b->interactable && b->isActiveAndEnabled()) b->click();
+      // The first active, interactable button of that name: menus reuse names ("Home") on
+      // panels of which only one is shown.
+      for (GameObject* candidate : scenes_->findAllActive(e.name))
+        if (auto* b = candidate->getComponent<Button>(); b && b->interactable && b->isActiveAndEnabled()) {
+          b->click();
+          break;
+        }
       continue;
     }
+    GameObject* o = scenes_->find(e.name);
+    if (!o) continue;
     const PointerEvent pe{input_.mousePosition()};
     std::vector<Handle<Component>> targets;
     for (const auto& c : o->components()) targets.emplace_back(c.get());
@@ -93,7 +99,7 @@ void Runtime::frame() {
   for (Scene* s : scenes) each(s->list(kHookUpdate), [](Component& c) { c.update(); });
 
   // 6. Delayed calls and timed routines on scaled time.
-  scheduler_.run(time_.timeExact());
+  scheduler_.run(time_.timeExact(), time_.timeScale() == 0.0f);
 
   // 7. Late updates.
   for (Scene* s : scenes) each(s->list(kHookLateUpdate), [](Component& c) { c.lateUpdate(); });

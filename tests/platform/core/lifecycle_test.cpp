@@ -8,6 +8,7 @@
 #include "platform/core/type_registry.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/runtime/runtime.h"
+#include "platform/ui/widgets.h"
 
 namespace {
 
@@ -177,6 +178,55 @@ TEST_F(Fixture, IdleComponentsAreNotVisitedByTheFrameLoop) {
   o->addComponent<Recorder>();
   EXPECT_EQ(scene().list(sg::kHookUpdate).size(), 1u);
   EXPECT_EQ(scene().allComponents().size(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+class ClickCounter : public sg::Component {
+ public:
+  int clicks = 0;
+  void Count() { ++clicks; }
+};
+SG_COMPONENT(ClickCounter) { t.method("Count", &ClickCounter::Count); }
+
+TEST_F(Fixture, ClickGoesToTheFirstActiveInteractableButtonOfThatName) {
+  auto* counter = scene().createObject("Target")->addComponent<ClickCounter>();
+  auto makeButton = [&](const char* panel, bool active, bool interactable) {
+    sg::GameObject* p = scene().createObject(panel);
+    sg::GameObject* b = scene().createObject("Home", p);
+    auto* button = b->addComponent<sg::Button>();
+    button->interactable = interactable;
+    button->onClick.push_back(sg::ButtonBinding{sg::Handle<sg::GameObject>(&counter->gameObject()), "ClickCounter", "Count", "", false});
+    p->setActive(active);
+  };
+  makeButton("HiddenPanel", false, true);
+  makeButton("LockedPanel", true, false);
+  makeButton("ShownPanel", true, true);
+  rt.queueClick("Home");
+  rt.frame();
+  EXPECT_EQ(counter->clicks, 1);
+}
+
+TEST_F(Fixture, RoutineWaitingForTheNextFrameStandsStillWhilePaused) {
+  auto* c = scene().createObject("R")->addComponent<Idle>();
+  int steps = 0;
+  auto routine = [](int& n) -> sg::Routine {
+    for (;;) {
+      ++n;
+      co_await sg::NextFrame{};
+    }
+  };
+  c->startRoutine(routine(steps));
+  rt.frame();
+  EXPECT_EQ(steps, 2);
+  rt.time().setTimeScale(0.0f);
+  rt.frames(5);
+  EXPECT_EQ(steps, 2);
+  rt.time().setTimeScale(1.0f);
+  rt.frame();
+  EXPECT_EQ(steps, 3);
 }
 
 }  // namespace
