@@ -43,6 +43,7 @@ void Scene::setParent(GameObject& object, GameObject* parent, bool worldPosition
   const Vector3 pos = object.transform().position();
   const Quaternion rot = object.transform().rotation();
   Scene* from = object.scene_;
+  if (!from) return;  // a tree still being built belongs to its builder, not to a scene
   std::unique_ptr<GameObject> owned = from->detach(object);
   if (!owned) return;
   object.parent_ = parent;
