@@ -241,6 +241,14 @@ struct Scenario::Impl {
       if (!o) throw Broken(rest("position:") + " references nothing");
       return sg::Value::ofVector(o->transform().position());
     }
+    // One world axis of an object's position, to compare with a tolerance: `expect x:Car > 1.5`.
+    for (const char* axis : {"x:", "y:", "z:"}) {
+      if (!prefixed(axis)) continue;
+      sg::GameObject* o = objectOf(rest(axis));
+      if (!o) throw Broken(rest(axis) + " references nothing");
+      const sg::Vector3 p = o->transform().position();
+      return sg::Value::ofFloat(axis[0] == 'x' ? p.x : axis[0] == 'y' ? p.y : p.z);
+    }
     if (prefixed("text:")) return sg::Value::ofString(widgetOf<sg::Text>(rest("text:"), "text label")->text);
     if (prefixed("fill:")) return sg::Value::ofFloat(widgetOf<sg::Image>(rest("fill:"), "image")->fillAmount);
     if (prefixed("pitch:")) return sg::Value::ofFloat(widgetOf<sg::AudioSource>(rest("pitch:"), "audio source")->pitch);

@@ -92,10 +92,15 @@ class Course:
         cx, cz = self._ahead(length / 2 - 4)
         self.objects.append(box("StartingLocation", (cx, self.y - 0.5, cz), (self.WIDTH + 2, 1, length), (0, self.heading, 0)))
         self.checkpoints.append((self.x, self.y + 0.8, self.z, self.heading))
+        # The car starts standing on its wheels (it rests at 0.24 above the road). The stuck-car
+        # rescue puts the car here and keeps doing so until all four wheels touch: from higher up
+        # it would hang in the air, its fall speed building up, and slam down seconds later.
+        self.start_pose = (self.x, self.y + 0.3, self.z, self.heading)
         self.x, self.z = self._ahead(length - 4)
 
     def road(self, length, climb=0.0, bank=0.0):
-        """Straight piece; `climb` metres up over its length (a ramp), `bank` degrees of roll."""
+        """Straight piece; `climb` metres up over its length (a ramp), `bank` degrees of roll (the
+        whole box rolled: its edges stand proud of flat neighbours; see banked())."""
         pitch = -math.degrees(math.atan2(climb, length))
         real = math.hypot(length, climb)
         steps = max(1, int(length // 5))
@@ -107,6 +112,37 @@ class Course:
         self.objects.append(box("Container", (cx, cy, cz), (self.WIDTH, 1, real + 0.2), (pitch, self.heading, bank)))
         self.x, self.z = self._ahead(length)
         self.y += climb
+
+    def banked(self, length, bank, ease=8.0):
+        """Straight piece rolled `bank` degrees in the middle, twisting smoothly in and out over
+        `ease` metres at each end, so that it meets the flat road before and after it without a
+        ledge (a rolled box would stand 10/2 × sin(bank) proud of its neighbours at the joins)."""
+        n = max(2, int(round(length)))
+        hw = self.WIDTH / 2
+        verts, tris = [], []
+        for k in range(n + 1):
+            d = length * k / n
+            s = min(1.0, d / ease, (length - d) / ease)
+            roll = math.radians(bank * s * s * (3 - 2 * s))
+            z = d - length / 2
+            # Cross-section: top left, top right, bottom right, bottom left; 1 m thick.
+            for x, down in ((-hw, 0.0), (hw, 0.0), (hw, -1.0), (-hw, -1.0)):
+                verts.append([round(x * math.cos(roll) - down * math.sin(roll), 4),
+                              round(x * math.sin(roll) + down * math.cos(roll), 4), round(z, 4)])
+        for k in range(n):
+            a, b = 4 * k, 4 * (k + 1)
+            for i in range(4):
+                j = (i + 1) % 4
+                tris += [a + i, b + i, b + j, a + i, b + j, a + j]
+        last = 4 * n
+        tris += [0, 2, 1, 0, 3, 2, last, last + 1, last + 2, last, last + 2, last + 3]
+        for k in range(1, max(1, int(length // 5)) + 1):
+            px, pz = self._ahead(length * k / max(1, int(length // 5)))
+            self.route.append((px, self.y, pz))
+        cx, cz = self._ahead(length / 2)
+        self.objects.append({"name": "Container", "position": [cx, self.y, cz], "rotation": [0, self.heading, 0],
+                             "components": [{"type": "MeshCollider", "fields": {"vertices": verts, "triangles": tris}}]})
+        self.x, self.z = self._ahead(length)
 
     def gap(self, length, drop=0.0):
         px, pz = self._ahead(length)
@@ -153,7 +189,7 @@ def level_objects(course, camera):
     cps = []
     for k, (x, y, z, h) in enumerate(course.checkpoints):
         cps.append({"name": "CP%d" % k, "position": [round(x, 3), round(y, 3), round(z, 3)], "rotation": [0, round(h, 3), 0]})
-    sx, sy, sz, sh = course.checkpoints[0]
+    sx, sy, sz, sh = course.start_pose
     objs = [
         {"name": "Course", "children": course.objects},
         {"name": "CheckPoints", "children": cps},
@@ -253,7 +289,7 @@ def level3():
     c.road(25)
     c.checkpoint()
     c.turn(45, radius=45)
-    c.road(30, bank=8)   # banked straight
+    c.banked(30, bank=8)  # banked straight
     c.checkpoint()
     c.road(16, climb=3)
     c.gap(12, drop=2)

@@ -69,7 +69,7 @@ const char* kMenu = R"({"objects": [
      "count": 3, "speed": 1.5, "title": "Stunt Cars", "on": true, "where": [1, 2, 3], "gear": "Drive",
      "target": "Ramp", "label": "Score", "laps": [4, 5, 6]}}]},
   {"name": "Score", "components": [{"type": "Text", "fields": {"text": "120 coins"}}]},
-  {"name": "Ramp"},
+  {"name": "Ramp", "position": [1.5, -2, 30]},
   {"name": "Hidden", "active": false},
   {"name": "Play", "components": [{"type": "Button", "fields": {"onClick": [
      {"target": "Probe", "type": "ScnProbe", "method": "Add", "arg": "10"}]}}]}
@@ -357,6 +357,23 @@ TEST_F(ScenarioTest, SetCallClickAndPrintReachTheGame) {
   EXPECT_EQ(out.str(), "Finale\n5\nHidden\nfalse\n[1, 2]\nMenu\n");
   EXPECT_EQ(probe().gear, Gear::Reverse);
   EXPECT_EQ(probe().where, sg::Vector3(0, 1, 0));
+}
+
+TEST_F(ScenarioTest, PositionTermsReadAnObjectsWorldPosition) {
+  EXPECT_EQ(run("start\n"
+                "expect x:Ramp == 1.5\n"
+                "expect y:Ramp < -1.9\n"
+                "expect y:Ramp > -2.1\n"
+                "expect z:ScnProbe.target == 30\n"
+                "print position:Ramp\n"
+                "print y:Ramp\n"),
+            app::kScenarioPassed)
+      << err.str();
+  EXPECT_EQ(out.str(), "(1.5, -2, 30)\n-2\n");
+  EXPECT_EQ(run("start\nexpect x:Ramp > 2\n"), app::kScenarioFailed);
+  EXPECT_NE(err.str().find("t.scn:2: expected x:Ramp > 2, got 1.5"), std::string::npos) << err.str();
+  EXPECT_EQ(run("start\nprint z:Nowhere\n"), app::kScenarioBroken);
+  EXPECT_NE(err.str().find("Nowhere"), std::string::npos) << err.str();
 }
 
 TEST_F(ScenarioTest, ABrokenSetChangesNoFieldValue) {

@@ -33,9 +33,29 @@ void Transform::setLocalRotation(const Quaternion& q) {
   version_ = nextVersion();
 }
 
+// Same operations in the same order as position() and rotation() each spelled out on their own,
+// so the same bits; asking the parent for each apart would walk its chain twice per level.
+void Transform::worldPose(Vector3& position, Quaternion& rotation) const {
+  const Transform* p = parent();
+  if (p == nullptr) {
+    position = localPosition_;
+    rotation = localRotation_;
+    return;
+  }
+  Vector3 parentPosition;
+  Quaternion parentRotation;
+  p->worldPose(parentPosition, parentRotation);
+  position = parentPosition + parentRotation * localPosition_;
+  rotation = (parentRotation * localRotation_).normalized();
+}
+
 Vector3 Transform::position() const {
   const Transform* p = parent();
-  return p ? p->position() + p->rotation() * localPosition_ : localPosition_;
+  if (p == nullptr) return localPosition_;
+  Vector3 parentPosition;
+  Quaternion parentRotation;
+  p->worldPose(parentPosition, parentRotation);
+  return parentPosition + parentRotation * localPosition_;
 }
 
 Quaternion Transform::rotation() const {
@@ -45,7 +65,14 @@ Quaternion Transform::rotation() const {
 
 void Transform::setPosition(const Vector3& world) {
   const Transform* p = parent();
-  setLocalPosition(p ? p->rotation().inverse() * (world - p->position()) : world);
+  if (p == nullptr) {
+    setLocalPosition(world);
+    return;
+  }
+  Vector3 parentPosition;
+  Quaternion parentRotation;
+  p->worldPose(parentPosition, parentRotation);
+  setLocalPosition(parentRotation.inverse() * (world - parentPosition));
 }
 
 void Transform::setRotation(const Quaternion& world) {
@@ -56,8 +83,11 @@ void Transform::setRotation(const Quaternion& world) {
 void Transform::setWorldPoseFromPhysics(const Vector3& pos, const Quaternion& rot) {
   const Transform* p = parent();
   if (p) {
-    const Quaternion inv = p->rotation().inverse();
-    localPosition_ = inv * (pos - p->position());
+    Vector3 parentPosition;
+    Quaternion parentRotation;
+    p->worldPose(parentPosition, parentRotation);
+    const Quaternion inv = parentRotation.inverse();
+    localPosition_ = inv * (pos - parentPosition);
     localRotation_ = (inv * rot).normalized();
   } else {
     localPosition_ = pos;

@@ -57,8 +57,21 @@ class Transform {
   void translate(const Vector3& delta, Space space = Space::Self);
   void lookAt(const Vector3& worldPoint, const Vector3& worldUp = Vector3::up());
   void lookAt(const Transform& target) { lookAt(target.position()); }
-  Vector3 transformPoint(const Vector3& local) const { return position() + rotation() * local; }
-  Vector3 inverseTransformPoint(const Vector3& world) const { return rotation().inverse() * (world - position()); }
+  // Both parts of the world pose in one walk up the parents: the same values as position() and
+  // rotation(), for callers that need the two.
+  void worldPose(Vector3& position, Quaternion& rotation) const;
+  Vector3 transformPoint(const Vector3& local) const {
+    Vector3 p;
+    Quaternion q;
+    worldPose(p, q);
+    return p + q * local;
+  }
+  Vector3 inverseTransformPoint(const Vector3& world) const {
+    Vector3 p;
+    Quaternion q;
+    worldPose(p, q);
+    return q.inverse() * (world - p);
+  }
   Vector3 transformDirection(const Vector3& local) const { return rotation() * local; }
 
   // Bumped on every pose change; the physics layer uses it to see teleports.

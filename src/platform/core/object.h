@@ -1,6 +1,7 @@
 #pragma once
 // Every engine object (scene object or component) has an id {index, generation}. Handles hold
 // the id, never a raw pointer, so a reference that outlives its target resolves to nothing.
+#include <cstddef>
 #include <cstdint>
 
 namespace sg {
@@ -12,6 +13,14 @@ struct ObjectId {
   constexpr bool operator==(const ObjectId&) const = default;
 };
 
+class Object;
+
+// One entry of the id table: the object living at an index and the generation it has there.
+struct ObjectSlot {
+  Object* object = nullptr;
+  uint32_t generation = 1;
+};
+
 class Object {
  public:
   Object();
@@ -21,11 +30,25 @@ class Object {
 
   ObjectId id() const { return id_; }
 
-  // The live object behind an id, or nullptr once it has been destroyed.
-  static Object* resolve(ObjectId id);
+  // The live object behind an id, or nullptr once it has been destroyed. Every handle resolves
+  // through here many times a frame, so it reads the table in place, without a call.
+  static Object* resolve(ObjectId id) {
+    if (id.generation == 0 || id.index >= slotCount_) return nullptr;
+    const ObjectSlot& s = slots_[id.index];
+    return s.generation == id.generation ? s.object : nullptr;
+  }
   static std::size_t liveCount();
+  // Rises whenever an object is destroyed. While it stays the same, ids that resolved before
+  // still resolve, so a holder of many handles need not check them again.
+  static uint64_t destroyedCount() { return destroyedCount_; }
 
  private:
+  friend struct ObjectTable;
+  // A view of the table that object.cpp owns, kept up to date as it grows (null before the first
+  // object and after the table is gone at exit).
+  static inline const ObjectSlot* slots_ = nullptr;
+  static inline std::size_t slotCount_ = 0;
+  static inline uint64_t destroyedCount_ = 0;
   ObjectId id_;
 };
 

@@ -189,6 +189,13 @@ void Scene::unload() {
 
 void Scene::runStarts() {
   if (startPending_.empty()) return;
+  // Most frames only components on hidden panels wait here: with nothing to start or drop the
+  // list would be rebuilt as it is, so leave it.
+  const bool anythingToDo = std::any_of(startPending_.begin(), startPending_.end(), [](const Handle<Component>& h) {
+    const Component* c = h.get();
+    return !c || c->started_ || c->destroyed_ || c->isActiveAndEnabled();
+  });
+  if (!anythingToDo) return;
   auto pending = std::move(startPending_);
   startPending_.clear();
   for (auto& h : pending) {

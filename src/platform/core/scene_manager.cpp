@@ -114,9 +114,10 @@ bool SceneManager::endOfFrame() {
 void SceneManager::dontDestroyOnLoad(GameObject& object) { persistent_->moveHere(object); }
 
 GameObject* SceneManager::find(std::string_view nameOrPath) const {
-  for (Scene* s : loadedScenes())
-    if (GameObject* o = s->find(nameOrPath)) return o;
-  return nullptr;
+  // Looked up many times a frame: the two scenes in order, without building the list.
+  if (active_)
+    if (GameObject* o = active_->find(nameOrPath)) return o;
+  return persistent_ ? persistent_->find(nameOrPath) : nullptr;
 }
 
 GameObject* SceneManager::findAny(std::string_view nameOrPath) const {

@@ -36,7 +36,11 @@ class Time {
     return true;
   }
   void setInFixedStep(bool v) { inFixedStep_ = v; }
-  void markLevelLoaded() { levelLoadAt_ = scaled_; }
+  // A new level starts its physics steps afresh, so the same inputs replay the same run.
+  void markLevelLoaded() {
+    levelLoadAt_ = scaled_;
+    accumulator_ = 0.0;
+  }
 
  private:
   double delta_ = 0.0;

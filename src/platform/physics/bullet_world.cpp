@@ -34,6 +34,8 @@ constexpr float kMinMass = 0.001f;
 constexpr float kMinSize = 0.001f;
 // A pair starts touching when the solver has a contact point between them nearer than this...
 constexpr btScalar kContactSlop = 0.01f;
+// The least closing-in along a hit's normal in one step for the continuous sweep to stop a body.
+constexpr btScalar kSweepMinApproach = 0.02f;
 // ...and stops when they are this far apart. Bullet's contact points come and go while a box
 // rocks on an edge, and its distance queries round box edges off by a few centimetres; the gap
 // keeps a resting contact from flickering.
@@ -273,6 +275,13 @@ struct SweepFirstHit : btCollisionWorld::ClosestConvexResultCallback {
     return true;
   }
   btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+    // Only what the body runs into stops it. A surface it closes in on by less than a couple of
+    // centimetres in the step (the road under a car that slides and turns on it) is the solver's
+    // business, not an obstacle to tunnel through.
+    const btVector3 normal = normalInWorldSpace
+                                 ? r.m_hitNormalLocal
+                                 : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    if (-normal.dot(m_convexToWorld - m_convexFromWorld) < kSweepMinApproach) return m_closestHitFraction;
     hitChild = r.m_localShapeInfo != nullptr ? r.m_localShapeInfo->m_triangleIndex : -1;
     return ClosestConvexResultCallback::addSingleResult(r, normalInWorldSpace);
   }

@@ -5,6 +5,7 @@
 #include <bit>
 #include <set>
 #include <tuple>
+#include <typeinfo>
 #include <unordered_set>
 #include <utility>
 
@@ -49,27 +50,50 @@ struct Signature {
   }
 };
 
-Signature signatureOf(const Collider& c) {
+// A collider's shape type never changes, so it is looked up once per body build; the checks at
+// every sync then read the shape's fields without a type test.
+enum class ColliderKind { Other, Box, Sphere, Capsule, Mesh };
+
+ColliderKind kindOf(const Collider& c) {
+  if (dynamic_cast<const BoxCollider*>(&c)) return ColliderKind::Box;
+  if (dynamic_cast<const SphereCollider*>(&c)) return ColliderKind::Sphere;
+  if (dynamic_cast<const CapsuleCollider*>(&c)) return ColliderKind::Capsule;
+  if (dynamic_cast<const MeshCollider*>(&c)) return ColliderKind::Mesh;
+  return ColliderKind::Other;
+}
+
+Signature signatureOf(const Collider& c, ColliderKind kind) {
   Signature s;
   s.add(c.center);
   s.add(c.friction);
   s.add(uint64_t{c.isTrigger});
-  if (auto* b = dynamic_cast<const BoxCollider*>(&c)) {
-    s.add(uint64_t{1});
-    s.add(b->size);
-  } else if (auto* sp = dynamic_cast<const SphereCollider*>(&c)) {
-    s.add(uint64_t{2});
-    s.add(sp->radius);
-  } else if (auto* cap = dynamic_cast<const CapsuleCollider*>(&c)) {
-    s.add(uint64_t{3});
-    s.add(cap->radius);
-    s.add(cap->height);
-  } else if (auto* m = dynamic_cast<const MeshCollider*>(&c)) {
-    s.add(uint64_t{4});
-    s.add(static_cast<uint64_t>(m->vertices.size()));
-    s.add(static_cast<uint64_t>(m->triangles.size()));
-    s.data[0] = m->vertices.data();
-    s.data[1] = m->triangles.data();
+  switch (kind) {
+    case ColliderKind::Box:
+      s.add(uint64_t{1});
+      s.add(static_cast<const BoxCollider&>(c).size);
+      break;
+    case ColliderKind::Sphere:
+      s.add(uint64_t{2});
+      s.add(static_cast<const SphereCollider&>(c).radius);
+      break;
+    case ColliderKind::Capsule: {
+      const auto& cap = static_cast<const CapsuleCollider&>(c);
+      s.add(uint64_t{3});
+      s.add(cap.radius);
+      s.add(cap.height);
+      break;
+    }
+    case ColliderKind::Mesh: {
+      const auto& m = static_cast<const MeshCollider&>(c);
+      s.add(uint64_t{4});
+      s.add(static_cast<uint64_t>(m.vertices.size()));
+      s.add(static_cast<uint64_t>(m.triangles.size()));
+      s.data[0] = m.vertices.data();
+      s.data[1] = m.triangles.data();
+      break;
+    }
+    case ColliderKind::Other:
+      break;
   }
   return s;
 }
@@ -140,6 +164,7 @@ std::vector<Handle<GameObject>> listenersOf(Collider& self) {
 struct PhysicsSystem::Impl {
   struct ShapeSlot {
     Handle<Collider> collider;
+    ColliderKind kind = ColliderKind::Other;
     Signature signature;
     uint64_t localVersion = 0;  // of the collider's object relative to the body's object
     bool enabled = true;
@@ -179,6 +204,9 @@ struct PhysicsSystem::Impl {
   std::unordered_set<uint64_t> wheelKeys;
   std::vector<Entry> entries;
   bool dirty = true;
+  // Object::destroyedCount() when the lists last held no dead component: until it moves, none
+  // can have died (one destroyed with its hooks also sets `dirty` through remove()).
+  uint64_t checkedDestroyedCount = 0;
 
   Entry* findEntry(ObjectId owner) {
     for (Entry& e : entries)
@@ -204,8 +232,13 @@ struct PhysicsSystem::Impl {
       }
   }
 
-  bool needsStructurePass() const {
-    return dirty || hasDead(rigidbodies) || hasDead(colliders) || hasDead(wheels);
+  bool needsStructurePass() {
+    if (dirty) return true;
+    const uint64_t destroyed = Object::destroyedCount();
+    if (destroyed == checkedDestroyedCount) return false;
+    if (hasDead(rigidbodies) || hasDead(colliders) || hasDead(wheels)) return true;
+    checkedDestroyedCount = destroyed;
+    return false;
   }
 
   // The colliders and wheels of a Rigidbody's body: its object and children, in hierarchy
@@ -298,7 +331,8 @@ struct PhysicsSystem::Impl {
         frictionSet = true;
       }
       d.shapes.push_back(std::move(s));
-      e.shapes.push_back({Handle<Collider>(c), signatureOf(*c), poseVersion(c->gameObject(), &o), true});
+      const ColliderKind kind = kindOf(*c);
+      e.shapes.push_back({Handle<Collider>(c), kind, signatureOf(*c, kind), poseVersion(c->gameObject(), &o), true});
     }
     e.rb = &rb;
     e.signature = signatureOf(rb);
@@ -330,7 +364,8 @@ struct PhysicsSystem::Impl {
     s.userData = c.userData();
     d.shapes.push_back(std::move(s));
     e.rb = nullptr;
-    e.shapes = {ShapeSlot{Handle<Collider>(&c), signatureOf(c), 0, true}};
+    const ColliderKind kind = kindOf(c);
+    e.shapes = {ShapeSlot{Handle<Collider>(&c), kind, signatureOf(c, kind), 0, true}};
     e.wheels.clear();
     e.poseVersion = poseVersion(c.gameObject());
     e.body = world.createBody(d);
@@ -340,6 +375,7 @@ struct PhysicsSystem::Impl {
   // without a hook (objects made by destroy hooks while a scene unloads go silently with it).
   void structurePass() {
     dirty = false;
+    checkedDestroyedCount = Object::destroyedCount();  // nothing dead is left after the prune
     pruneDead(rigidbodies);
     pruneDead(colliders);
     pruneDead(wheels);
@@ -388,7 +424,7 @@ struct PhysicsSystem::Impl {
   void refreshStatic(Entry& e) {
     Collider* c = e.shapes[0].collider.get();
     if (c == nullptr) return;  // dropped at the next structure pass
-    if (!(signatureOf(*c) == e.shapes[0].signature)) {
+    if (!(signatureOf(*c, e.shapes[0].kind) == e.shapes[0].signature)) {
       buildStatic(e, *c);
       return;
     }
@@ -407,7 +443,7 @@ struct PhysicsSystem::Impl {
     bool rebuild = !(signatureOf(*rb) == e.signature);
     for (const ShapeSlot& s : e.shapes) {
       const Collider* c = s.collider.get();
-      rebuild = rebuild || c == nullptr || !(signatureOf(*c) == s.signature) ||
+      rebuild = rebuild || c == nullptr || !(signatureOf(*c, s.kind) == s.signature) ||
                 poseVersion(c->gameObject(), &o) != s.localVersion;
     }
     for (const WheelSlot& w : e.wheels) {
@@ -512,7 +548,13 @@ PhysicsSystem::~PhysicsSystem() {
   }
 }
 
-PhysicsSystem* PhysicsSystem::of(Runtime& rt) { return dynamic_cast<PhysicsSystem*>(rt.physics()); }
+PhysicsSystem* PhysicsSystem::of(Runtime& rt) {
+  // Every physics call of a component asks this: the exact type check is much cheaper than the
+  // cast, which stays for anything derived.
+  PhysicsStepper* p = rt.physics();
+  if (p != nullptr && typeid(*p) == typeid(PhysicsSystem)) return static_cast<PhysicsSystem*>(p);
+  return dynamic_cast<PhysicsSystem*>(p);
+}
 
 std::unique_ptr<PhysicsSystem> makePhysicsSystem(Runtime& rt) {
   return std::make_unique<PhysicsSystem>(rt, makeBulletPhysicsWorld());

@@ -1,5 +1,7 @@
 #include "platform/runtime/runtime.h"
 
+#include <span>
+
 #include "platform/assets/assets.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/ui/widgets.h"
@@ -80,7 +82,13 @@ void Runtime::frame() {
   time_.beginFrame(frameTime_);
   input_.beginFrame();
 
-  const auto scenes = scenes_->loadedScenes();
+  // The scenes loaded as the frame begins (a scene change waits for its end), held without a
+  // heap list: this runs every frame.
+  Scene* loaded[2] = {};
+  std::size_t count = 0;
+  if (Scene* active = scenes_->activeScene()) loaded[count++] = active;
+  loaded[count++] = &scenes_->persistentScene();
+  const std::span<Scene* const> scenes(loaded, count);
   // 2. Start of every enabled component that has not started.
   for (Scene* s : scenes) s->runStarts();
 

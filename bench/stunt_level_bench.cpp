@@ -1,0 +1,533 @@
+// What the game's components cost on top of the physics in a real drive: ten seconds of Level1 at
+// 60 fps with the autopilot at the wheel (car on Bullet with all its components, HUD, cameras),
+// against Bullet alone stepping the very same world with the very same inputs.
+//
+// The baseline is recorded, not rebuilt by hand: one reference drive runs with a decorator
+// between the physics system and the Bullet world that writes down every call that changes the
+// world (bodies, wheels, wheel inputs, velocity changes, teleports, steps). The bare benchmark
+// replays that list on a fresh Bullet world, and its setup checks that the replayed car ends
+// where the recorded one did, so both figures measure one and the same simulation.
+//
+// Counters, from the median run of each benchmark (the machine is shared):
+//   overhead_pct         full / bare - 1, in percent; goal <= 10
+//   frames_overhead_pct  the same with the autopilot's own time left out (it plays the player)
+//   autopilot_pct        the autopilot's share of the full drive
+//   ms_per_frame         wall time per 1/60 s frame; budget_pct is that against 16.67 ms, goal < 1
+//   x_realtime           simulated seconds per wall second; goal >= 100
+//   end_gap_m            how far the replayed car ended from the recorded one (must be ~0)
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "app/autopilot.h"
+#include "app/host.h"
+#include "platform/physics/physics_components.h"
+#include "platform/physics/physics_system.h"
+#include "platform/physics/physics_world.h"
+#include "platform/prefs/prefs_store.h"
+#include "platform/runtime/runtime.h"
+#include "stunt/car.h"
+
+namespace {
+
+constexpr int kFrames = 600;
+constexpr double kFps = 60.0;
+constexpr double kSimulatedSeconds = kFrames / kFps;
+constexpr double kFrameBudgetMs = 1000.0 / kFps;
+// The replayed car must end this close to the recorded one (Bullet is repeatable, so any gap
+// means the replay left something out).
+constexpr float kEndTolerance = 0.03f;
+// A drive that covers less than this did not really drive: the figures would mean nothing.
+constexpr float kMinDistance = 20.0f;
+
+using Clock = std::chrono::steady_clock;
+
+// ---- the recorded calls ---------------------------------------------------------------------
+
+namespace op {
+struct CreateBody {
+  sg::BodyDesc desc;
+  sg::BodyId result;
+};
+struct DestroyBody {
+  sg::BodyId body;
+};
+struct SetPosition {
+  sg::BodyId body;
+  sg::Vector3 position;
+};
+struct SetRotation {
+  sg::BodyId body;
+  sg::Quaternion rotation;
+};
+struct SetVelocity {
+  sg::BodyId body;
+  sg::Vector3 velocity;
+};
+struct SetAngularVelocity {
+  sg::BodyId body;
+  sg::Vector3 velocity;
+};
+struct SetCenterOfMass {
+  sg::BodyId body;
+  sg::Vector3 point;
+};
+struct SetKinematic {
+  sg::BodyId body;
+  bool kinematic;
+};
+struct AddForce {
+  sg::BodyId body;
+  sg::Vector3 force;
+};
+struct AddForceAtPosition {
+  sg::BodyId body;
+  sg::Vector3 force;
+  sg::Vector3 point;
+};
+struct AddVelocityChange {
+  sg::BodyId body;
+  sg::Vector3 delta;
+};
+struct SetShapeEnabled {
+  sg::BodyId body;
+  std::size_t shape;
+  bool enabled;
+};
+struct AddWheel {
+  sg::BodyId body;
+  sg::WheelDesc desc;
+  sg::WheelId result;
+};
+struct SetMotorTorque {
+  sg::WheelId wheel;
+  float torque;
+};
+struct SetBrakeTorque {
+  sg::WheelId wheel;
+  float torque;
+};
+struct SetSteerAngle {
+  sg::WheelId wheel;
+  float degrees;
+};
+struct SetGravity {
+  sg::Vector3 gravity;
+};
+struct Step {
+  float dt;
+};
+}  // namespace op
+
+using Call = std::variant<op::CreateBody, op::DestroyBody, op::SetPosition, op::SetRotation, op::SetVelocity,
+                          op::SetAngularVelocity, op::SetCenterOfMass, op::SetKinematic, op::AddForce,
+                          op::AddForceAtPosition, op::AddVelocityChange, op::SetShapeEnabled, op::AddWheel,
+                          op::SetMotorTorque, op::SetBrakeTorque, op::SetSteerAngle, op::SetGravity, op::Step>;
+
+// Forwards everything to a real Bullet world and writes down every call that changes it. Queries
+// pass straight through: they leave the world as it is.
+class RecordingPhysicsWorld : public sg::PhysicsWorld {
+ public:
+  RecordingPhysicsWorld() : inner_(sg::makeBulletPhysicsWorld()) {}
+
+  // The calls so far; nothing is recorded after this (the scene's teardown is no part of the
+  // drive).
+  std::vector<Call> takeCalls() {
+    recording_ = false;
+    return std::move(calls_);
+  }
+
+  sg::BodyId createBody(const sg::BodyDesc& desc) override {
+    const sg::BodyId id = inner_->createBody(desc);
+    record(op::CreateBody{desc, id});
+    return id;
+  }
+  void destroyBody(sg::BodyId body) override {
+    record(op::DestroyBody{body});
+    inner_->destroyBody(body);
+  }
+  bool isAlive(sg::BodyId body) const override { return inner_->isAlive(body); }
+
+  sg::Vector3 position(sg::BodyId body) const override { return inner_->position(body); }
+  sg::Quaternion rotation(sg::BodyId body) const override { return inner_->rotation(body); }
+  void setPosition(sg::BodyId body, const sg::Vector3& p) override {
+    record(op::SetPosition{body, p});
+    inner_->setPosition(body, p);
+  }
+  void setRotation(sg::BodyId body, const sg::Quaternion& q) override {
+    record(op::SetRotation{body, q});
+    inner_->setRotation(body, q);
+  }
+
+  sg::Vector3 velocity(sg::BodyId body) const override { return inner_->velocity(body); }
+  void setVelocity(sg::BodyId body, const sg::Vector3& v) override {
+    record(op::SetVelocity{body, v});
+    inner_->setVelocity(body, v);
+  }
+  sg::Vector3 angularVelocity(sg::BodyId body) const override { return inner_->angularVelocity(body); }
+  void setAngularVelocity(sg::BodyId body, const sg::Vector3& w) override {
+    record(op::SetAngularVelocity{body, w});
+    inner_->setAngularVelocity(body, w);
+  }
+
+  sg::Vector3 centerOfMass(sg::BodyId body) const override { return inner_->centerOfMass(body); }
+  void setCenterOfMass(sg::BodyId body, const sg::Vector3& p) override {
+    record(op::SetCenterOfMass{body, p});
+    inner_->setCenterOfMass(body, p);
+  }
+
+  bool isKinematic(sg::BodyId body) const override { return inner_->isKinematic(body); }
+  void setKinematic(sg::BodyId body, bool k) override {
+    record(op::SetKinematic{body, k});
+    inner_->setKinematic(body, k);
+  }
+  float mass(sg::BodyId body) const override { return inner_->mass(body); }
+
+  void addForce(sg::BodyId body, const sg::Vector3& f) override {
+    record(op::AddForce{body, f});
+    inner_->addForce(body, f);
+  }
+  void addForceAtPosition(sg::BodyId body, const sg::Vector3& f, const sg::Vector3& p) override {
+    record(op::AddForceAtPosition{body, f, p});
+    inner_->addForceAtPosition(body, f, p);
+  }
+  void addVelocityChange(sg::BodyId body, const sg::Vector3& dv) override {
+    record(op::AddVelocityChange{body, dv});
+    inner_->addVelocityChange(body, dv);
+  }
+
+  void setShapeEnabled(sg::BodyId body, std::size_t shape, bool enabled) override {
+    record(op::SetShapeEnabled{body, shape, enabled});
+    inner_->setShapeEnabled(body, shape, enabled);
+  }
+  bool isShapeEnabled(sg::BodyId body, std::size_t shape) const override { return inner_->isShapeEnabled(body, shape); }
+
+  sg::WheelId addWheel(sg::BodyId body, const sg::WheelDesc& desc) override {
+    const sg::WheelId id = inner_->addWheel(body, desc);
+    record(op::AddWheel{body, desc, id});
+    return id;
+  }
+  bool isAlive(sg::WheelId wheel) const override { return inner_->isAlive(wheel); }
+  void setMotorTorque(sg::WheelId wheel, float t) override {
+    record(op::SetMotorTorque{wheel, t});
+    inner_->setMotorTorque(wheel, t);
+  }
+  void setBrakeTorque(sg::WheelId wheel, float t) override {
+    record(op::SetBrakeTorque{wheel, t});
+    inner_->setBrakeTorque(wheel, t);
+  }
+  void setSteerAngle(sg::WheelId wheel, float d) override {
+    record(op::SetSteerAngle{wheel, d});
+    inner_->setSteerAngle(wheel, d);
+  }
+  float motorTorque(sg::WheelId wheel) const override { return inner_->motorTorque(wheel); }
+  float brakeTorque(sg::WheelId wheel) const override { return inner_->brakeTorque(wheel); }
+  float steerAngle(sg::WheelId wheel) const override { return inner_->steerAngle(wheel); }
+  bool isGrounded(sg::WheelId wheel) const override { return inner_->isGrounded(wheel); }
+  std::optional<sg::WheelHit> groundHit(sg::WheelId wheel) const override { return inner_->groundHit(wheel); }
+  void wheelWorldPose(sg::WheelId wheel, sg::Vector3& p, sg::Quaternion& q) const override {
+    inner_->wheelWorldPose(wheel, p, q);
+  }
+  float radius(sg::WheelId wheel) const override { return inner_->radius(wheel); }
+  float suspensionDistance(sg::WheelId wheel) const override { return inner_->suspensionDistance(wheel); }
+
+  std::optional<sg::RayHit> raycast(const sg::Vector3& origin, const sg::Vector3& direction, float maxDistance,
+                                    sg::BodyId ignore, bool hitTriggers) const override {
+    return inner_->raycast(origin, direction, maxDistance, ignore, hitTriggers);
+  }
+
+  void step(float dt) override {
+    record(op::Step{dt});
+    inner_->step(dt);
+  }
+  const std::vector<sg::PhysicsEvent>& events() const override { return inner_->events(); }
+
+  sg::Vector3 gravity() const override { return inner_->gravity(); }
+  void setGravity(const sg::Vector3& g) override {
+    record(op::SetGravity{g});
+    inner_->setGravity(g);
+  }
+
+ private:
+  void record(Call call) {
+    if (recording_) calls_.push_back(std::move(call));
+  }
+
+  std::unique_ptr<sg::PhysicsWorld> inner_;
+  std::vector<Call> calls_;
+  bool recording_ = true;
+};
+
+// Plays recorded calls on another world. The ids are the recorded ones: a fresh world hands out
+// the same ids for the same calls, which the setup run checks (`ok` turns false otherwise).
+struct Replayer {
+  sg::PhysicsWorld& w;
+  bool ok = true;
+
+  void operator()(const op::CreateBody& c) { ok = (w.createBody(c.desc) == c.result) && ok; }
+  void operator()(const op::DestroyBody& c) { w.destroyBody(c.body); }
+  void operator()(const op::SetPosition& c) { w.setPosition(c.body, c.position); }
+  void operator()(const op::SetRotation& c) { w.setRotation(c.body, c.rotation); }
+  void operator()(const op::SetVelocity& c) { w.setVelocity(c.body, c.velocity); }
+  void operator()(const op::SetAngularVelocity& c) { w.setAngularVelocity(c.body, c.velocity); }
+  void operator()(const op::SetCenterOfMass& c) { w.setCenterOfMass(c.body, c.point); }
+  void operator()(const op::SetKinematic& c) { w.setKinematic(c.body, c.kinematic); }
+  void operator()(const op::AddForce& c) { w.addForce(c.body, c.force); }
+  void operator()(const op::AddForceAtPosition& c) { w.addForceAtPosition(c.body, c.force, c.point); }
+  void operator()(const op::AddVelocityChange& c) { w.addVelocityChange(c.body, c.delta); }
+  void operator()(const op::SetShapeEnabled& c) { w.setShapeEnabled(c.body, c.shape, c.enabled); }
+  void operator()(const op::AddWheel& c) { ok = (w.addWheel(c.body, c.desc) == c.result) && ok; }
+  void operator()(const op::SetMotorTorque& c) { w.setMotorTorque(c.wheel, c.torque); }
+  void operator()(const op::SetBrakeTorque& c) { w.setBrakeTorque(c.wheel, c.torque); }
+  void operator()(const op::SetSteerAngle& c) { w.setSteerAngle(c.wheel, c.degrees); }
+  void operator()(const op::SetGravity& c) { w.setGravity(c.gravity); }
+  void operator()(const op::Step& c) { w.step(c.dt); }
+};
+
+void replay(sg::PhysicsWorld& w, const std::vector<Call>& calls, std::size_t from, std::size_t to, bool* ok = nullptr) {
+  Replayer r{w};
+  for (std::size_t k = from; k < to; ++k) std::visit(r, calls[k]);
+  if (ok) *ok = r.ok;
+}
+
+// ---- the game drive -------------------------------------------------------------------------
+
+std::unique_ptr<app::Host> makeHost() {
+  app::HostOptions o;
+  o.memoryPrefs = true;
+  o.echoLog = false;
+  o.fps = kFps;
+  return std::make_unique<app::Host>(o);
+}
+
+// A fresh run of the level, as a player starting it for the first time.
+bool loadLevel(sg::Runtime& rt, std::string* error) {
+  rt.prefs().deleteAll();
+  return rt.scenes().loadNow("Level1", error);
+}
+
+// Returns the seconds spent in the frames themselves, without the autopilot's share.
+double drive(sg::Runtime& rt, app::Autopilot& pilot) {
+  Clock::duration inFrames{};
+  for (int k = 0; k < kFrames; ++k) {
+    pilot.beforeFrame(rt);
+    const auto t0 = Clock::now();
+    rt.frame();
+    inFrames += Clock::now() - t0;
+  }
+  return std::chrono::duration<double>(inFrames).count();
+}
+
+struct CarState {
+  sg::BodyId body;
+  sg::Vector3 position;
+};
+
+std::optional<CarState> carState(sg::Runtime& rt) {
+  Car* car = Car::Static.get();
+  sg::PhysicsSystem* sys = sg::PhysicsSystem::of(rt);
+  if (car == nullptr || sys == nullptr) return std::nullopt;
+  sg::Rigidbody* rb = car->m_rigidBody.get();
+  if (rb == nullptr || !sys->world().isAlive(rb->body())) return std::nullopt;
+  return CarState{rb->body(), sys->world().position(rb->body())};
+}
+
+// One drive through the recording decorator: the call list and where the car started and ended.
+struct Reference {
+  std::string error;  // empty when the reference drive went through
+  std::vector<Call> calls;
+  std::size_t firstStep = 0;  // calls before this build the world
+  std::size_t steps = 0;
+  sg::BodyId carBody;
+  sg::Vector3 carStart;
+  sg::Vector3 carEnd;
+};
+
+Reference recordReference() {
+  Reference ref;
+  try {
+    auto host = makeHost();
+    sg::Runtime& rt = host->runtime();
+    auto recorder = std::make_unique<RecordingPhysicsWorld>();
+    RecordingPhysicsWorld& recording = *recorder;  // owned by the physics system from here on
+    rt.setPhysics(std::make_unique<sg::PhysicsSystem>(rt, std::move(recorder)));
+    if (!loadLevel(rt, &ref.error)) return ref;
+    // The car's body comes with the first step; where it starts is its object's place.
+    const Car* car = rt.scenes().findObjectOfType<Car>();
+    if (car == nullptr) {
+      ref.error = "Level1 has no car";
+      return ref;
+    }
+    ref.carStart = car->transform().position();
+    app::Autopilot pilot;
+    drive(rt, pilot);
+    const std::optional<CarState> end = carState(rt);
+    if (!end) {
+      ref.error = "the car has no physics body after the drive";
+      return ref;
+    }
+    ref.calls = recording.takeCalls();
+    ref.carBody = end->body;
+    ref.carEnd = end->position;
+    // Everything up to the first step builds the world; the rest is the drive.
+    ref.firstStep = ref.calls.size();
+    for (std::size_t k = 0; k < ref.calls.size(); ++k)
+      if (std::holds_alternative<op::Step>(ref.calls[k])) {
+        ref.firstStep = std::min(ref.firstStep, k);
+        ++ref.steps;
+      }
+    if (ref.steps == 0) ref.error = "the drive never stepped the physics";
+    if ((ref.carEnd - ref.carStart).magnitude() < kMinDistance)
+      ref.error = "the autopilot did not get the car going (it moved " +
+                  std::to_string((ref.carEnd - ref.carStart).magnitude()) + " m)";
+  } catch (const std::exception& e) {
+    ref.error = e.what();
+  }
+  return ref;
+}
+
+const Reference& reference() {
+  static const Reference ref = recordReference();
+  return ref;
+}
+
+// Seconds of every bare replay timed in this process (the library's trial runs too), for the
+// overhead figure of the full benchmark, which runs after it.
+std::vector<double>& bareRunSeconds() {
+  static std::vector<double> s;
+  return s;
+}
+
+// The figures are taken from the median run: the machine is shared, and a burst of other work
+// during a few runs should not move them.
+double median(std::vector<double> v) {
+  if (v.empty()) return 0.0;
+  const auto mid = v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2);
+  std::nth_element(v.begin(), mid, v.end());
+  if (v.size() % 2 == 1) return *mid;
+  return (*mid + *std::max_element(v.begin(), mid)) / 2.0;
+}
+
+void setFrameCounters(benchmark::State& state, double secondsPerRun) {
+  const double msPerFrame = secondsPerRun * 1000.0 / kFrames;
+  state.counters["ms_per_frame"] = msPerFrame;
+  state.counters["budget_pct"] = 100.0 * msPerFrame / kFrameBudgetMs;  // goal < 1
+  state.counters["x_realtime"] = kSimulatedSeconds / secondsPerRun;    // goal >= 100
+}
+
+// ---- benchmarks -----------------------------------------------------------------------------
+
+void BM_StuntLevelBareBullet(benchmark::State& state) {
+  const Reference& ref = reference();
+  if (!ref.error.empty()) {
+    state.SkipWithError(ref.error.c_str());
+    return;
+  }
+  // The replay must be the recorded simulation, or it is no baseline.
+  {
+    auto world = sg::makeBulletPhysicsWorld();
+    bool sameIds = true;
+    replay(*world, ref.calls, 0, ref.calls.size(), &sameIds);
+    if (!sameIds) {
+      state.SkipWithError("the replayed world handed out other body or wheel ids than the recorded one");
+      return;
+    }
+    const float gap = (world->position(ref.carBody) - ref.carEnd).magnitude();
+    state.counters["end_gap_m"] = gap;
+    if (!world->isAlive(ref.carBody) || !(gap <= kEndTolerance)) {
+      state.SkipWithError(("the replayed car ended " + std::to_string(gap) + " m from the recorded one").c_str());
+      return;
+    }
+  }
+
+  std::vector<double> runs;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto world = sg::makeBulletPhysicsWorld();
+    replay(*world, ref.calls, 0, ref.firstStep);
+    state.ResumeTiming();
+    const auto t0 = Clock::now();
+    replay(*world, ref.calls, ref.firstStep, ref.calls.size());
+    runs.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
+    benchmark::DoNotOptimize(world->position(ref.carBody));
+    state.PauseTiming();
+    world.reset();  // teardown is not part of the drive
+    state.ResumeTiming();
+  }
+  bareRunSeconds().insert(bareRunSeconds().end(), runs.begin(), runs.end());
+  setFrameCounters(state, median(runs));
+  state.counters["steps"] = static_cast<double>(ref.steps);
+  state.counters["calls"] = static_cast<double>(ref.calls.size());
+  state.counters["drive_m"] = (ref.carEnd - ref.carStart).magnitude();
+}
+
+void BM_StuntLevelFull(benchmark::State& state) {
+  const Reference& ref = reference();
+  if (!ref.error.empty()) {
+    state.SkipWithError(ref.error.c_str());
+    return;
+  }
+  std::unique_ptr<app::Host> host;
+  try {
+    host = makeHost();
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+    return;
+  }
+  sg::Runtime& rt = host->runtime();
+
+  std::vector<double> runs;
+  std::vector<double> framesOnly;  // the same runs without the autopilot's share
+  std::optional<CarState> end;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::string error;
+    if (!loadLevel(rt, &error)) {
+      state.ResumeTiming();
+      state.SkipWithError(("Level1 did not load: " + error).c_str());
+      break;
+    }
+    app::Autopilot pilot;
+    state.ResumeTiming();
+    const auto t0 = Clock::now();
+    framesOnly.push_back(drive(rt, pilot));
+    runs.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
+    state.PauseTiming();
+    end = carState(rt);
+    state.ResumeTiming();
+  }
+  if (state.error_occurred()) return;
+  // Every drive must be the reference one, or the comparison with the bare replay is void.
+  const float gap = end ? (end->position - ref.carEnd).magnitude() : -1.0f;
+  if (!end || !(gap <= kEndTolerance)) {
+    state.SkipWithError(("the car ended " + std::to_string(gap) + " m from the reference drive").c_str());
+    return;
+  }
+  const double perRun = median(runs);
+  const double framesPerRun = median(framesOnly);
+  setFrameCounters(state, perRun);
+  state.counters["autopilot_pct"] = 100.0 * (1.0 - framesPerRun / perRun);
+  if (!bareRunSeconds().empty()) {
+    const double bareRun = median(bareRunSeconds());
+    state.counters["overhead_pct"] = 100.0 * (perRun / bareRun - 1.0);  // goal <= 10
+    state.counters["bare_ms_per_frame"] = bareRun * 1000.0 / kFrames;
+    // The same without the autopilot, which stands in for the player and is no game code.
+    state.counters["frames_overhead_pct"] = 100.0 * (framesPerRun / bareRun - 1.0);
+  }
+}
+
+// The bare baseline first: the full benchmark's overhead figure is taken against it.
+BENCHMARK(BM_StuntLevelBareBullet)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StuntLevelFull)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
