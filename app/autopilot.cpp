@@ -22,6 +22,15 @@ void Autopilot::press(sg::Runtime& rt, std::string& held, const std::string& wan
   held = want;
 }
 
+void Autopilot::learnLevel(sg::Runtime& rt) {
+  route_.clear();
+  if (sg::GameObject* route = rt.scenes().find("Route"))
+    for (const auto& p : route->children()) route_.push_back(p->transform().position());
+  finish_ = rt.scenes().find("LevelFinish");
+  rightButton_ = rt.scenes().findAny("Right");
+  boosterButton_ = rt.scenes().findAny("Booster");
+}
+
 void Autopilot::beforeFrame(sg::Runtime& rt) {
   Car* car = Car::Static.get();
   if (!car || !car->isActiveAndEnabled()) {
@@ -29,24 +38,27 @@ void Autopilot::beforeFrame(sg::Runtime& rt) {
     press(rt, boost_, "");
     return;
   }
+  if (car->id() != car_) {
+    car_ = car->id();
+    learnLevel(rt);
+  }
   const sg::Transform& t = car->transform();
   const sg::Vector3 pos = t.position();
 
   // Target: a route point a little ahead of the nearest one, else the finish line.
   sg::Vector3 target = pos + t.forward() * 10.0f;
-  if (sg::GameObject* route = rt.scenes().find("Route"); route && !route->children().empty()) {
-    const auto& pts = route->children();
+  if (!route_.empty()) {
     std::size_t nearest = 0;
     float best = std::numeric_limits<float>::max();
-    for (std::size_t k = 0; k < pts.size(); ++k) {
-      const float d = (pts[k]->transform().position() - pos).sqrMagnitude();
+    for (std::size_t k = 0; k < route_.size(); ++k) {
+      const float d = (route_[k] - pos).sqrMagnitude();
       if (d < best) {
         best = d;
         nearest = k;
       }
     }
-    target = pts[std::min(pts.size() - 1, nearest + kLookAhead)]->transform().position();
-  } else if (sg::GameObject* finish = rt.scenes().find("LevelFinish")) {
+    target = route_[std::min(route_.size() - 1, nearest + kLookAhead)];
+  } else if (sg::GameObject* finish = finish_.get()) {
     target = finish->transform().position();
   }
 
@@ -57,7 +69,8 @@ void Autopilot::beforeFrame(sg::Runtime& rt) {
   if (angle < -kDeadZoneDegrees) steer = "Left";
 
   // In joystick mode the buttons are hidden: steer with the virtual axis instead.
-  if (sg::GameObject* w = rt.scenes().find("Right"); !w) {
+  const sg::GameObject* right = rightButton_.get();
+  if (!right || !right->activeInHierarchy()) {
     rt.input().setAxis("Horizontal", steer == "Right" ? 1.0f : steer == "Left" ? -1.0f : 0.0f);
     steer = "";
   }
@@ -69,7 +82,8 @@ void Autopilot::beforeFrame(sg::Runtime& rt) {
   std::string boost = boost_;
   if (boost_.empty() && std::fabs(angle) < 8.0f && energy > 0.6f) boost = "Booster";
   if (!boost_.empty() && (std::fabs(angle) > 20.0f || energy <= 0.15f)) boost = "";
-  if (!rt.scenes().find("Booster")) boost = "";
+  const sg::GameObject* booster = boosterButton_.get();
+  if (!booster || !booster->activeInHierarchy()) boost = "";
   press(rt, boost_, boost);
 }
 

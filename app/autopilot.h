@@ -4,6 +4,9 @@
 // along the level's route markers toward the next checkpoint and the finish.
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "platform/core/game_object.h"
 
 #include "app/scenario.h"
 
@@ -15,8 +18,13 @@ class Autopilot : public FrameDriver {
 
  private:
   void press(sg::Runtime& rt, std::string& held, const std::string& want);
+  // What it looks up in a level, found once per level rather than by name every frame.
+  void learnLevel(sg::Runtime& rt);
   std::string steer_;  // widget held for steering, "" for none
   std::string boost_;
+  sg::ObjectId car_;  // the car the level was learnt for; a new car means a new level
+  std::vector<sg::Vector3> route_;
+  sg::Handle<sg::GameObject> finish_, rightButton_, boosterButton_;
 };
 
 // Makes `autopilot on` available to scenario scripts.
