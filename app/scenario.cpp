@@ -195,21 +195,21 @@ struct Scenario::Impl {
     return v.list[r.index];
   }
 
-  sg::GameObject* objectOf(const std::string& spec) {
-    if (spec.find('.') != std::string::npos && spec.find('/') == std::string::npos) {
-      const FieldRef r = fieldRef(spec);
-      if (!r.field->object) throw Broken(spec + " is not an object reference");
+  sg::GameObject* objectOf(const std::string& target) {
+    if (target.find('.') != std::string::npos && target.find('/') == std::string::npos) {
+      const FieldRef r = fieldRef(target);
+      if (!r.field->object) throw Broken(target + " is not an object reference");
       return r.field->object(r.component, r.index);
     }
-    sg::GameObject* o = rt().scenes().findAny(spec);
-    if (!o) throw Broken("no object named \"" + spec + "\"");
+    sg::GameObject* o = rt().scenes().findAny(target);
+    if (!o) throw Broken("no object named \"" + target + "\"");
     return o;
   }
 
   template <class T>
-  T* widgetOf(const std::string& spec, const char* what) {
-    sg::GameObject* o = objectOf(spec);
-    if (!o) throw Broken(spec + " references nothing");
+  T* widgetOf(const std::string& target, const char* what) {
+    sg::GameObject* o = objectOf(target);
+    if (!o) throw Broken(target + " references nothing");
     T* w = o->getComponent<T>();
     if (!w) throw Broken("\"" + o->name() + "\" has no " + what);
     return w;
