@@ -16,6 +16,7 @@
 
 #include "platform/math/math_util.h"
 #include "platform/physics/physics_world.h"
+#include "platform/physics/physics_test_support.h"
 
 namespace sg {
 namespace {
@@ -27,23 +28,9 @@ constexpr uint64_t kChassisTag = 100;
 
 using Kind = PhysicsEvent::Kind;
 
-ShapeDesc box(Vector3 half, Vector3 at = {}, uint64_t user = 0, bool trigger = false) {
-  ShapeDesc s;
-  s.kind = ShapeDesc::Kind::Box;
-  s.halfExtents = half;
-  s.localPosition = at;
-  s.userData = user;
-  s.isTrigger = trigger;
-  return s;
-}
+using test::box;
 
-ShapeDesc sphere(float radius, uint64_t user = 0) {
-  ShapeDesc s;
-  s.kind = ShapeDesc::Kind::Sphere;
-  s.radius = radius;
-  s.userData = user;
-  return s;
-}
+using test::sphere;
 
 BodyId addBody(PhysicsWorld& w, BodyDesc::Type type, Vector3 at, std::vector<ShapeDesc> shapes, float mass = 1.0f,
                bool continuous = false, Quaternion rotation = {}) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/physics/physics_world.h"
+#include "platform/physics/physics_test_support.h"
 
 namespace sg {
 namespace {
@@ -28,15 +29,7 @@ constexpr float kFrontStart = 0.13f;
 constexpr float kTouch = 0.01f;
 constexpr float kSink = 0.02f;
 
-ShapeDesc box(Vector3 half, Vector3 at, uint64_t user, bool trigger = false) {
-  ShapeDesc s;
-  s.kind = ShapeDesc::Kind::Box;
-  s.halfExtents = half;
-  s.localPosition = at;
-  s.userData = user;
-  s.isTrigger = trigger;
-  return s;
-}
+using test::box;
 
 struct HeadOnCase {
   const char* name;
