@@ -182,7 +182,17 @@ class Course:
         cx, cz = (min(xs) + max(xs)) / 2, (min(zs) + max(zs)) / 2
         sx, sz = max(xs) - min(xs) + 120, max(zs) - min(zs) + 120
         floor = min(ys) - 12
+        top = max(ys) + 20
+        # Crash volumes: a floor under the whole course and walls around it, well clear of the
+        # road, so that a car that flies or falls off always lands in one.
         self.objects.append(box("Bounds", (cx, floor, cz), (sx, 2, sz)))
+        h = top - floor
+        mid = (top + floor) / 2
+        for name, pos, size in (("BoundsNorth", (cx, mid, cz + sz / 2), (sx, h, 2)),
+                                ("BoundsSouth", (cx, mid, cz - sz / 2), (sx, h, 2)),
+                                ("BoundsEast", (cx + sx / 2, mid, cz), (2, h, sz)),
+                                ("BoundsWest", (cx - sx / 2, mid, cz), (2, h, sz))):
+            self.objects.append(box(name, pos, size))
 
 
 def level_objects(course, camera):
