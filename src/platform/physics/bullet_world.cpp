@@ -292,6 +292,118 @@ struct SweepFirstHit : btCollisionWorld::ClosestConvexResultCallback {
   const SolverContacts& held_;
 };
 
+// Exact ray against an oriented box: the slab test in the box's own frame. `fraction` is along
+// from -> to; a ray that starts inside the box does not see it, as with every other collider.
+bool rayBox(const btTransform& box, const btVector3& half, const btVector3& from, const btVector3& to,
+            btScalar& fraction, btVector3& normal) {
+  const btTransform inv = box.inverse();
+  const btVector3 a = inv(from);
+  const btVector3 d = inv(to) - a;
+  btScalar enter = 0;
+  btScalar leave = 1;
+  int axis = -1;
+  btScalar side = 0;
+  for (int i = 0; i < 3; ++i) {
+    if (std::fabs(d[i]) < SIMD_EPSILON) {
+      if (a[i] < -half[i] || a[i] > half[i]) return false;
+      continue;
+    }
+    btScalar t0 = (-half[i] - a[i]) / d[i];
+    btScalar t1 = (half[i] - a[i]) / d[i];
+    btScalar s = -1;  // entering through the face on the negative side
+    if (t0 > t1) {
+      std::swap(t0, t1);
+      s = 1;
+    }
+    if (t0 > enter) {
+      enter = t0;
+      axis = i;
+      side = s;
+    }
+    leave = std::min(leave, t1);
+    if (enter > leave) return false;
+  }
+  if (axis < 0) return false;  // starts inside
+  btVector3 n(0, 0, 0);
+  n[axis] = side;
+  fraction = enter;
+  normal = box.getBasis() * n;
+  return true;
+}
+
+// The game's ray queries: Bullet's broadphase finds the candidates; boxes (all of a level's
+// road, walls and gates) are hit exactly by the slab test, other shapes by Bullet's own ray test.
+// The GJK ray test Bullet would use for a box costs as much as a physics step's worth of wheels.
+class QueryRay : public btBroadphaseRayCallback {
+ public:
+  QueryRay(const btVector3& from, const btVector3& to, const void* skip)
+      : from_(from), to_(to), filter_(from, to, skip) {
+    const btVector3 dir = (to - from).normalized();
+    m_rayDirectionInverse = btVector3(dir[0] == 0 ? BT_LARGE_FLOAT : 1 / dir[0], dir[1] == 0 ? BT_LARGE_FLOAT : 1 / dir[1],
+                                      dir[2] == 0 ? BT_LARGE_FLOAT : 1 / dir[2]);
+    m_signs[0] = m_rayDirectionInverse[0] < 0;
+    m_signs[1] = m_rayDirectionInverse[1] < 0;
+    m_signs[2] = m_rayDirectionInverse[2] < 0;
+    length_ = (to - from).length();
+    m_lambda_max = length_;
+  }
+
+  bool process(const btBroadphaseProxy* proxy) override {
+    if (m_lambda_max == 0) return false;
+    auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
+    if (!filter_.needsCollision(obj->getBroadphaseHandle())) return true;
+    const btCollisionShape* shape = obj->getCollisionShape();
+    const btTransform& frame = obj->getWorldTransform();
+    if (shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
+      const auto* compound = static_cast<const btCompoundShape*>(shape);
+      for (int i = 0; i < compound->getNumChildShapes(); ++i)
+        test(obj, compound->getChildShape(i), frame * compound->getChildTransform(i), i);
+    } else {
+      test(obj, shape, frame, -1);
+    }
+    m_lambda_max = fraction * length_;
+    return true;
+  }
+
+  btScalar fraction = 1;
+  bool hit = false;
+  const btCollisionObject* object = nullptr;
+  int childIndex = -1;
+  btVector3 point{0, 0, 0};
+  btVector3 normal{0, 1, 0};
+
+ private:
+  void test(const btCollisionObject* obj, const btCollisionShape* shape, const btTransform& frame, int child) {
+    btScalar f = 1;
+    btVector3 n;
+    if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+      const auto* box = static_cast<const btBoxShape*>(shape);
+      if (!rayBox(frame, box->getHalfExtentsWithMargin(), from_, to_, f, n)) return;
+    } else {
+      ClosestColliderRay one(from_, to_, nullptr);
+      const btTransform a(btQuaternion::getIdentity(), from_);
+      const btTransform b(btQuaternion::getIdentity(), to_);
+      btCollisionWorld::rayTestSingle(a, b, const_cast<btCollisionObject*>(obj), shape, frame, one);
+      if (!one.hasHit()) return;
+      f = one.m_closestHitFraction;
+      n = one.normal;
+      if (one.childIndex >= 0 && child < 0) child = one.childIndex;
+    }
+    if (f >= fraction && hit) return;
+    hit = true;
+    fraction = f;
+    normal = n;
+    object = obj;
+    childIndex = child;
+    point.setInterpolate3(from_, to_, f);
+  }
+
+  btVector3 from_;
+  btVector3 to_;
+  ClosestColliderRay filter_;
+  btScalar length_ = 0;
+};
+
 class BulletPhysicsWorld final : public PhysicsWorld {
  public:
   BulletPhysicsWorld();
@@ -867,13 +979,14 @@ std::optional<RayHit> BulletPhysicsWorld::raycast(const Vector3& origin, const V
   std::optional<RayHit> best;
   btScalar bestFraction = 2;
   auto cast = [&](const btCollisionWorld& world) {
-    ClosestColliderRay ray(from, to, skip);
-    world.rayTest(from, to, ray);
-    if (!ray.hasHit() || ray.m_closestHitFraction >= bestFraction) return;
-    const Side side = sideOf(ray.m_collisionObject, ray.childIndex);
+    QueryRay ray(from, to, skip);
+    // Bullet's own ray test walks the broadphase the same way from its const rayTest.
+    const_cast<btCollisionWorld&>(world).getBroadphase()->rayTest(from, to, ray);
+    if (!ray.hit || ray.fraction >= bestFraction) return;
+    const Side side = sideOf(ray.object, ray.childIndex);
     if (!side.valid()) return;
-    bestFraction = ray.m_closestHitFraction;
-    best = RayHit{fromBt(ray.point), fromBt(ray.normal), ray.m_closestHitFraction * maxDistance,
+    bestFraction = ray.fraction;
+    best = RayHit{fromBt(ray.point), fromBt(ray.normal), ray.fraction * maxDistance,
                   side.body->shapes[side.shape].userData, side.body->id};
   };
   cast(*world_);
