@@ -86,8 +86,8 @@ int runDemo(const HostOptions& options, std::ostream& out, std::ostream& err) {
       out << " | chances left " << r.chancesLeft << " | coins paid " << r.coinsPaid << " | best time "
           << (r.bestTime > 0.0f ? stunt::formatRaceTime(r.bestTime) : std::string("none")) << "\n";
     }
-    out << "levels finished: " << finished << " of " << levels.size() << " | wallet: "
-        << rt.prefs().getInt(keys::kTotalCoins, 0) << " coins\n";
+    out << "levels finished: " << finished << " of " << levels.size()
+        << " | wallet: " << rt.prefs().getInt(keys::kTotalCoins, 0) << " coins\n";
     return finished == static_cast<int>(levels.size()) ? 0 : 1;
   } catch (const std::exception& e) {
     err << "stuntgame demo: " << e.what() << "\n";

@@ -279,19 +279,29 @@ struct Scenario::Impl {
     } else if (numeric) {
       const double g = v.number();
       const double eps = v.kind == sg::Value::Kind::Float ? 1e-4 : 0.0;
-      if (op == "==") ok = std::fabs(g - wantNum) <= eps;
-      else if (op == "!=") ok = std::fabs(g - wantNum) > eps;
-      else if (op == "<") ok = g < wantNum - eps;
-      else if (op == "<=") ok = g <= wantNum + eps;
-      else if (op == ">") ok = g > wantNum + eps;
-      else if (op == ">=") ok = g >= wantNum - eps;
-      else throw Broken("unknown operator \"" + op + "\"");
+      if (op == "==")
+        ok = std::fabs(g - wantNum) <= eps;
+      else if (op == "!=")
+        ok = std::fabs(g - wantNum) > eps;
+      else if (op == "<")
+        ok = g < wantNum - eps;
+      else if (op == "<=")
+        ok = g <= wantNum + eps;
+      else if (op == ">")
+        ok = g > wantNum + eps;
+      else if (op == ">=")
+        ok = g >= wantNum - eps;
+      else
+        throw Broken("unknown operator \"" + op + "\"");
     } else {
-      if (op == "==") ok = got == want;
-      else if (op == "!=") ok = got != want;
+      if (op == "==")
+        ok = got == want;
+      else if (op == "!=")
+        ok = got != want;
       else if (op == "<" || op == "<=" || op == ">" || op == ">=")
         throw Broken("\"" + a[1] + "\" is " + got + ", not a number to compare with " + op);
-      else throw Broken("unknown operator \"" + op + "\"");
+      else
+        throw Broken("unknown operator \"" + op + "\"");
     }
     if (!ok) throw Failed("expected " + a[1] + " " + op + " " + want + ", got " + got);
   }
@@ -431,12 +441,17 @@ struct Scenario::Impl {
       arity(3, "pointer down|up NAME");
       needScene();
       requireObject(a[2]);
-      if (a[1] == "down") rt().queuePointerDown(a[2]);
-      else if (a[1] == "up") rt().queuePointerUp(a[2]);
-      else throw Broken("usage: pointer down|up NAME");
+      if (a[1] == "down")
+        rt().queuePointerDown(a[2]);
+      else if (a[1] == "up")
+        rt().queuePointerUp(a[2]);
+      else
+        throw Broken("usage: pointer down|up NAME");
     } else if (c == "key") {
-      if (a.size() == 3 && a[1] == "down") rt().input().queueKeyDown(key(a[2]));
-      else if (a.size() == 3 && a[1] == "up") rt().input().queueKeyUp(key(a[2]));
+      if (a.size() == 3 && a[1] == "down")
+        rt().input().queueKeyDown(key(a[2]));
+      else if (a.size() == 3 && a[1] == "up")
+        rt().input().queueKeyUp(key(a[2]));
       else if (a.size() == 4 && a[1] == "hold") {
         const sg::Key k = key(a[2]);
         const int n = parseCount(a[3], "frame count");
@@ -449,8 +464,10 @@ struct Scenario::Impl {
     } else if (c == "touch") {
       if (a.size() == 4 && (a[1] == "down" || a[1] == "up") && a[2].rfind('@', 0) != 0) {
         const sg::Vector3 p{static_cast<float>(parseNumber(a[2], "x")), static_cast<float>(parseNumber(a[3], "y")), 0};
-        if (a[1] == "down") rt().input().queuePointerDown(p);
-        else rt().input().queuePointerUp(p);
+        if (a[1] == "down")
+          rt().input().queuePointerDown(p);
+        else
+          rt().input().queuePointerUp(p);
       } else {
         throw Broken("usage: touch down|up X Y (touches through a camera are not available in this build)");
       }

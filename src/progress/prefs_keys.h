@@ -5,23 +5,23 @@
 
 namespace keys {
 
-inline constexpr std::string_view kTotalCoins = "TotalCoins";              // int, 0
-inline constexpr std::string_view kGameCoin = "GameCoin";                  // int, 0
-inline constexpr std::string_view kSelectedCar = "SelectedCar";            // int, 0
-inline constexpr std::string_view kSelectedLevel = "SelectedLevel";        // int, 0
-inline constexpr std::string_view kSelectionMode = "selectionMode";        // int, 2
+inline constexpr std::string_view kTotalCoins = "TotalCoins";        // int, 0
+inline constexpr std::string_view kGameCoin = "GameCoin";            // int, 0
+inline constexpr std::string_view kSelectedCar = "SelectedCar";      // int, 0
+inline constexpr std::string_view kSelectedLevel = "SelectedLevel";  // int, 0
+inline constexpr std::string_view kSelectionMode = "selectionMode";  // int, 2
 inline constexpr int kSelectionModeDefault = 2;
-inline constexpr std::string_view kVehicleIndex = "VehicleIndex";          // int, never read
-inline constexpr std::string_view kPlayerCam = "playerCam";                // int, the camera's own index
-inline constexpr std::string_view kPrivacy = "privacy";                    // int, 0
-inline constexpr std::string_view kRateUs = "rateus";                      // int, 0
+inline constexpr std::string_view kVehicleIndex = "VehicleIndex";                  // int, never read
+inline constexpr std::string_view kPlayerCam = "playerCam";                        // int, the camera's own index
+inline constexpr std::string_view kPrivacy = "privacy";                            // int, 0
+inline constexpr std::string_view kRateUs = "rateus";                              // int, 0
 inline constexpr std::string_view kAlreadyGivenDayCount = "AlreadyGivenDayCount";  // int, 0
-inline constexpr std::string_view kScreenshotNumber = "number";            // int, 0
-inline constexpr std::string_view kMagnetPower = "MagnetPower";            // int, 0
-inline constexpr std::string_view kMultiplier = "Multiplier";              // int, 0
-inline constexpr std::string_view kMagnetCost = "MagnetCost";              // int, 500
+inline constexpr std::string_view kScreenshotNumber = "number";                    // int, 0
+inline constexpr std::string_view kMagnetPower = "MagnetPower";                    // int, 0
+inline constexpr std::string_view kMultiplier = "Multiplier";                      // int, 0
+inline constexpr std::string_view kMagnetCost = "MagnetCost";                      // int, 500
 inline constexpr int kMagnetCostDefault = 500;
-inline constexpr std::string_view kMultiplierCost = "MultiplierCost";      // int, 1000
+inline constexpr std::string_view kMultiplierCost = "MultiplierCost";  // int, 1000
 inline constexpr int kMultiplierCostDefault = 1000;
 inline constexpr int kUnlockedMarker = 22;
 inline constexpr std::string_view kAwarded = "Awarded";

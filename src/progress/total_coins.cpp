@@ -51,8 +51,8 @@ void TotalCoins::AddCoins(int AddingCoins) {
 
 void TotalCoins::SubtractCoins(int SubtractingCoins) {
   // No floor: the caller checks the price first.
-  prefs().setInt(keys::kTotalCoins,
-                 progress::saturatedAdd(prefs().getInt(keys::kTotalCoins, 0), -static_cast<long long>(SubtractingCoins)));
+  prefs().setInt(keys::kTotalCoins, progress::saturatedAdd(prefs().getInt(keys::kTotalCoins, 0),
+                                                           -static_cast<long long>(SubtractingCoins)));
   UpdateCoins();
 }
 

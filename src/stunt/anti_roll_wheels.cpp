@@ -35,8 +35,6 @@ void AntiRollWheels::fixedUpdate() {
   const float travelR = travel(*right, &groundedR);
   const float antiRollForce = (travelL - travelR) * AntiRoll;
 
-  if (groundedL)
-    body->addForceAtPosition(left->transform().up() * -antiRollForce, left->transform().position());
-  if (groundedR)
-    body->addForceAtPosition(right->transform().up() * antiRollForce, right->transform().position());
+  if (groundedL) body->addForceAtPosition(left->transform().up() * -antiRollForce, left->transform().position());
+  if (groundedR) body->addForceAtPosition(right->transform().up() * antiRollForce, right->transform().position());
 }

@@ -11,8 +11,7 @@ SG_COMPONENT(CameraFollow) {
 }
 
 void CameraFollow::start() {
-  if (sg::GameObject* target = targetTrans.get())
-    offset_ = target->transform().position() - transform().position();
+  if (sg::GameObject* target = targetTrans.get()) offset_ = target->transform().position() - transform().position();
 }
 
 void CameraFollow::lateUpdate() {

@@ -6,7 +6,7 @@
 
 class CameraFollow : public sg::Component {
  public:
-  float rotateSpeed = 5.0f;               // degrees per second per unit of drag
+  float rotateSpeed = 5.0f;                // degrees per second per unit of drag
   sg::Handle<sg::GameObject> targetTrans;  // first offset only; then the "Player" object
 
   void start() override;

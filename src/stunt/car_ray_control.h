@@ -20,8 +20,8 @@ class CarRayControl : public sg::Component {
 
   static constexpr float kRayLength = 5.0f;
   static constexpr float kDoorCloseDelay = 1.5f;
-  static constexpr float kAirSlerp = 0.31f;     // per frame
-  static constexpr float kGroundSlerp = 0.3f;   // per frame
+  static constexpr float kAirSlerp = 0.31f;    // per frame
+  static constexpr float kGroundSlerp = 0.3f;  // per frame
   static constexpr float kHitSoundGuard = 0.5f;
   static constexpr float kSparkLifetime = 2.0f;
 

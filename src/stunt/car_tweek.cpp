@@ -5,9 +5,7 @@
 #include "platform/core/type_registry.h"
 #include "platform/math/math_util.h"
 
-SG_COMPONENT(CarTweek) {
-  t.field("limit", &CarTweek::limit).method("rigidbodyfunction", &CarTweek::rigidbodyfunction);
-}
+SG_COMPONENT(CarTweek) { t.field("limit", &CarTweek::limit).method("rigidbodyfunction", &CarTweek::rigidbodyfunction); }
 
 void CarTweek::start() {
   if (sg::GameObject* player = scenes().findWithTag("Player")) carRigidBody_ = player->getComponent<sg::Rigidbody>();

@@ -39,8 +39,8 @@ class ScnProbe : public sg::Component {
 
   void update() override {
     const sg::Input& in = input();
-    space.push_back({time().frameCount(), in.getKeyDown(sg::Key::Space), in.getKey(sg::Key::Space),
-                     in.getKeyUp(sg::Key::Space)});
+    space.push_back(
+        {time().frameCount(), in.getKeyDown(sg::Key::Space), in.getKey(sg::Key::Space), in.getKeyUp(sg::Key::Space)});
   }
   void Bump() { ++count; }
   void Add(int n) { count += n; }
@@ -271,9 +271,9 @@ TEST_F(ScenarioTest, PrefSetOfEachTypeAndTheTermsThatReadThem) {
 
 TEST_F(ScenarioTest, ABrokenPrefLineChangesNoStoredValue) {
   const char* broken[] = {
-      "pref set int Coins 7x", "pref set int Coins 1.5",      "pref set int Coins 99999999999",
-      "pref set int Coins \"\"", "pref set float Coins nan",  "pref set float Coins 1e99",
-      "pref set float Coins 0x1p3", "pref set number Coins 3", "pref set int Coins 1 2",
+      "pref set int Coins 7x",      "pref set int Coins 1.5",   "pref set int Coins 99999999999",
+      "pref set int Coins \"\"",    "pref set float Coins nan", "pref set float Coins 1e99",
+      "pref set float Coins 0x1p3", "pref set number Coins 3",  "pref set int Coins 1 2",
   };
   for (const char* line : broken) {
     SCOPED_TRACE(line);
@@ -292,23 +292,52 @@ TEST_F(ScenarioTest, ExpectOperatorsCompareNumbersWithFloatTolerance) {
   };
   // speed is 1.5 (a float: within 1e-4 counts as equal); count is 3 (a whole number: exact).
   const Case cases[] = {
-      {"ScnProbe.speed == 1.5", 0},       {"ScnProbe.speed == 1.50009", 0},   {"ScnProbe.speed == 1.49991", 0},
-      {"ScnProbe.speed == 1.5002", 1},    {"ScnProbe.speed != 1.50009", 1},   {"ScnProbe.speed != 1.5002", 0},
-      {"ScnProbe.speed < 1.50009", 1},    {"ScnProbe.speed < 1.6", 0},        {"ScnProbe.speed <= 1.49991", 0},
-      {"ScnProbe.speed <= 1.4998", 1},    {"ScnProbe.speed > 1.49991", 1},    {"ScnProbe.speed > 1.4", 0},
-      {"ScnProbe.speed >= 1.50009", 0},   {"ScnProbe.speed >= 1.5002", 1},    {"ScnProbe.count == 3", 0},
-      {"ScnProbe.count == 3.0", 0},       {"ScnProbe.count == 3.00001", 1},   {"ScnProbe.count != 4", 0},
-      {"ScnProbe.count < 4", 0},          {"ScnProbe.count < 3", 1},          {"ScnProbe.count <= 3", 0},
-      {"ScnProbe.count > 2", 0},          {"ScnProbe.count >= 4", 1},         {"ScnProbe.count == three", 1},
-      {"ScnProbe.title == \"Stunt Cars\"", 0}, {"ScnProbe.title != \"Stunt Cars\"", 1},
-      {"ScnProbe.title contains Cars", 0},     {"ScnProbe.title contains cars", 1},
-      {"ScnProbe.count contains 3", 0},   {"ScnProbe.on == true", 0},         {"ScnProbe.on == 1", 1},
-      {"ScnProbe.where == \"(1, 2, 3)\"", 0}, {"ScnProbe.gear == Drive", 0},  {"ScnProbe.target == Ramp", 0},
-      {"ScnProbe.label == Score", 0},     {"ScnProbe.laps[1] == 5", 0},       {"ScnProbe.laps == \"[4, 5, 6]\"", 0},
-      {"text:Score == \"120 coins\"", 0}, {"text:ScnProbe.label contains coins", 0},
-      {"active:Ramp == true", 0},         {"active:Hidden == false", 0},      {"active:ScnProbe.target == true", 0},
+      {"ScnProbe.speed == 1.5", 0},
+      {"ScnProbe.speed == 1.50009", 0},
+      {"ScnProbe.speed == 1.49991", 0},
+      {"ScnProbe.speed == 1.5002", 1},
+      {"ScnProbe.speed != 1.50009", 1},
+      {"ScnProbe.speed != 1.5002", 0},
+      {"ScnProbe.speed < 1.50009", 1},
+      {"ScnProbe.speed < 1.6", 0},
+      {"ScnProbe.speed <= 1.49991", 0},
+      {"ScnProbe.speed <= 1.4998", 1},
+      {"ScnProbe.speed > 1.49991", 1},
+      {"ScnProbe.speed > 1.4", 0},
+      {"ScnProbe.speed >= 1.50009", 0},
+      {"ScnProbe.speed >= 1.5002", 1},
+      {"ScnProbe.count == 3", 0},
+      {"ScnProbe.count == 3.0", 0},
+      {"ScnProbe.count == 3.00001", 1},
+      {"ScnProbe.count != 4", 0},
+      {"ScnProbe.count < 4", 0},
+      {"ScnProbe.count < 3", 1},
+      {"ScnProbe.count <= 3", 0},
+      {"ScnProbe.count > 2", 0},
+      {"ScnProbe.count >= 4", 1},
+      {"ScnProbe.count == three", 1},
+      {"ScnProbe.title == \"Stunt Cars\"", 0},
+      {"ScnProbe.title != \"Stunt Cars\"", 1},
+      {"ScnProbe.title contains Cars", 0},
+      {"ScnProbe.title contains cars", 1},
+      {"ScnProbe.count contains 3", 0},
+      {"ScnProbe.on == true", 0},
+      {"ScnProbe.on == 1", 1},
+      {"ScnProbe.where == \"(1, 2, 3)\"", 0},
+      {"ScnProbe.gear == Drive", 0},
+      {"ScnProbe.target == Ramp", 0},
+      {"ScnProbe.label == Score", 0},
+      {"ScnProbe.laps[1] == 5", 0},
+      {"ScnProbe.laps == \"[4, 5, 6]\"", 0},
+      {"text:Score == \"120 coins\"", 0},
+      {"text:ScnProbe.label contains coins", 0},
+      {"active:Ramp == true", 0},
+      {"active:Hidden == false", 0},
+      {"active:ScnProbe.target == true", 0},
       {"enabled:ScnProbe.label == true", 0},
-      {"timescale == 1", 0},              {"quit == false", 0},               {"toasts == 0", 0},
+      {"timescale == 1", 0},
+      {"quit == false", 0},
+      {"toasts == 0", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.expect);
@@ -419,11 +448,11 @@ TEST_F(ScenarioTest, FramesSecondsAndFps) {
       {"frames 0", 0, 0},
       {"seconds 0.5", 30, 0.5},
       {"seconds 0", 0, 0},
-      {"seconds 0.01", 1, 1.0 / 60},           // a part of a frame is a whole frame
+      {"seconds 0.01", 1, 1.0 / 60},  // a part of a frame is a whole frame
       {"seconds 1\nseconds 1", 120, 2.0},
       {"fps 30\nseconds 1", 30, 1.0},
       {"fps 30\nframes 3\nfps 120\nseconds 0.25", 33, 0.35},
-      {"load Garage", 1, 1.0 / 60},              // load runs one frame
+      {"load Garage", 1, 1.0 / 60},  // load runs one frame
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.script);
@@ -441,11 +470,10 @@ TEST_F(ScenarioTest, KeyHoldGoesDownInTheNextFrameStaysNFramesAndComesUpAfter) {
     bool down, held, up;
   };
   const Want want[] = {
-      {false, false, false},  // frame 1: before the hold
-      {true, true, false},    // frame 2: down
-      {false, true, false},   // frames 3 and 4: held
-      {false, true, false},
-      {false, false, true},   // frame 5: up
+      {false, false, false},                        // frame 1: before the hold
+      {true, true, false},                          // frame 2: down
+      {false, true, false},                         // frames 3 and 4: held
+      {false, true, false},  {false, false, true},  // frame 5: up
       {false, false, false},
   };
   for (std::size_t k = 0; k < seen.size(); ++k) {

@@ -94,7 +94,7 @@ TEST_F(SoundFixture, OneShotGoesToSourceOneOnlyWhileSourceZeroPlays) {
 TEST_F(SoundFixture, OneShotDoesNotCutWhatItsSourcePlays) {
   SoundController* sound = makeController();
   oneShot1->playOneShot(kLong);
-  sound->PlayClickSound();  // source 0 is free: it goes there
+  sound->PlayClickSound();           // source 0 is free: it goes there
   sound->swithAudioSources(kClick);  // source 0 is busy now: source 1, which still plays on
   rt.frames(60);
   EXPECT_TRUE(oneShot1->isPlaying()) << "the long clip goes on under the click";
@@ -129,8 +129,10 @@ TEST_F(SoundFixture, UnknownEffectLogsOneLineAndPlaysNothing) {
 TEST_F(SoundFixture, MuteAndResetSwitchMusicAndMotorAndLeaveNitrousAsTheCarSetIt) {
   for (bool nitrousOn : {true, false}) {
     SoundController* sound = makeController();
-    if (nitrousOn) sound->playNitrousSound();
-    else sound->stopNitrousSound();
+    if (nitrousOn)
+      sound->playNitrousSound();
+    else
+      sound->stopNitrousSound();
     sound->muteSounds();
     EXPECT_FALSE(bg->enabled());
     EXPECT_FALSE(engine->enabled());

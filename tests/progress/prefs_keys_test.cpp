@@ -14,7 +14,7 @@ enum class Type { Int, Float, String };
 struct KeyRow {
   std::string key;
   Type type;
-  int intDefault;         // for Int keys: what the game's readers pass
+  int intDefault;  // for Int keys: what the game's readers pass
   const char* meaning;
 };
 

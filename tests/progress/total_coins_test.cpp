@@ -81,16 +81,15 @@ TEST_F(WalletFixture, AddAndSubtractStoreAtOnceAndRefresh) {
     int balance;
   };
   const Step steps[] = {
-      {true, 10000, 10040},
-      {false, 40, 10000},
-      {false, 10100, -100},  // no floor: the caller checks the price first
-      {true, 0, -100},
-      {false, -30, -70},     // a negative spend adds
+      {true, 10000, 10040}, {false, 40, 10000}, {false, 10100, -100},  // no floor: the caller checks the price first
+      {true, 0, -100},      {false, -30, -70},                         // a negative spend adds
   };
   open(40);
   for (const auto& s : steps) {
-    if (s.add) wallet->AddCoins(s.amount);
-    else wallet->SubtractCoins(s.amount);
+    if (s.add)
+      wallet->AddCoins(s.amount);
+    else
+      wallet->SubtractCoins(s.amount);
     EXPECT_EQ(stored(), s.balance);
     EXPECT_EQ(wallet->getCoinCount(), s.balance);
     EXPECT_EQ(wallet->totalCoins, s.balance);

@@ -69,9 +69,9 @@ class AntiRollWheelsTest : public assist_test::PhysicsSceneTest {
 struct AxleCase {
   const char* name;
   sg::Vector3 carEuler;
-  std::optional<float> leftDepth;   // nullopt: wheel in the air
+  std::optional<float> leftDepth;  // nullopt: wheel in the air
   std::optional<float> rightDepth;
-  std::optional<float> leftUp;      // expected force along the left wheel's up vector
+  std::optional<float> leftUp;  // expected force along the left wheel's up vector
   std::optional<float> rightUp;
 };
 
@@ -99,22 +99,22 @@ TEST_P(AntiRollAxle, PushesEachGroundedWheelAlongItsUpVector) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, AntiRollAxle,
-    ::testing::Values(
-        // Travel 0.5 left, 0.7 right: F = -1000, the left side is lifted, the right pulled down.
-        AxleCase{"BothGrounded", {0, 0, 0}, 0.55f, 0.61f, 1000.0f, -1000.0f},
-        // Same travels on a car rolled 25 degrees and turned: travel is measured along the wheel.
-        AxleCase{"BothGroundedRolledCar", {0, 70, 25}, 0.55f, 0.61f, 1000.0f, -1000.0f},
-        // Equal travel: the bar is at rest but still acts on both wheels.
-        AxleCase{"EqualTravel", {0, 0, 0}, 0.52f, 0.52f, 0.0f, 0.0f},
-        // The right wheel hangs free: its travel counts as 1 and it gets no force.
-        AxleCase{"OnlyLeftGrounded", {0, 0, 0}, 0.55f, std::nullopt, 2500.0f, std::nullopt},
-        // The left wheel hangs free: travel 1 against 0.7, only the right wheel is pushed.
-        AxleCase{"OnlyRightGrounded", {0, 0, 0}, std::nullopt, 0.61f, std::nullopt, 1500.0f},
-        // Nothing touches: no force at all.
-        AxleCase{"NeitherGrounded", {0, 0, 0}, std::nullopt, std::nullopt, std::nullopt, std::nullopt}),
-    [](const ::testing::TestParamInfo<AxleCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, AntiRollAxle,
+                         ::testing::Values(
+                             // Travel 0.5 left, 0.7 right: F = -1000, the left side is lifted, the right pulled down.
+                             AxleCase{"BothGrounded", {0, 0, 0}, 0.55f, 0.61f, 1000.0f, -1000.0f},
+                             // Same travels on a car rolled 25 degrees and turned: travel is measured along the wheel.
+                             AxleCase{"BothGroundedRolledCar", {0, 70, 25}, 0.55f, 0.61f, 1000.0f, -1000.0f},
+                             // Equal travel: the bar is at rest but still acts on both wheels.
+                             AxleCase{"EqualTravel", {0, 0, 0}, 0.52f, 0.52f, 0.0f, 0.0f},
+                             // The right wheel hangs free: its travel counts as 1 and it gets no force.
+                             AxleCase{"OnlyLeftGrounded", {0, 0, 0}, 0.55f, std::nullopt, 2500.0f, std::nullopt},
+                             // The left wheel hangs free: travel 1 against 0.7, only the right wheel is pushed.
+                             AxleCase{"OnlyRightGrounded", {0, 0, 0}, std::nullopt, 0.61f, std::nullopt, 1500.0f},
+                             // Nothing touches: no force at all.
+                             AxleCase{
+                                 "NeitherGrounded", {0, 0, 0}, std::nullopt, std::nullopt, std::nullopt, std::nullopt}),
+                         [](const ::testing::TestParamInfo<AxleCase>& info) { return info.param.name; });
 
 TEST_F(AntiRollWheelsTest, StiffnessScalesTheForce) {
   build({0, 0, 0});

@@ -17,9 +17,7 @@
 
 namespace assist_test {
 
-inline bool near(const sg::Vector3& a, const sg::Vector3& b, float eps = 1e-4f) {
-  return (a - b).magnitude() <= eps;
-}
+inline bool near(const sg::Vector3& a, const sg::Vector3& b, float eps = 1e-4f) { return (a - b).magnitude() <= eps; }
 
 class PhysicsSceneTest : public ::testing::Test {
  protected:

@@ -57,8 +57,7 @@ TEST_F(CameraFollowTest, KeepsStartOffsetTurnedByHeadingAndNeverRolls) {
     car->transform().setPosition(p.position);
     car->transform().setEulerAngles(p.euler);
     rt.frame();
-    EXPECT_TRUE(near(cam->transform().position(), expectedCamera(p.euler.y), 1e-3f))
-        << "heading " << p.euler.y;
+    EXPECT_TRUE(near(cam->transform().position(), expectedCamera(p.euler.y), 1e-3f)) << "heading " << p.euler.y;
     expectLooksAtCar();
     EXPECT_NEAR(cam->transform().right().y, 0.0f, 1e-4f) << "the horizon stays level";
   }

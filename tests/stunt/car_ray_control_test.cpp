@@ -165,17 +165,16 @@ TEST_F(CarRayControlTest, KeepsPullingUntilPitchAndRollAreGone) {
   EXPECT_LT(sg::angle(body->rotation(), sg::Quaternion::fromEuler(0.0f, e.y, 0.0f)), 0.01f);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CarRayControlUpright,
-    ::testing::Values(
-        // Ground under the car: a firm pull upright.
-        UprightCase{"OnGround", true, true, false, 0.3f},
-        UprightCase{"OnGroundWheelsLifted", true, false, false, 0.3f},
-        // Flying with wheel 0 off the ground: the air correction.
-        UprightCase{"Flying", false, false, true, 0.31f},
-        // Nothing below but wheel 0 still on a ramp edge: no correction this frame.
-        UprightCase{"LeavingARampEdge", false, true, true, 0.0f}),
-    [](const ::testing::TestParamInfo<UprightCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, CarRayControlUpright,
+                         ::testing::Values(
+                             // Ground under the car: a firm pull upright.
+                             UprightCase{"OnGround", true, true, false, 0.3f},
+                             UprightCase{"OnGroundWheelsLifted", true, false, false, 0.3f},
+                             // Flying with wheel 0 off the ground: the air correction.
+                             UprightCase{"Flying", false, false, true, 0.31f},
+                             // Nothing below but wheel 0 still on a ramp edge: no correction this frame.
+                             UprightCase{"LeavingARampEdge", false, true, true, 0.0f}),
+                         [](const ::testing::TestParamInfo<UprightCase>& info) { return info.param.name; });
 
 TEST_F(CarRayControlTest, DoorsOpenInTheAirAndClose15SecondsAfterLanding) {
   build();

@@ -33,10 +33,10 @@ struct ClampCase {
 
 TEST_F(CarTweekTest, ClampsOnlyTheVerticalSpeed) {
   const ClampCase cases[] = {
-      {1.0f, {3.0f, 7.0f, -2.0f}, {3.0f, 1.0f, -2.0f}},     // rising too fast
-      {1.0f, {0.0f, -5.0f, 12.0f}, {0.0f, -1.0f, 12.0f}},   // falling too fast
-      {1.0f, {4.0f, 0.5f, 4.0f}, {4.0f, 0.5f, 4.0f}},       // within the limit
-      {2.5f, {-1.0f, 9.0f, 0.0f}, {-1.0f, 2.5f, 0.0f}},     // a designer limit
+      {1.0f, {3.0f, 7.0f, -2.0f}, {3.0f, 1.0f, -2.0f}},    // rising too fast
+      {1.0f, {0.0f, -5.0f, 12.0f}, {0.0f, -1.0f, 12.0f}},  // falling too fast
+      {1.0f, {4.0f, 0.5f, 4.0f}, {4.0f, 0.5f, 4.0f}},      // within the limit
+      {2.5f, {-1.0f, 9.0f, 0.0f}, {-1.0f, 2.5f, 0.0f}},    // a designer limit
   };
   for (const ClampCase& c : cases) {
     tweek->limit = c.limit;

@@ -25,16 +25,16 @@ TEST(FormatRaceTime, RoundsToTheMillisecondAndDropsHours) {
   };
   const Case cases[] = {
       {83.25f, "1M:  23S:  250Ms"},
-      {3725.5f, "2M:  5S:  500Ms"},        // one hour, two minutes, 5.5 s: the hour is dropped
+      {3725.5f, "2M:  5S:  500Ms"},  // one hour, two minutes, 5.5 s: the hour is dropped
       {0.0f, "0M:  0S:  0Ms"},
-      {59.9995f, "1M:  0S:  0Ms"},         // the half millisecond rounds up into the next minute
+      {59.9995f, "1M:  0S:  0Ms"},  // the half millisecond rounds up into the next minute
       {59.9994f, "0M:  59S:  999Ms"},
-      {0.0125f, "0M:  0S:  13Ms"},         // stored just above the half: up
-      {0.0005f, "0M:  0S:  1Ms"},          // a half away from zero
-      {3600.0f, "0M:  0S:  0Ms"},          // exactly one hour
-      {-0.0004f, "0M:  0S:  0Ms"},         // rounds to nothing, without a minus sign
-      {-83.25f, "-1M:  -23S:  -250Ms"},    // never shown by the clock; each part keeps its sign
-      {-0.0005f, "0M:  0S:  -1Ms"},        // a negative half goes away from zero too
+      {0.0125f, "0M:  0S:  13Ms"},       // stored just above the half: up
+      {0.0005f, "0M:  0S:  1Ms"},        // a half away from zero
+      {3600.0f, "0M:  0S:  0Ms"},        // exactly one hour
+      {-0.0004f, "0M:  0S:  0Ms"},       // rounds to nothing, without a minus sign
+      {-83.25f, "-1M:  -23S:  -250Ms"},  // never shown by the clock; each part keeps its sign
+      {-0.0005f, "0M:  0S:  -1Ms"},      // a negative half goes away from zero too
       {std::numeric_limits<float>::quiet_NaN(), "0M:  0S:  0Ms"},
       {std::numeric_limits<float>::infinity(), "0M:  0S:  0Ms"},
   };
@@ -220,10 +220,10 @@ TEST_F(HudFixture, ReduceNitrousEnergyDrainsOnlyWhileAboveZero) {
     float after;
   };
   const Case cases[] = {
-      {0.5f, 150.0f, 0.45f},   // 150 / 300 x 0.1 s
-      {0.0f, 150.0f, 0.0f},    // empty: nothing
-      {-0.2f, 150.0f, -0.2f},  // below zero: nothing
-      {0.01f, 300.0f, -0.09f}, // the last drain may go below zero
+      {0.5f, 150.0f, 0.45f},    // 150 / 300 x 0.1 s
+      {0.0f, 150.0f, 0.0f},     // empty: nothing
+      {-0.2f, 150.0f, -0.2f},   // below zero: nothing
+      {0.01f, 300.0f, -0.09f},  // the last drain may go below zero
   };
   rt.setFrameTime(0.1);
   loadLevel();

@@ -68,11 +68,8 @@ TEST_F(IsWheelsOnGroundTest, SkidmarksShowOnlyWithAllFourWheelsDown) {
     bool shown;
   };
   const Case cases[] = {
-      {{true, true, true, true}, true},
-      {{true, true, true, false}, false},
-      {{false, true, true, true}, false},
-      {{false, false, false, false}, false},
-      {{true, true, true, true}, true},
+      {{true, true, true, true}, true},      {{true, true, true, false}, false}, {{false, true, true, true}, false},
+      {{false, false, false, false}, false}, {{true, true, true, true}, true},
   };
   for (const Case& c : cases) {
     setGrounded(c.g[0], c.g[1], c.g[2], c.g[3]);

@@ -52,7 +52,7 @@ TEST_F(PlayerCameraTest, StartTakesTheStoredViewWhenTheLevelHasIt) {
       {std::nullopt, 1, 1},  // nothing stored: the designer's view
       {2, 0, 2},             // the stored view wins
       {0, 2, 0},
-      {3, 1, 0},             // a view this camera does not have: the first one
+      {3, 1, 0},  // a view this camera does not have: the first one
       {-1, 1, 0},
   };
   for (const Case& c : cases) {

@@ -1,8 +1,8 @@
 #include "platform/assets/assets.h"
 
+#include <sys/stat.h>
 #include <fstream>
 #include <sstream>
-#include <sys/stat.h>
 
 #include <nlohmann/json.hpp>
 
@@ -28,7 +28,7 @@ bool readTextFile(const std::string& path, std::string& out) {
 namespace {
 
 bool fileExists(const std::string& p) {
-  struct stat st{};
+  struct stat st {};
   return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
@@ -167,7 +167,8 @@ class Builder {
       for (const char* n : known) ok |= k == n;
       if (!ok) throw LoadError(where + ": unknown key \"" + k + "\"");
     }
-    if (!j.contains("name") || !j["name"].is_string()) throw LoadError(where + "/name: every object needs a name string");
+    if (!j.contains("name") || !j["name"].is_string())
+      throw LoadError(where + "/name: every object needs a name string");
     auto o = std::make_unique<GameObject>(j["name"].get<std::string>());
     try {
       if (j.contains("tag")) {
@@ -253,7 +254,8 @@ std::string Assets::scenePath(const std::string& name) const { return root_ + "/
 std::string Assets::templatePath(const std::string& name) const { return root_ + "/templates/" + name + ".json"; }
 
 bool Assets::hasTemplate(std::string_view name) const {
-  if (name.empty() || name.find('/') != std::string_view::npos || name.find("..") != std::string_view::npos) return false;
+  if (name.empty() || name.find('/') != std::string_view::npos || name.find("..") != std::string_view::npos)
+    return false;
   return fileExists(templatePath(std::string(name)));
 }
 

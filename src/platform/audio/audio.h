@@ -16,7 +16,10 @@ class Audio {
   void setListenerVolume(float v) { volume_ = v; }
 
   // Every one-shot goes through here so tools can see the game's sounds.
-  void notePlayed(const AudioClip& clip) { lastPlayed_ = clip.name; ++played_; }
+  void notePlayed(const AudioClip& clip) {
+    lastPlayed_ = clip.name;
+    ++played_;
+  }
   const std::string& lastPlayed() const { return lastPlayed_; }
   int playedCount() const { return played_; }
 

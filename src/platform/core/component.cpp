@@ -2,8 +2,8 @@
 
 #include "platform/assets/assets.h"
 #include "platform/core/game_object.h"
-#include "platform/core/type_registry.h"
 #include "platform/core/scene.h"
+#include "platform/core/type_registry.h"
 #include "platform/runtime/runtime.h"
 
 namespace sg {

@@ -245,7 +245,8 @@ bool GameObject::sendMessage(std::string_view method, std::string_view arg) {
       answered |= TypeRegistry::call(*c, method, a);
     } catch (const LoadError& e) {
       // An argument the receiver cannot take: reported, and the other receivers still get theirs.
-      if (scene_) scene_->runtime().log().line("SendMessage " + std::string(method) + " to " + c->typeName() + ": " + e.what());
+      if (scene_)
+        scene_->runtime().log().line("SendMessage " + std::string(method) + " to " + c->typeName() + ": " + e.what());
     }
   }
   return answered;

@@ -9,9 +9,7 @@ namespace sg {
 Scene::Scene(Runtime& runtime, std::string name, int buildIndex)
     : runtime_(runtime), name_(std::move(name)), buildIndex_(buildIndex) {}
 
-Scene::~Scene() {
-  unload();
-}
+Scene::~Scene() { unload(); }
 
 GameObject* Scene::createObject(std::string name, GameObject* parent) {
   return adopt(std::make_unique<GameObject>(std::move(name)), parent);

@@ -33,10 +33,10 @@ class Scene {
   void moveHere(GameObject& root);
 
   const std::vector<std::unique_ptr<GameObject>>& roots() const { return roots_; }
-  GameObject* findByPath(std::string_view path) const;   // any active state, "A/B/C"
-  GameObject* find(std::string_view nameOrPath) const;   // active objects only
-  GameObject* findWithTag(std::string_view tag) const;   // active objects only
-  GameObject* findAny(std::string_view nameOrPath) const; // active or not
+  GameObject* findByPath(std::string_view path) const;     // any active state, "A/B/C"
+  GameObject* find(std::string_view nameOrPath) const;     // active objects only
+  GameObject* findWithTag(std::string_view tag) const;     // active objects only
+  GameObject* findAny(std::string_view nameOrPath) const;  // active or not
   void collectActive(std::string_view name, std::vector<GameObject*>& out) const;
   std::vector<GameObject*> findAllWithTag(std::string_view tag) const;
   Component* findObjectOfType(const TypeInfo& type, bool includeInactive = false) const;

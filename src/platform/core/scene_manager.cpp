@@ -42,7 +42,8 @@ void SceneManager::loadScene(std::string_view name) { request(std::string(name),
 
 void SceneManager::loadScene(int index) {
   if (index < 0 || index >= static_cast<int>(list_.size())) {
-    rt_.log().line("Scene with build index " + std::to_string(index) + " couldn't be loaded: it is not in the scene list");
+    rt_.log().line("Scene with build index " + std::to_string(index) +
+                   " couldn't be loaded: it is not in the scene list");
     return;
   }
   request(list_[index], 0);
@@ -52,7 +53,8 @@ void SceneManager::loadSceneAsync(std::string_view name) { request(std::string(n
 
 void SceneManager::loadSceneAsync(int index) {
   if (index < 0 || index >= static_cast<int>(list_.size())) {
-    rt_.log().line("Scene with build index " + std::to_string(index) + " couldn't be loaded: it is not in the scene list");
+    rt_.log().line("Scene with build index " + std::to_string(index) +
+                   " couldn't be loaded: it is not in the scene list");
     return;
   }
   request(list_[index], kBackgroundLoadFrames);

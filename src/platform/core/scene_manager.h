@@ -16,7 +16,8 @@ class Runtime;
 class SceneManager {
  public:
   // Builds a scene by name, or returns nullptr with a message in `error`.
-  using Builder = std::function<std::unique_ptr<Scene>(Runtime&, const std::string& name, int index, std::string& error)>;
+  using Builder =
+      std::function<std::unique_ptr<Scene>(Runtime&, const std::string& name, int index, std::string& error)>;
   static constexpr int kBackgroundLoadFrames = 3;
 
   explicit SceneManager(Runtime& rt);

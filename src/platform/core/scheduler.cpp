@@ -20,9 +20,8 @@ void Scheduler::invoke(Component& owner, std::string_view method, double due) {
 }
 
 void Scheduler::cancelInvoke(const Component& owner, std::string_view method) {
-  std::erase_if(invokes_, [&](const Invoke& i) {
-    return i.owner.id() == owner.id() && (method.empty() || i.method == method);
-  });
+  std::erase_if(invokes_,
+                [&](const Invoke& i) { return i.owner.id() == owner.id() && (method.empty() || i.method == method); });
 }
 
 bool Scheduler::isInvoking(const Component& owner, std::string_view method) const {

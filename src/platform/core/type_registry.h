@@ -45,7 +45,18 @@ class RefResolver {
 };
 
 enum class FieldKind {
-  Bool, Int, Float, String, Vector3, Enum, Curve, AudioClip, ObjectRef, ComponentRef, TemplateRef, Array
+  Bool,
+  Int,
+  Float,
+  String,
+  Vector3,
+  Enum,
+  Curve,
+  AudioClip,
+  ObjectRef,
+  ComponentRef,
+  TemplateRef,
+  Array
 };
 
 struct FieldInfo {
@@ -196,7 +207,10 @@ template <>
 struct FieldCodec<AudioClip> {
   static constexpr FieldKind kind = FieldKind::AudioClip;
   static void fromJson(AudioClip& out, const nlohmann::json& j, RefResolver& r) {
-    if (j.is_null()) { out = {}; return; }
+    if (j.is_null()) {
+      out = {};
+      return;
+    }
     if (!j.is_string()) throw LoadError("expected a clip name, got " + jsonTypeName(j));
     out = r.findClip(j.get<std::string>());
   }
@@ -207,7 +221,10 @@ template <>
 struct FieldCodec<TemplateRef> {
   static constexpr FieldKind kind = FieldKind::TemplateRef;
   static void fromJson(TemplateRef& out, const nlohmann::json& j, RefResolver& r) {
-    if (j.is_null()) { out = {}; return; }
+    if (j.is_null()) {
+      out = {};
+      return;
+    }
     if (!j.is_string()) throw LoadError("expected a template name, got " + jsonTypeName(j));
     const auto name = j.get<std::string>();
     if (!r.hasTemplate(name)) throw LoadError("no object template named \"" + name + "\"");
@@ -236,7 +253,10 @@ struct FieldCodec<Handle<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> 
   static constexpr FieldKind kind = FieldKind::ComponentRef;
   static void fromJson(Handle<T>& out, const nlohmann::json& j, RefResolver& r) {
     GameObject* o = resolveObjectRef(j, r);
-    if (!o) { out = nullptr; return; }
+    if (!o) {
+      out = nullptr;
+      return;
+    }
     T* c = o->getComponent<T>();
     if (!c) throw LoadError("object \"" + o->path() + "\" has no component of the referenced type");
     out = c;
@@ -285,8 +305,7 @@ class TypeBuilder {
   // C is T or a base of T, so fields a type inherits (Collider::isTrigger on BoxCollider) register
   // on the derived type too.
   template <class F, class C>
-    requires std::is_base_of_v<C, T>
-  TypeBuilder& field(std::string name, F C::*member) {
+  requires std::is_base_of_v<C, T> TypeBuilder& field(std::string name, F C::*member) {
     FieldInfo f;
     f.name = std::move(name);
     f.kind = FieldCodec<F>::kind;
@@ -323,8 +342,8 @@ class TypeBuilder {
 
   // An enum stored by name in scene files and read as its name by scripts.
   template <class E, class C>
-    requires std::is_base_of_v<C, T>
-  TypeBuilder& enumField(std::string name, E C::*member, std::vector<std::string> names) {
+  requires std::is_base_of_v<C, T> TypeBuilder& enumField(std::string name, E C::*member,
+                                                          std::vector<std::string> names) {
     FieldInfo f;
     f.name = std::move(name);
     f.kind = FieldKind::Enum;
@@ -403,7 +422,9 @@ class TypeRegistry {
   const TypeInfo* find(std::string_view name) const;
   const TypeInfo* find(std::type_index type) const;
   template <class T>
-  const TypeInfo* find() const { return find(std::type_index(typeid(T))); }
+  const TypeInfo* find() const {
+    return find(std::type_index(typeid(T)));
+  }
   std::vector<std::string> names() const;
 
   // Calls a method by name on a component; false when its type has no such method.
@@ -419,10 +440,10 @@ class TypeRegistry {
 
 // Registers a component type next to its class:
 //   SG_COMPONENT(Car) { t.field("maxTorque", &Car::maxTorque).method("ResetCarStateToStart", ...); }
-#define SG_COMPONENT(Type)                                                                    \
-  static void sgDescribe_##Type(::sg::TypeBuilder<Type>& t);                                  \
-  [[maybe_unused]] static const ::sg::TypeInfo& sgTypeInfo_##Type =                           \
-      ::sg::TypeRegistry::instance().add<Type>(#Type, &sgDescribe_##Type);                    \
+#define SG_COMPONENT(Type)                                                 \
+  static void sgDescribe_##Type(::sg::TypeBuilder<Type>& t);               \
+  [[maybe_unused]] static const ::sg::TypeInfo& sgTypeInfo_##Type =        \
+      ::sg::TypeRegistry::instance().add<Type>(#Type, &sgDescribe_##Type); \
   static void sgDescribe_##Type([[maybe_unused]] ::sg::TypeBuilder<Type>& t)
 
 }  // namespace sg

@@ -15,12 +15,18 @@ std::string floatText(double x) {
 
 std::string Value::toString() const {
   switch (kind) {
-    case Kind::Null: return "null";
-    case Kind::Bool: return b ? "true" : "false";
-    case Kind::Int: return std::to_string(i);
-    case Kind::Float: return floatText(f);
-    case Kind::String: return s;
-    case Kind::Vector3: return "(" + floatText(v.x) + ", " + floatText(v.y) + ", " + floatText(v.z) + ")";
+    case Kind::Null:
+      return "null";
+    case Kind::Bool:
+      return b ? "true" : "false";
+    case Kind::Int:
+      return std::to_string(i);
+    case Kind::Float:
+      return floatText(f);
+    case Kind::String:
+      return s;
+    case Kind::Vector3:
+      return "(" + floatText(v.x) + ", " + floatText(v.y) + ", " + floatText(v.z) + ")";
     case Kind::List: {
       std::string out = "[";
       for (std::size_t k = 0; k < list.size(); ++k) {

@@ -22,7 +22,10 @@ class Device {
   Device();
   void quit() { quit_ = true; }
   bool hasQuit() const { return quit_; }
-  void openUrl(const std::string& url) { lastUrl_ = url; ++urlsOpened_; }
+  void openUrl(const std::string& url) {
+    lastUrl_ = url;
+    ++urlsOpened_;
+  }
   const std::string& lastUrl() const { return lastUrl_; }
   int urlsOpened() const { return urlsOpened_; }
   void setSleepTimeout(int t) { sleepTimeout_ = t; }
@@ -34,7 +37,10 @@ class Device {
   DevicePlatform platform() const { return platform_; }
   void setPlatform(DevicePlatform p) { platform_ = p; }
   // Toasts shown to the player (Android only; the caller decides).
-  void showToast(const std::string& text) { lastToast_ = text; ++toasts_; }
+  void showToast(const std::string& text) {
+    lastToast_ = text;
+    ++toasts_;
+  }
   const std::string& lastToast() const { return lastToast_; }
   int toastCount() const { return toasts_; }
   int screenWidth() const { return 1280; }

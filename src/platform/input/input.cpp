@@ -4,12 +4,11 @@ namespace sg {
 
 std::optional<Key> keyFromName(std::string_view n) {
   static const std::pair<std::string_view, Key> named[] = {
-      {"Escape", Key::Escape}, {"Left", Key::Left}, {"Right", Key::Right}, {"Up", Key::Up},
+      {"Escape", Key::Escape}, {"Left", Key::Left},   {"Right", Key::Right},  {"Up", Key::Up},
       {"Down", Key::Down},     {"Space", Key::Space}, {"Return", Key::Return}};
   for (const auto& [s, k] : named)
     if (s == n) return k;
-  if (n.size() == 1 && n[0] >= 'A' && n[0] <= 'Z')
-    return static_cast<Key>(static_cast<int>(Key::A) + (n[0] - 'A'));
+  if (n.size() == 1 && n[0] >= 'A' && n[0] <= 'Z') return static_cast<Key>(static_cast<int>(Key::A) + (n[0] - 'A'));
   if (n.size() == 1 && n[0] >= '0' && n[0] <= '9')
     return static_cast<Key>(static_cast<int>(Key::Digit0) + (n[0] - '0'));
   return std::nullopt;
@@ -17,14 +16,22 @@ std::optional<Key> keyFromName(std::string_view n) {
 
 std::string keyName(Key k) {
   switch (k) {
-    case Key::Escape: return "Escape";
-    case Key::Left: return "Left";
-    case Key::Right: return "Right";
-    case Key::Up: return "Up";
-    case Key::Down: return "Down";
-    case Key::Space: return "Space";
-    case Key::Return: return "Return";
-    default: break;
+    case Key::Escape:
+      return "Escape";
+    case Key::Left:
+      return "Left";
+    case Key::Right:
+      return "Right";
+    case Key::Up:
+      return "Up";
+    case Key::Down:
+      return "Down";
+    case Key::Space:
+      return "Space";
+    case Key::Return:
+      return "Return";
+    default:
+      break;
   }
   const int v = static_cast<int>(k);
   if (k >= Key::A && k <= Key::Z) return std::string(1, static_cast<char>('A' + v - static_cast<int>(Key::A)));

@@ -18,8 +18,8 @@ AnimationCurve AnimationCurve::constant(float t0, float t1, float v) {
 }
 
 void AnimationCurve::addKey(const Keyframe& k) {
-  auto it = std::upper_bound(keys_.begin(), keys_.end(), k.time,
-                             [](float t, const Keyframe& key) { return t < key.time; });
+  auto it =
+      std::upper_bound(keys_.begin(), keys_.end(), k.time, [](float t, const Keyframe& key) { return t < key.time; });
   keys_.insert(it, k);
 }
 

@@ -144,8 +144,7 @@ Quaternion slerp(const Quaternion& a, const Quaternion& b, float t) {
   const float sinom = std::sin(omega);
   const float s0 = std::sin((1.0f - t) * omega) / sinom;
   const float s1 = std::sin(t * omega) / sinom;
-  return Quaternion{a.x * s0 + e.x * s1, a.y * s0 + e.y * s1, a.z * s0 + e.z * s1, a.w * s0 + e.w * s1}
-      .normalized();
+  return Quaternion{a.x * s0 + e.x * s1, a.y * s0 + e.y * s1, a.z * s0 + e.z * s1, a.w * s0 + e.w * s1}.normalized();
 }
 
 }  // namespace sg

@@ -339,8 +339,9 @@ class QueryRay : public btBroadphaseRayCallback {
   QueryRay(const btVector3& from, const btVector3& to, const void* skip)
       : from_(from), to_(to), filter_(from, to, skip) {
     const btVector3 dir = (to - from).normalized();
-    m_rayDirectionInverse = btVector3(dir[0] == 0 ? BT_LARGE_FLOAT : 1 / dir[0], dir[1] == 0 ? BT_LARGE_FLOAT : 1 / dir[1],
-                                      dir[2] == 0 ? BT_LARGE_FLOAT : 1 / dir[2]);
+    m_rayDirectionInverse =
+        btVector3(dir[0] == 0 ? BT_LARGE_FLOAT : 1 / dir[0], dir[1] == 0 ? BT_LARGE_FLOAT : 1 / dir[1],
+                  dir[2] == 0 ? BT_LARGE_FLOAT : 1 / dir[2]);
     m_signs[0] = m_rayDirectionInverse[0] < 0;
     m_signs[1] = m_rayDirectionInverse[1] < 0;
     m_signs[2] = m_rayDirectionInverse[2] < 0;

@@ -410,7 +410,8 @@ struct PhysicsSystem::Impl {
       } else if (!sameColliders(*e, parts) || !wheelsArePrefix(*e, parts)) {
         buildRigidbody(*e, *rb, parts);
       } else {
-        for (std::size_t k = e->wheels.size(); k < parts.wheels.size(); ++k) addWheel(*e, *parts.wheels[k], rb->gameObject());
+        for (std::size_t k = e->wheels.size(); k < parts.wheels.size(); ++k)
+          addWheel(*e, *parts.wheels[k], rb->gameObject());
       }
     }
     for (Collider* c : wantedStatics) {

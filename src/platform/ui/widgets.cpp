@@ -31,14 +31,17 @@ struct FieldCodec<ButtonBinding> {
     if (!type) throw LoadError("type: unknown component type \"" + b.type + "\"");
     const MethodInfo* method = type->method(b.method);
     if (!method) throw LoadError("method: " + b.type + " has no method \"" + b.method + "\"");
-    if (!target->getComponent(*type))
-      throw LoadError("target: object \"" + target->path() + "\" has no " + b.type);
+    if (!target->getComponent(*type)) throw LoadError("target: object \"" + target->path() + "\" has no " + b.type);
     if (j.contains("arg")) {
       const nlohmann::json& a = j["arg"];
-      if (a.is_string()) b.arg = a.get<std::string>();
-      else if (a.is_number_integer()) b.arg = std::to_string(a.get<long long>());
-      else if (a.is_number()) b.arg = a.dump();
-      else throw LoadError("arg: expected a string or a number, got " + jsonTypeName(a));
+      if (a.is_string())
+        b.arg = a.get<std::string>();
+      else if (a.is_number_integer())
+        b.arg = std::to_string(a.get<long long>());
+      else if (a.is_number())
+        b.arg = a.dump();
+      else
+        throw LoadError("arg: expected a string or a number, got " + jsonTypeName(a));
       b.hasArg = true;
     }
     switch (method->takes) {

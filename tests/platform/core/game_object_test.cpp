@@ -96,20 +96,19 @@ TEST_P(TransformChain, PointsGoIntoTheLocalFrameAndBack) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Hierarchies, TransformChain,
-    ::testing::Values(
-        // A root object: its local pose is its world pose.
-        ChainCase{"Root", {{{1, 2, 3}, {0, 30, 0}}}},
-        // A wheel on a car: one parent, turned and tilted.
-        ChainCase{"OneParent", {{{10, 1, -5}, {5, 90, 0}}, {{0.8f, -0.3f, 1.4f}, {0, 0, 0}}}},
-        // A mesh under a wheel under a body under a level root: every level turns.
-        ChainCase{"FourDeep",
-                  {{{0, 0, 100}, {0, 180, 0}},
-                   {{2, 1, 0}, {15, 45, 0}},
-                   {{0.8f, -0.3f, 1.4f}, {0, -20, 10}},
-                   {{0, 0.1f, 0}, {90, 0, 0}}}}),
-    [](const ::testing::TestParamInfo<ChainCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Hierarchies, TransformChain,
+                         ::testing::Values(
+                             // A root object: its local pose is its world pose.
+                             ChainCase{"Root", {{{1, 2, 3}, {0, 30, 0}}}},
+                             // A wheel on a car: one parent, turned and tilted.
+                             ChainCase{"OneParent", {{{10, 1, -5}, {5, 90, 0}}, {{0.8f, -0.3f, 1.4f}, {0, 0, 0}}}},
+                             // A mesh under a wheel under a body under a level root: every level turns.
+                             ChainCase{"FourDeep",
+                                       {{{0, 0, 100}, {0, 180, 0}},
+                                        {{2, 1, 0}, {15, 45, 0}},
+                                        {{0.8f, -0.3f, 1.4f}, {0, -20, 10}},
+                                        {{0, 0.1f, 0}, {90, 0, 0}}}}),
+                         [](const ::testing::TestParamInfo<ChainCase>& info) { return info.param.name; });
 
 TEST(Transform, ChildOfATurnedParentSitsAlongTheParentsAxes) {
   // Turned a quarter right, the parent's forward (+Z) is the world's +X.

@@ -120,8 +120,8 @@ TEST_F(Fixture, UnloadRunsDisableThenDestroyForAllAndCancelsDelayedCalls) {
   rt.scenes().registerScene("Other", [](sg::Scene&) {});
   rt.scenes().loadScene("Other");
   rt.frame();
-  EXPECT_EQ(calls, (std::vector<std::string>{"A:fixed", "B:fixed", "A:update", "B:update", "A:late", "B:late", "A:disable", "B:disable",
-                                             "A:destroy", "B:destroy"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"A:fixed", "B:fixed", "A:update", "B:update", "A:late", "B:late",
+                                             "A:disable", "B:disable", "A:destroy", "B:destroy"}));
   calls.clear();
   rt.frames(60);
   EXPECT_TRUE(calls.empty()) << "the delayed call went with its scene";
@@ -198,7 +198,8 @@ TEST_F(Fixture, ClickGoesToTheFirstActiveInteractableButtonOfThatName) {
     sg::GameObject* b = scene().createObject("Home", p);
     auto* button = b->addComponent<sg::Button>();
     button->interactable = interactable;
-    button->onClick.push_back(sg::ButtonBinding{sg::Handle<sg::GameObject>(&counter->gameObject()), "ClickCounter", "Count", "", false});
+    button->onClick.push_back(
+        sg::ButtonBinding{sg::Handle<sg::GameObject>(&counter->gameObject()), "ClickCounter", "Count", "", false});
     p->setActive(active);
   };
   makeButton("HiddenPanel", false, true);

@@ -129,13 +129,13 @@ TEST(MathUtil, MoveTowardsFloatNeverOvershoots) {
     float from, to, maxDelta, want;
   };
   const Case cases[] = {
-      {0, 10, 3, 3},     {10, 0, 3, 7},       // both directions
-      {0, 10, 10, 10},   {0, 10, 100, 10},    // arrives, never passes
-      {-2, -5, 1, -3},   {-5, -2, 10, -2},    // negative values
-      {4, 4, 1, 4},      {4, 4, 0, 4},
-      {0.5f, 0.6f, 0.25f, 0.6f},
+      {0, 10, 3, 3},   {10, 0, 3, 7},     // both directions
+      {0, 10, 10, 10}, {0, 10, 100, 10},  // arrives, never passes
+      {-2, -5, 1, -3}, {-5, -2, 10, -2},  // negative values
+      {4, 4, 1, 4},    {4, 4, 0, 4},     {0.5f, 0.6f, 0.25f, 0.6f},
   };
-  for (const auto& c : cases) EXPECT_FLOAT_EQ(sg::moveTowards(c.from, c.to, c.maxDelta), c.want) << c.from << "->" << c.to;
+  for (const auto& c : cases)
+    EXPECT_FLOAT_EQ(sg::moveTowards(c.from, c.to, c.maxDelta), c.want) << c.from << "->" << c.to;
   // Stepping repeatedly lands exactly on the target and stays there.
   float v = 0.0f;
   for (int k = 0; k < 20; ++k) v = sg::moveTowards(v, 1.0f, 0.3f);
@@ -150,12 +150,12 @@ TEST(Quaternion, SingleAxisEulerTurnsTheGameFrame) {
     Vector3 in, out;
   };
   const Case cases[] = {
-      {{0, 90, 0}, Vector3::forward(), {1, 0, 0}},    // heading +90: forward turns to the right
+      {{0, 90, 0}, Vector3::forward(), {1, 0, 0}},  // heading +90: forward turns to the right
       {{0, 90, 0}, Vector3::right(), {0, 0, -1}},
       {{0, -90, 0}, Vector3::forward(), {-1, 0, 0}},
-      {{90, 0, 0}, Vector3::forward(), {0, -1, 0}},   // pitch +90: the nose goes down
+      {{90, 0, 0}, Vector3::forward(), {0, -1, 0}},  // pitch +90: the nose goes down
       {{-90, 0, 0}, Vector3::forward(), {0, 1, 0}},
-      {{0, 0, 90}, Vector3::right(), {0, 1, 0}},      // roll +90: the right side comes up
+      {{0, 0, 90}, Vector3::right(), {0, 1, 0}},  // roll +90: the right side comes up
       {{0, 0, 90}, Vector3::forward(), {0, 0, 1}},
       {{0, 180, 0}, Vector3::forward(), {0, 0, -1}},
   };
@@ -170,7 +170,7 @@ TEST(Quaternion, EulerAppliesRollThenPitchThenHeading) {
     Vector3 in, out;
   };
   const Case cases[] = {
-      {{0, 90, 90}, Vector3::right(), {0, 1, 0}},     // roll lifts right to up; heading keeps up
+      {{0, 90, 90}, Vector3::right(), {0, 1, 0}},  // roll lifts right to up; heading keeps up
       {{0, 90, 90}, Vector3::forward(), {1, 0, 0}},
       {{90, 90, 0}, Vector3::forward(), {0, -1, 0}},  // pitch first: nose down, heading keeps it
       {{90, 90, 0}, Vector3::up(), {1, 0, 0}},        // up pitched to forward, then headed right
@@ -179,17 +179,16 @@ TEST(Quaternion, EulerAppliesRollThenPitchThenHeading) {
   for (const auto& c : cases)
     EXPECT_TRUE(near(Quaternion::fromEuler(c.euler) * c.in, c.out)) << show(c.euler) << " on " << show(c.in);
   const Quaternion q = Quaternion::fromEuler(20, 30, 40);
-  EXPECT_TRUE(sameRotation(q, Quaternion::fromEuler(0, 30, 0) * Quaternion::fromEuler(20, 0, 0) *
-                                  Quaternion::fromEuler(0, 0, 40)));
+  EXPECT_TRUE(sameRotation(
+      q, Quaternion::fromEuler(0, 30, 0) * Quaternion::fromEuler(20, 0, 0) * Quaternion::fromEuler(0, 0, 40)));
   EXPECT_TRUE(sameRotation(Quaternion::fromEuler(0, 30, 0), Quaternion::angleAxis(30, Vector3::up())));
 }
 
 TEST(Quaternion, ToEulerRoundTripsInsideThePitchRange) {
   // Each angle comes back in [0, 360): -30 reads as 330.
   const Vector3 table[] = {
-      {0, 0, 0},        {30, 45, 60},     {-30, 200, -10}, {10, -170, 179}, {0, 359.5f, 0},
-      {89, 10, 20},     {-89, 300, 120},  {45, 0, 0},      {0, 0, -45},     {5, 90, 270},
-      {-60, 135, 200},  {1e-3f, 1e-3f, 1e-3f},
+      {0, 0, 0},       {30, 45, 60}, {-30, 200, -10}, {10, -170, 179}, {0, 359.5f, 0},  {89, 10, 20},
+      {-89, 300, 120}, {45, 0, 0},   {0, 0, -45},     {5, 90, 270},    {-60, 135, 200}, {1e-3f, 1e-3f, 1e-3f},
   };
   for (const Vector3& e : table) {
     const Vector3 got = Quaternion::fromEuler(e).toEuler();
@@ -210,9 +209,7 @@ TEST(Quaternion, ToEulerAtStraightUpOrDownFoldsRollIntoHeading) {
   const Case cases[] = {
       {{90, 30, 40}, {90, 350, 0}},   // nose down: heading - roll
       {{-90, 30, 40}, {270, 70, 0}},  // nose up: heading + roll
-      {{90, 0, 0}, {90, 0, 0}},
-      {{-90, 0, 0}, {270, 0, 0}},
-      {{90, 0, 90}, {90, 270, 0}},
+      {{90, 0, 0}, {90, 0, 0}},      {{-90, 0, 0}, {270, 0, 0}}, {{90, 0, 90}, {90, 270, 0}},
   };
   for (const auto& c : cases) {
     const Quaternion q = Quaternion::fromEuler(c.euler);
@@ -309,19 +306,18 @@ TEST_P(Interpolation, TakesTheShorterWayRound) {
   EXPECT_NEAR(sg::angle(a, fn(a, b, 0.25f)), 5.0f, 0.05f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Quaternion, Interpolation,
-                         ::testing::Values(InterpolationCase{"nlerp", &sg::nlerp},
-                                           InterpolationCase{"lerp", static_cast<Quaternion (*)(
-                                                                         const Quaternion&, const Quaternion&, float)>(
-                                                                         &sg::lerp)},
-                                           InterpolationCase{"slerp", &sg::slerp}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Quaternion, Interpolation,
+    ::testing::Values(InterpolationCase{"nlerp", &sg::nlerp},
+                      InterpolationCase{
+                          "lerp", static_cast<Quaternion (*)(const Quaternion&, const Quaternion&, float)>(&sg::lerp)},
+                      InterpolationCase{"slerp", &sg::slerp}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Quaternion, SlerpTurnsAtConstantRate) {
   const Quaternion a = Quaternion::identity();
   const Quaternion b = Quaternion::fromEuler(0, 120, 0);
-  for (float t : {0.1f, 0.25f, 0.5f, 0.8f})
-    EXPECT_NEAR(sg::angle(a, sg::slerp(a, b, t)), 120.0f * t, 0.02f) << t;
+  for (float t : {0.1f, 0.25f, 0.5f, 0.8f}) EXPECT_NEAR(sg::angle(a, sg::slerp(a, b, t)), 120.0f * t, 0.02f) << t;
   // nlerp rushes the middle of a wide turn; slerp does not.
   EXPECT_GT(std::fabs(sg::angle(a, sg::nlerp(a, b, 0.25f)) - 30.0f), 0.5f);
   // Nearly equal rotations still interpolate smoothly.

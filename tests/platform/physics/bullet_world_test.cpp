@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "platform/math/math_util.h"
-#include "platform/physics/physics_world.h"
 #include "platform/physics/physics_test_support.h"
+#include "platform/physics/physics_world.h"
 
 namespace sg {
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/physics/physics_world.h"
 #include "platform/physics/physics_test_support.h"
+#include "platform/physics/physics_world.h"
 
 namespace sg {
 namespace {
@@ -173,20 +173,19 @@ TEST_P(ContinuousContact, StopsAtTheWallTouchingItInTheStepItArrives) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    HeadOn, ContinuousContact,
-    ::testing::Values(
-        // 0.4 m a step into a 0.5 m wall.
-        HeadOnCase{"ChassisAt20", HeadOnCase::Chassis, 20.0f},
-        // 0.8 m a step: more than the wall is thick.
-        HeadOnCase{"ChassisAt40", HeadOnCase::Chassis, 40.0f},
-        HeadOnCase{"ChassisWithRoofSensorAt30", HeadOnCase::ChassisWithRoofSensor, 30.0f},
-        // A small body: 0.7 m a step, more than its own size.
-        HeadOnCase{"BallAt35", HeadOnCase::Ball, 35.0f},
-        // The car on its wheels, driven on into the wall after it gets there.
-        HeadOnCase{"WheeledCarAt25", HeadOnCase::WheeledCar, 25.0f},
-        HeadOnCase{"WheeledCarAt40", HeadOnCase::WheeledCar, 40.0f}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(HeadOn, ContinuousContact,
+                         ::testing::Values(
+                             // 0.4 m a step into a 0.5 m wall.
+                             HeadOnCase{"ChassisAt20", HeadOnCase::Chassis, 20.0f},
+                             // 0.8 m a step: more than the wall is thick.
+                             HeadOnCase{"ChassisAt40", HeadOnCase::Chassis, 40.0f},
+                             HeadOnCase{"ChassisWithRoofSensorAt30", HeadOnCase::ChassisWithRoofSensor, 30.0f},
+                             // A small body: 0.7 m a step, more than its own size.
+                             HeadOnCase{"BallAt35", HeadOnCase::Ball, 35.0f},
+                             // The car on its wheels, driven on into the wall after it gets there.
+                             HeadOnCase{"WheeledCarAt25", HeadOnCase::WheeledCar, 25.0f},
+                             HeadOnCase{"WheeledCarAt40", HeadOnCase::WheeledCar, 40.0f}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace sg

@@ -53,7 +53,8 @@ class PhysicsListener : public sg::Component {
 
  private:
   void note(const char* what, const sg::GameObject& other) {
-    heard.push_back((label.empty() ? gameObject().name() : label) + ":" + what + ":" + other.name() + ":" + other.tag());
+    heard.push_back((label.empty() ? gameObject().name() : label) + ":" + what + ":" + other.name() + ":" +
+                    other.tag());
   }
   // Last thing in every callback: `this` may be gone afterwards.
   void act(sg::GameObject& other) {
@@ -169,7 +170,8 @@ INSTANTIATE_TEST_SUITE_P(
                  car->addComponent<sg::Rigidbody>();
                  car->addComponent<sg::BoxCollider>();
                },
-               1, {true}},
+               1,
+               {true}},
         // Colliders on children join their parent's compound.
         Layout{"ChildCollidersJoin",
                [](sg::Scene& s) {
@@ -177,9 +179,11 @@ INSTANTIATE_TEST_SUITE_P(
                  car->addComponent<sg::Rigidbody>();
                  car->addComponent<sg::BoxCollider>();
                  s.createObject("Cab", car)->addComponent<sg::CapsuleCollider>();
-                 s.createObject("Sensor", s.createObject("Deep", car))->addComponent<sg::SphereCollider>()->isTrigger = true;
+                 s.createObject("Sensor", s.createObject("Deep", car))->addComponent<sg::SphereCollider>()->isTrigger =
+                     true;
                },
-               1, {true, true, true}},
+               1,
+               {true, true, true}},
         // A child with its own Rigidbody is a body of its own, with its own colliders.
         Layout{"NestedRigidbodyStops",
                [](sg::Scene& s) {
@@ -191,7 +195,8 @@ INSTANTIATE_TEST_SUITE_P(
                  trailer->addComponent<sg::BoxCollider>();
                  s.createObject("Hitch", trailer)->addComponent<sg::SphereCollider>();
                },
-               2, {true}},
+               2,
+               {true}},
         // Colliders with no Rigidbody above are static bodies, one each.
         Layout{"StaticCollidersApart",
                [](sg::Scene& s) {
@@ -202,7 +207,8 @@ INSTANTIATE_TEST_SUITE_P(
                  level->addComponent<sg::BoxCollider>();
                  s.createObject("Ramp", level)->addComponent<sg::MeshCollider>();
                },
-               3, {true}},
+               3,
+               {true}},
         // A collider on an inactive child is in no body until it is switched on.
         Layout{"InactiveChildLeftOut",
                [](sg::Scene& s) {
@@ -213,7 +219,8 @@ INSTANTIATE_TEST_SUITE_P(
                  spare->setActive(false);
                  spare->addComponent<sg::BoxCollider>();
                },
-               1, {true}}),
+               1,
+               {true}}),
     [](const ::testing::TestParamInfo<Layout>& info) { return info.param.name; });
 
 TEST_F(ScriptedPhysicsTest, StaticBodyHasNoMassAndSitsWhereItsColliderIs) {
@@ -345,17 +352,27 @@ INSTANTIATE_TEST_SUITE_P(
         // A new child collider joins the compound: a new body carrying on as the old one.
         RebuildCase{"ColliderAdded",
                     [](CarBodyTest& t) { t.scene().createObject("Bumper", t.car)->addComponent<sg::BoxCollider>(); },
-                    true, {true, true, true}},
+                    true,
+                    {true, true, true}},
         // A destroyed collider leaves it.
         RebuildCase{"ColliderDestroyed", [](CarBodyTest& t) { t.scene().destroyNow(*t.roofBox); }, true, {true}},
         // A designer value changed at run time changes the shape.
-        RebuildCase{"ColliderResized", [](CarBodyTest& t) { t.roofBox->size = {2, 0.2f, 3}; }, true, {true, true}},
-        // A child collider moved by code sits elsewhere on the body.
-        RebuildCase{"ChildColliderMoved", [](CarBodyTest& t) { t.roof->transform().setLocalPosition({0, 1.5f, 0}); },
-                    true, {true, true}},
-        // A wheel taken away can only go with a rebuild; the other wheel keeps its inputs.
-        RebuildCase{"OtherWheelRemoved", [](CarBodyTest& t) { t.scene().destroyNow(t.fr->gameObject()); }, true,
+        RebuildCase{"ColliderResized",
+                    [](CarBodyTest& t) {
+                      t.roofBox->size = {2, 0.2f, 3};
+                    },
+                    true,
                     {true, true}},
+        // A child collider moved by code sits elsewhere on the body.
+        RebuildCase{"ChildColliderMoved",
+                    [](CarBodyTest& t) {
+                      t.roof->transform().setLocalPosition({0, 1.5f, 0});
+                    },
+                    true,
+                    {true, true}},
+        // A wheel taken away can only go with a rebuild; the other wheel keeps its inputs.
+        RebuildCase{
+            "OtherWheelRemoved", [](CarBodyTest& t) { t.scene().destroyNow(t.fr->gameObject()); }, true, {true, true}},
         // A mass change rebuilds too.
         RebuildCase{"MassChanged", [](CarBodyTest& t) { t.rb->mass = 900.0f; }, true, {true, true}},
         // A switched-off collider stays in the compound with its shape disabled.
@@ -363,10 +380,18 @@ INSTANTIATE_TEST_SUITE_P(
         // Its object switched off: the same.
         RebuildCase{"ColliderObjectDeactivated", [](CarBodyTest& t) { t.roof->setActive(false); }, false, {true}},
         // Moving the car itself is a teleport, not a new body.
-        RebuildCase{"CarMoved", [](CarBodyTest& t) { t.car->transform().setPosition({5, 1, 5}); }, false,
+        RebuildCase{"CarMoved",
+                    [](CarBodyTest& t) {
+                      t.car->transform().setPosition({5, 1, 5});
+                    },
+                    false,
                     {true, true}},
         // A wheel added later goes onto the same body.
-        RebuildCase{"WheelAdded", [](CarBodyTest& t) { t.makeWheel(t.scene(), "Spare", {0, 0, -1}); }, false,
+        RebuildCase{"WheelAdded",
+                    [](CarBodyTest& t) {
+                      t.makeWheel(t.scene(), "Spare", {0, 0, -1});
+                    },
+                    false,
                     {true, true}}),
     [](const ::testing::TestParamInfo<RebuildCase>& info) { return info.param.name; });
 
@@ -629,10 +654,14 @@ class ArenaEvents : public ArenaTest, public ::testing::WithParamInterface<Event
  protected:
   sg::Collider& side(Side s) {
     switch (s) {
-      case Side::CarBox: return *carBox;
-      case Side::Sensor: return *sensor;
-      case Side::WallBox: return *wallBox;
-      case Side::Gate: return *gate;
+      case Side::CarBox:
+        return *carBox;
+      case Side::Sensor:
+        return *sensor;
+      case Side::WallBox:
+        return *wallBox;
+      case Side::Gate:
+        return *gate;
     }
     return *carBox;
   }
@@ -646,23 +675,38 @@ TEST_P(ArenaEvents, ReachTheComponentsOfBothSidesOnce) {
 }
 
 using K = sg::PhysicsEvent::Kind;
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ArenaEvents,
-    ::testing::Values(
-        // Each side hears of the other object, with its name and tag.
-        EventCase{"CarHitsWall", K::ContactBegin, Side::CarBox, Side::WallBox,
-                  {"Car:enter:Wall:Wall", "Wall:enter:Car:Player"}},
-        EventCase{"CarLeavesWall", K::ContactEnd, Side::CarBox, Side::WallBox,
-                  {"Car:exit:Wall:Wall", "Wall:exit:Car:Player"}},
-        // The gate hears of the car and the car of the gate.
-        EventCase{"CarEntersGate", K::TriggerEnter, Side::Gate, Side::CarBox,
-                  {"Gate:trigger:Car:Player", "Car:trigger:Gate:Finish"}},
-        EventCase{"CarLeavesGate", K::TriggerExit, Side::Gate, Side::CarBox,
-                  {"Gate:untrigger:Car:Player", "Car:untrigger:Gate:Finish"}},
-        // A sensor on a child: its own object and the car's Rigidbody object hear it, once each.
-        EventCase{"SensorTouchesWall", K::TriggerEnter, Side::Sensor, Side::WallBox,
-                  {"Sensor:trigger:Wall:Wall", "Car:trigger:Wall:Wall", "Wall:trigger:Sensor:Untagged"}}),
-    [](const ::testing::TestParamInfo<EventCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, ArenaEvents,
+                         ::testing::Values(
+                             // Each side hears of the other object, with its name and tag.
+                             EventCase{"CarHitsWall",
+                                       K::ContactBegin,
+                                       Side::CarBox,
+                                       Side::WallBox,
+                                       {"Car:enter:Wall:Wall", "Wall:enter:Car:Player"}},
+                             EventCase{"CarLeavesWall",
+                                       K::ContactEnd,
+                                       Side::CarBox,
+                                       Side::WallBox,
+                                       {"Car:exit:Wall:Wall", "Wall:exit:Car:Player"}},
+                             // The gate hears of the car and the car of the gate.
+                             EventCase{"CarEntersGate",
+                                       K::TriggerEnter,
+                                       Side::Gate,
+                                       Side::CarBox,
+                                       {"Gate:trigger:Car:Player", "Car:trigger:Gate:Finish"}},
+                             EventCase{"CarLeavesGate",
+                                       K::TriggerExit,
+                                       Side::Gate,
+                                       Side::CarBox,
+                                       {"Gate:untrigger:Car:Player", "Car:untrigger:Gate:Finish"}},
+                             // A sensor on a child: its own object and the car's Rigidbody object hear it, once each.
+                             EventCase{"SensorTouchesWall",
+                                       K::TriggerEnter,
+                                       Side::Sensor,
+                                       Side::WallBox,
+                                       {"Sensor:trigger:Wall:Wall", "Car:trigger:Wall:Wall",
+                                        "Wall:trigger:Sensor:Untagged"}}),
+                         [](const ::testing::TestParamInfo<EventCase>& info) { return info.param.name; });
 
 TEST_F(ArenaTest, ContactPointsReachTheCollision) {
   queuePair(K::ContactBegin, *carBox, *wallBox, {{{0, 0.5f, 2}, {0, 0, -1}}});
@@ -716,18 +760,25 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ArenaHavoc,
     ::testing::Values(
         // Nobody acts: everyone hears everything; car, wall and gate are three bodies.
-        HavocCase{"Calm", false, PhysicsListener::Action::None,
+        HavocCase{"Calm",
+                  false,
+                  PhysicsListener::Action::None,
                   {"Wall#1:enter:Car:Player", "Wall#2:enter:Car:Player", "Car:enter:Wall:Wall",
                    "Gate:trigger:Car:Player", "Car:trigger:Gate:Finish"},
                   3},
         // The wall destroys itself: its second listener and the car's report about it are dropped.
-        HavocCase{"WallDestroysItself", true, PhysicsListener::Action::DestroyOwnObject,
-                  {"Wall#1:enter:Car:Player", "Gate:trigger:Car:Player", "Car:trigger:Gate:Finish"}, 2},
+        HavocCase{"WallDestroysItself",
+                  true,
+                  PhysicsListener::Action::DestroyOwnObject,
+                  {"Wall#1:enter:Car:Player", "Gate:trigger:Car:Player", "Car:trigger:Gate:Finish"},
+                  2},
         // The wall destroys the car: nothing more is said about the car, nor to it.
         HavocCase{"WallDestroysTheCar", true, PhysicsListener::Action::DestroyOther, {"Wall#1:enter:Car:Player"}, 2},
         // A scene change asked for in a callback happens at the end of the frame: the step's
         // callbacks all run first, and the new scene starts with no bodies of the old one.
-        HavocCase{"CarLoadsASceneLater", false, PhysicsListener::Action::LoadSceneLater,
+        HavocCase{"CarLoadsASceneLater",
+                  false,
+                  PhysicsListener::Action::LoadSceneLater,
                   {"Wall#1:enter:Car:Player", "Wall#2:enter:Car:Player", "Car:enter:Wall:Wall",
                    "Gate:trigger:Car:Player", "Car:trigger:Gate:Finish"},
                   0},

@@ -48,7 +48,8 @@ TEST(QueryRay, HitsRotatedBoxesExactlyOnTheirSurfaceAndMissesCleanly) {
       EXPECT_NEAR(hit->normal.magnitude(), 1.0f, 1e-4f);
     } else {
       ++misses;
-      for (float t = 0; t <= 40.0f; t += 0.02f) ASSERT_FALSE(inside(local(origin + dir * t), half, -1e-3f)) << "at " << t;
+      for (float t = 0; t <= 40.0f; t += 0.02f)
+        ASSERT_FALSE(inside(local(origin + dir * t), half, -1e-3f)) << "at " << t;
     }
   }
   EXPECT_GT(hits, 50);
