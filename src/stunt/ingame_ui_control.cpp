@@ -17,25 +17,6 @@
 
 namespace stunt {
 
-void RunNotification::add(sg::Object& owner, Callback fn) { listeners_.push_back(Listener{owner.id(), std::move(fn)}); }
-
-void RunNotification::remove(const sg::Object& owner) {
-  std::erase_if(listeners_, [&](const Listener& l) { return l.owner == owner.id(); });
-}
-
-bool RunNotification::hasListeners() const {
-  return std::any_of(listeners_.begin(), listeners_.end(),
-                     [](const Listener& l) { return sg::Object::resolve(l.owner) != nullptr; });
-}
-
-void RunNotification::raise(sg::Object* sender, const EventArgs* args) {
-  std::erase_if(listeners_, [](const Listener& l) { return sg::Object::resolve(l.owner) == nullptr; });
-  // A listener may add or remove listeners, or destroy another owner, while we call round.
-  const auto listeners = listeners_;
-  for (const auto& l : listeners)
-    if (sg::Object::resolve(l.owner)) l.fn(sender, args);
-}
-
 std::string formatRaceTime(float seconds) {
   constexpr double kMsPerHour = 3600000.0;
   double ms = std::round(static_cast<double>(seconds) * 1000.0);  // halves away from zero

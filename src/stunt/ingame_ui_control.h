@@ -9,6 +9,7 @@
 
 #include "platform/core/component.h"
 #include "platform/core/game_object.h"
+#include "platform/core/notification.h"
 #include "platform/core/object.h"
 #include "platform/ui/widgets.h"
 
@@ -17,28 +18,8 @@ namespace stunt {
 // Arguments of a run notification; the game raises its notifications without any.
 struct EventArgs {};
 
-// A class-wide notification with listeners that belong to an engine object: a listener whose
-// owner is gone is skipped and dropped, so no callback ever reaches a destroyed component.
-class RunNotification {
- public:
-  using Callback = std::function<void(sg::Object* sender, const EventArgs* args)>;
-
-  void add(sg::Object& owner, Callback fn);
-  // Drops every listener of `owner`.
-  void remove(const sg::Object& owner);
-  void clear() { listeners_.clear(); }
-  // True while some listener's owner is alive.
-  bool hasListeners() const;
-  // Calls every listener whose owner is alive, in the order they were added.
-  void raise(sg::Object* sender, const EventArgs* args);
-
- private:
-  struct Listener {
-    sg::ObjectId owner;
-    Callback fn;
-  };
-  std::vector<Listener> listeners_;
-};
+// The run's class-wide notifications (sender, arguments), raised for an advertisement.
+using RunNotification = sg::Notification<sg::Object*, const EventArgs*>;
 
 // "{minutes}M:  {seconds}S:  {ms}Ms" of a time in seconds rounded to the millisecond (halves away
 // from zero); whole hours are dropped. A negative time shows each part with its sign, a time that

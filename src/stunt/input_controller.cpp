@@ -18,29 +18,6 @@ OnpointerDown::Notification OnpointerDown::buttonUp;
 
 SG_COMPONENT(OnpointerDown) {}
 
-void OnpointerDown::Notification::add(sg::Component& owner, Listener fn) {
-  std::erase_if(entries_, [](const Entry& e) { return !e.owner; });
-  entries_.push_back(Entry{sg::Handle<sg::Component>(&owner), std::move(fn)});
-}
-
-void OnpointerDown::Notification::remove(const sg::Component& owner) {
-  std::erase_if(entries_, [&](const Entry& e) { return !e.owner || e.owner.id() == owner.id(); });
-}
-
-bool OnpointerDown::Notification::hasListeners() const { return listenerCount() > 0; }
-
-std::size_t OnpointerDown::Notification::listenerCount() const {
-  return static_cast<std::size_t>(
-      std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) { return bool(e.owner); }));
-}
-
-void OnpointerDown::Notification::raise(const std::string& sender) {
-  // A listener may add or remove listeners while it runs: call this moment's list.
-  const std::vector<Entry> now = entries_;
-  for (const Entry& e : now)
-    if (e.owner) e.fn(sender);
-}
-
 void OnpointerDown::onPointerDown(const sg::PointerEvent&) {
   if (buttonDown.hasListeners()) buttonDown.raise(gameObject().name());
 }

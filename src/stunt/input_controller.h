@@ -8,6 +8,7 @@
 
 #include "platform/core/component.h"
 #include "platform/core/game_object.h"
+#include "platform/core/notification.h"
 
 // On every on-screen control widget: tells whoever listens when a pointer goes down or up on it,
 // with the widget's object name as the sender.
@@ -15,24 +16,8 @@ class OnpointerDown : public sg::Component {
  public:
   using Listener = std::function<void(const std::string& sender)>;
 
-  // A class-wide multicast notification. Listeners belong to a component and stop with it.
-  class Notification {
-   public:
-    void add(sg::Component& owner, Listener fn);
-    // Removes every listener of `owner`.
-    void remove(const sg::Component& owner);
-    // Live listeners only: one whose owner is gone does not count.
-    bool hasListeners() const;
-    std::size_t listenerCount() const;
-    void raise(const std::string& sender);
-
-   private:
-    struct Entry {
-      sg::Handle<sg::Component> owner;
-      Listener fn;
-    };
-    std::vector<Entry> entries_;
-  };
+  // Class-wide: raised with the widget's name. Listeners belong to a component and stop with it.
+  using Notification = sg::Notification<const std::string&>;
 
   static Notification buttonDown;
   static Notification buttonUp;

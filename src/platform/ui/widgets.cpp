@@ -84,10 +84,6 @@ SG_COMPONENT(Button) {
   t.field("interactable", &Button::interactable).field("onClick", &Button::onClick).method("Click", &Button::click);
 }
 
-void Button::addListener(Component& owner, std::function<void()> fn) {
-  listeners_.push_back(Listener{Handle<Component>(&owner), std::move(fn)});
-}
-
 void Button::click() {
   const Handle<Component> self(this);
   const auto bindings = onClick;  // a handler may change the scene under us
@@ -103,9 +99,7 @@ void Button::click() {
     }
     if (!self) return;
   }
-  const auto listeners = listeners_;
-  for (const auto& l : listeners)
-    if (l.owner) l.fn();
+  listeners_.raise();
 }
 
 }  // namespace sg

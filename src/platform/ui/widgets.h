@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/core/component.h"
+#include "platform/core/notification.h"
 #include "platform/core/object.h"
 
 namespace sg {
@@ -42,17 +43,13 @@ class Button : public Component {
   std::vector<ButtonBinding> onClick;
 
   // Run-time listener owned by a component: it stops when its owner is gone.
-  void addListener(Component& owner, std::function<void()> fn);
+  void addListener(Component& owner, std::function<void()> fn) { listeners_.add(owner, std::move(fn)); }
   void removeAllListeners() { listeners_.clear(); }
   // Scene bindings first, then run-time listeners.
   void click();
 
  private:
-  struct Listener {
-    Handle<Component> owner;
-    std::function<void()> fn;
-  };
-  std::vector<Listener> listeners_;
+  Notification<> listeners_;
 };
 
 }  // namespace sg
