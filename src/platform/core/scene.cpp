@@ -157,7 +157,9 @@ void Scene::begin() {
 
 void Scene::unload() {
   // Disable everything first, then destroy, so no component sees a half-destroyed neighbour
-  // during its disable.
+  // during its disable. The scene stops running first: what those hooks create never wakes and
+  // goes with the scene.
+  running_ = false;
   std::vector<Component*> comps;
   for (auto& r : roots_) r->collectComponents(comps);
   std::vector<Handle<Component>> handles(comps.begin(), comps.end());
@@ -173,8 +175,6 @@ void Scene::unload() {
       c->cancelInvoke();
       if (c->awoken_) c->onDestroy();
     }
-  // Destroy hooks may have created objects; they go with the scene too.
-  running_ = false;
   tearingDown_ = true;
   auto doomed = std::move(roots_);
   roots_.clear();

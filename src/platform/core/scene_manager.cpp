@@ -85,6 +85,19 @@ std::unique_ptr<Scene> SceneManager::build(const std::string& name, std::string&
 
 bool SceneManager::loadNow(const std::string& name, std::string* errorOut) {
   std::string error;
+  // Called from a hook inside a frame, the scene would go while the frame loop walks it: the
+  // change waits for the end of this frame, like every scene change the game asks for.
+  if (rt_.inFrame()) {
+    if (indexOf(name) < 0) {
+      error = "Scene '" + name + "' couldn't be loaded because it is not in the scene list";
+      lastError_ = error;
+      rt_.log().line(error);
+      if (errorOut) *errorOut = error;
+      return false;
+    }
+    request(name, 0);
+    return true;
+  }
   // Build the new scene completely before the old one goes: a broken file changes nothing.
   std::unique_ptr<Scene> next = build(name, error);
   if (!next) {

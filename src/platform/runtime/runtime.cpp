@@ -78,6 +78,11 @@ void Runtime::runUiEvents() {
 }
 
 void Runtime::frame() {
+  inFrame_ = true;
+  struct EndFrame {
+    bool& flag;
+    ~EndFrame() { flag = false; }
+  } endFrame{inFrame_};
   // 1. This frame's input.
   time_.beginFrame(frameTime_);
   input_.beginFrame();
@@ -114,6 +119,7 @@ void Runtime::frame() {
 
   // 8. Deferred destroys, then a due scene change.
   for (Scene* s : scenes) s->flushDestroys();
+  inFrame_ = false;  // the scene change below is the one moment a scene may go
   scenes_->endOfFrame();
 }
 

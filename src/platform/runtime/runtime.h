@@ -64,6 +64,9 @@ class Runtime {
     for (int k = 0; k < n; ++k) frame();
   }
 
+  // True while a frame runs (its components' hooks are on the stack).
+  bool inFrame() const { return inFrame_; }
+
   // Called by the scene manager before the active scene goes.
   void onSceneUnloading();
 
@@ -86,6 +89,7 @@ class Runtime {
   std::unique_ptr<SceneManager> scenes_;
   double frameTime_ = kDefaultFrameTime;
   std::vector<UiEvent> uiQueued_;
+  bool inFrame_ = false;
 };
 
 }  // namespace sg

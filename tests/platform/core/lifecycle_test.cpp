@@ -231,3 +231,25 @@ TEST_F(Fixture, RoutineWaitingForTheNextFrameStandsStillWhilePaused) {
 }
 
 }  // namespace
+
+namespace {
+
+// Leaves something behind when it goes, as a careless designer script might.
+class LitterOnDestroy : public sg::Component {
+ public:
+  void onDestroy() override { gameObject().scene()->createObject("Litter")->addComponent<Recorder>(); }
+};
+
+TEST_F(Fixture, ObjectsMadeWhileASceneUnloadsNeverWake) {
+  scene().createObject("L")->addComponent<LitterOnDestroy>();
+  rt.frame();
+  calls.clear();
+  rt.scenes().registerScene("Next", [](sg::Scene&) {});
+  rt.scenes().loadScene("Next");
+  rt.frame();
+  EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](const std::string& c) { return c.rfind("Litter:", 0) == 0; }),
+            0);
+  EXPECT_EQ(rt.scenes().find("Litter"), nullptr);
+}
+
+}  // namespace

@@ -103,3 +103,27 @@ TEST_F(Scenes, DestroyAfterDelayUsesScaledTime) {
 }
 
 }  // namespace
+
+namespace {
+
+// Asks for an immediate load from inside its own update, with more components after it.
+class ImpatientLoader : public sg::Component {
+ public:
+  void update() override { scenes().loadNow("Level2"); }
+};
+SG_COMPONENT(ImpatientLoader) {}
+
+TEST_F(Scenes, AnImmediateLoadFromInsideAFrameWaitsForTheEndOfThatFrame) {
+  sg::Scene& menu = *rt.scenes().activeScene();
+  menu.createObject("Loader")->addComponent<ImpatientLoader>();
+  sg::Handle<FrameCounter> after(menu.createObject("After")->addComponent<FrameCounter>());
+  rt.frame();  // starts
+  rt.frame();
+  EXPECT_EQ(rt.scenes().activeSceneName(), "Level2");
+  EXPECT_FALSE(after) << "the old scene went at the end of the frame";
+  std::string error;
+  EXPECT_TRUE(rt.scenes().loadNow("Menu", &error)) << "between frames it loads at once";
+  EXPECT_EQ(rt.scenes().activeSceneName(), "Menu");
+}
+
+}  // namespace
