@@ -36,6 +36,12 @@ sg::Value enabledOf(ScenarioSession& s, const std::string& target) {
 
 using sg::Value;
 
+// What Android's UI thread displayed, once it has run everything handed to it.
+std::vector<std::string> toasts(ScenarioSession& s) {
+  s.rt().syncAndroid();
+  return s.rt().simulatedAndroid().displayedToasts();
+}
+
 const std::vector<ScenarioTerm> kTerms = {
     {"scene", false, "the active scene's name",
      [](ScenarioSession& s, const std::string&) { return Value::ofString(s.rt().scenes().activeSceneName()); }},
@@ -44,13 +50,40 @@ const std::vector<ScenarioTerm> kTerms = {
     {"quit", false, "true once the game quit",
      [](ScenarioSession& s, const std::string&) { return Value::ofBool(s.rt().device().hasQuit()); }},
     {"log", false, "every log line so far (compare with contains)",
-     [](ScenarioSession& s, const std::string&) { return Value::ofString(s.rt().log().joined()); }},
+     [](ScenarioSession& s, const std::string&) {
+       s.rt().syncAndroid();  // with what Android's UI thread logged
+       return Value::ofString(s.rt().log().joined());
+     }},
     {"lastlog", false, "the last log line",
-     [](ScenarioSession& s, const std::string&) { return Value::ofString(s.rt().log().last()); }},
-    {"toast", false, "the last toast's text",
-     [](ScenarioSession& s, const std::string&) { return Value::ofString(s.rt().device().lastToast()); }},
-    {"toasts", false, "how many toasts were shown",
-     [](ScenarioSession& s, const std::string&) { return Value::ofInt(s.rt().device().toastCount()); }},
+     [](ScenarioSession& s, const std::string&) {
+       s.rt().syncAndroid();
+       return Value::ofString(s.rt().log().last());
+     }},
+    {"toast", false, "the last toast Android's UI thread displayed",
+     [](ScenarioSession& s, const std::string&) {
+       const auto shown = toasts(s);
+       return Value::ofString(shown.empty() ? std::string() : shown.back());
+     }},
+    {"toasts", false, "how many toasts Android's UI thread displayed",
+     [](ScenarioSession& s, const std::string&) { return Value::ofInt(static_cast<long long>(toasts(s).size())); }},
+    {"volume", false, "the global listener volume",
+     [](ScenarioSession& s, const std::string&) { return Value::ofFloat(s.rt().audio().listenerVolume()); }},
+    {"ads.shown", false,
+     "the last advertisement shown (first.banner, first.interstitial, first.rewarded, "
+     "second.default, second.rewardedVideo), or empty",
+     [](ScenarioSession& s, const std::string&) { return Value::ofString(s.rt().simulatedAds().ledger().lastShown); }},
+    {"ads.count:", true, "how many advertisements of that kind were shown",
+     [](ScenarioSession& s, const std::string& kind) {
+       if (!sg::ads::isAdKind(kind)) throw Broken("unknown advertisement kind \"" + kind + "\"");
+       return Value::ofInt(s.rt().simulatedAds().ledger().count(kind));
+     }},
+    {"ads.loads:", true, "loads started of first.interstitial or first.rewarded",
+     [](ScenarioSession& s, const std::string& kind) {
+       const sg::ads::AdLedger& l = s.rt().simulatedAds().ledger();
+       if (kind == sg::ads::kFirstInterstitial) return Value::ofInt(l.interstitialLoads);
+       if (kind == sg::ads::kFirstRewarded) return Value::ofInt(l.rewardedLoads);
+       throw Broken("ads.loads takes first.interstitial or first.rewarded, not \"" + kind + "\"");
+     }},
     {"browser", false, "the last address opened in the browser",
      [](ScenarioSession& s, const std::string&) { return Value::ofString(s.rt().device().lastUrl()); }},
     {"sound", false, "the last one-shot clip's name",

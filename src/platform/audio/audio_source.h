@@ -21,6 +21,9 @@ class AudioSource : public Component {
   void playOneShot(const AudioClip& c);
   // Playing while enabled and a looping clip runs, or until the last clip's length has passed.
   bool isPlaying() const;
+  // What the listener hears of this source now: its volume times the global listener volume, or 0
+  // while it plays nothing.
+  float audibleVolume() const;
   const AudioClip& lastOneShot() const { return lastOneShot_; }
 
  private:

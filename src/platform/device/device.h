@@ -1,5 +1,6 @@
 #pragma once
 // Device services the game reaches: quit, browser, screen, network, platform and the local date.
+// Toasts are Android's: see platform/android.
 #include <string>
 
 namespace sg {
@@ -36,13 +37,6 @@ class Device {
   void setNetworkReachable(bool on) { network_ = on; }
   DevicePlatform platform() const { return platform_; }
   void setPlatform(DevicePlatform p) { platform_ = p; }
-  // Toasts shown to the player (Android only; the caller decides).
-  void showToast(const std::string& text) {
-    lastToast_ = text;
-    ++toasts_;
-  }
-  const std::string& lastToast() const { return lastToast_; }
-  int toastCount() const { return toasts_; }
   int screenWidth() const { return 1280; }
   int screenHeight() const { return 720; }
 
@@ -53,8 +47,6 @@ class Device {
   int sleepTimeout_ = -2;  // the system setting
   LocalDate date_;
   bool network_ = true;
-  std::string lastToast_;
-  int toasts_ = 0;
   DevicePlatform platform_ = DevicePlatform::Desktop;
 };
 

@@ -12,9 +12,17 @@ Runtime::Runtime(std::unique_ptr<PrefsStore> prefs)
     : prefs_(prefs ? std::move(prefs) : PrefsStore::inMemory()), scenes_(std::make_unique<SceneManager>(*this)) {}
 
 Runtime::~Runtime() {
+  // Class-wide services stop reaching this runtime before anything of it goes.
+  self_.reset();
   // Scenes end before the services their components use.
   scenes_.reset();
   physics_.reset();
+  android_.reset();  // runs what the UI thread still holds, then joins it
+  ads_.reset();
+}
+
+void Runtime::syncAndroid() {
+  android_->sync([this](const std::string& line) { log_.line(line); });
 }
 
 void Runtime::setAssets(std::unique_ptr<Assets> assets) {
@@ -86,6 +94,8 @@ void Runtime::frame() {
   // 1. This frame's input.
   time_.beginFrame(frameTime_);
   input_.beginFrame();
+  // The ad networks' events due in this frame.
+  ads_->tick();
 
   // The scenes loaded as the frame begins (a scene change waits for its end), held without a
   // heap list: this runs every frame.
@@ -121,6 +131,7 @@ void Runtime::frame() {
   for (Scene* s : scenes) s->flushDestroys();
   inFrame_ = false;  // the scene change below is the one moment a scene may go
   scenes_->endOfFrame();
+  syncAndroid();
 }
 
 }  // namespace sg

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/ads/simulated_ads.h"
+#include "platform/android/simulated_android.h"
 #include "platform/audio/audio.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_manager.h"
@@ -16,6 +18,25 @@ namespace sg {
 
 class PrefsStore;
 class Assets;
+class Runtime;
+
+// A weak reference to a runtime: resolves to nothing once the runtime is gone (or going).
+// Class-wide services that outlive their scene keep one to reach the runtime they started in.
+class RuntimeRef {
+ public:
+  RuntimeRef() = default;
+  Runtime* get() const {
+    auto p = self_.lock();
+    return p ? *p : nullptr;
+  }
+  explicit operator bool() const { return get() != nullptr; }
+  void reset() { self_.reset(); }
+
+ private:
+  friend class Runtime;
+  explicit RuntimeRef(std::weak_ptr<Runtime* const> self) : self_(std::move(self)) {}
+  std::weak_ptr<Runtime* const> self_;
+};
 
 // The physics side of the fixed step: moves bodies and reports contacts. Installed by the
 // physics layer; without one the fixed step still runs every component's fixed update.
@@ -35,6 +56,8 @@ class Runtime {
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
 
+  RuntimeRef ref() const { return RuntimeRef(self_); }
+
   Log& log() { return log_; }
   Time& time() { return time_; }
   Input& input() { return input_; }
@@ -47,6 +70,16 @@ class Runtime {
   // Scene files, templates and clips; also makes the scene manager load scenes from files.
   void setAssets(std::unique_ptr<Assets> assets);
   Assets* assets() const { return assets_.get(); }
+  // The two ad networks and Android's Java side, simulated.
+  ads::FirstAdNetwork& firstAdNetwork() { return ads_->first(); }
+  ads::SecondAdNetwork& secondAdNetwork() { return ads_->second(); }
+  ads::SimulatedAds& simulatedAds() { return *ads_; }
+  android::JavaBridge& javaBridge() { return *android_; }
+  android::SimulatedAndroid& simulatedAndroid() { return *android_; }
+  // Waits for Android's UI thread to run what it was handed and brings its log lines into the
+  // game's log. Runs at the end of every frame; tools call it before they read toasts.
+  void syncAndroid();
+
   void setPhysics(std::unique_ptr<PhysicsStepper> p) { physics_ = std::move(p); }
   PhysicsStepper* physics() const { return physics_.get(); }
 
@@ -77,6 +110,7 @@ class Runtime {
   };
   void runUiEvents();
 
+  std::shared_ptr<Runtime* const> self_ = std::make_shared<Runtime* const>(this);
   Log log_;
   Time time_;
   Input input_;
@@ -86,6 +120,8 @@ class Runtime {
   std::unique_ptr<PrefsStore> prefs_;
   std::unique_ptr<Assets> assets_;
   std::unique_ptr<PhysicsStepper> physics_;
+  std::unique_ptr<ads::SimulatedAds> ads_ = std::make_unique<ads::SimulatedAds>();
+  std::unique_ptr<android::SimulatedAndroid> android_ = std::make_unique<android::SimulatedAndroid>();
   std::unique_ptr<SceneManager> scenes_;
   double frameTime_ = kDefaultFrameTime;
   std::vector<UiEvent> uiQueued_;

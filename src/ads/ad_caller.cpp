@@ -1,0 +1,56 @@
+#include "ads/ad_caller.h"
+
+#include "ads/admob_intilization.h"
+#include "platform/ads/second_network.h"
+#include "platform/core/type_registry.h"
+#include "platform/runtime/runtime.h"
+
+SG_COMPONENT(AdCaller) {
+  t.enumField("preference", &AdCaller::preference, {"none", "admob", "pylo", "lovin", "iron"})
+      .method("PyloAd", &AdCaller::PyloAd);
+}
+
+void AdCaller::start() {
+  switch (preference) {
+    case Adspref::admob:
+      AdmobAd();
+      break;
+    case Adspref::pylo:
+      PyloAd();
+      break;
+    case Adspref::lovin:
+      LovinAd();
+      break;
+    case Adspref::iron:
+      IronSourceAd();
+      break;
+    default:
+      break;  // none, or a value outside the preferences: nothing
+  }
+}
+
+void AdCaller::PyloAd() {
+  sg::ads::SecondAdNetwork& second = runtime().secondAdNetwork();
+  if (second.isReady()) {
+    // The first network is not asked, so no interstitial load starts.
+    second.show();
+    return;
+  }
+  if (!ads::firstNetworkService(*this, "PyloAd")) return;
+  // Asking starts a new interstitial load when none is loaded, ready for a later placement.
+  if (AdmobIntilization::HasAdmobInterstialAvaible()) AdmobIntilization::ShowInterstialAd();
+}
+
+void AdCaller::firstNetworkFirst(const char* what) {
+  if (!ads::firstNetworkService(*this, what)) return;
+  if (AdmobIntilization::HasAdmobInterstialAvaible()) {
+    AdmobIntilization::ShowInterstialAd();
+    return;
+  }
+  sg::ads::SecondAdNetwork& second = runtime().secondAdNetwork();
+  if (second.isReady()) second.show();
+}
+
+void AdCaller::AdmobAd() { firstNetworkFirst("AdmobAd"); }
+void AdCaller::LovinAd() { firstNetworkFirst("LovinAd"); }
+void AdCaller::IronSourceAd() { firstNetworkFirst("IronSourceAd"); }

@@ -1,0 +1,139 @@
+#include "ads/watch_video.h"
+
+#include "ads/admob_intilization.h"
+#include "device/toast_message.h"
+#include "platform/core/game_object.h"
+#include "platform/core/log.h"
+#include "platform/core/scene.h"
+#include "platform/core/type_registry.h"
+#include "platform/device/device.h"
+#include "platform/prefs/prefs_store.h"
+#include "platform/ui/widgets.h"
+
+sg::Handle<sg::GameObject> WatchVideo::callBackObject;
+sg::Handle<WatchVideo> WatchVideo::instance;
+sg::RuntimeRef WatchVideo::runtime_;
+
+SG_COMPONENT(WatchVideo) {
+  t.staticField("callBackObject", &WatchVideo::callBackObject)
+      .staticField("instance", &WatchVideo::instance)
+      .method("CallRewardedAd", [](WatchVideo&) { WatchVideo::CallRewardedAd(); });
+}
+
+SG_COMPONENT(RewardedVideoAdCaller) {
+  t.method("WatchRewardedVideo", &RewardedVideoAdCaller::WatchRewardedVideo)
+      .method("VideoWatches", &RewardedVideoAdCaller::VideoWatches);
+}
+
+SG_COMPONENT(ConsumeAbleAds) {
+  t.method("WatchRewardedVideo", &ConsumeAbleAds::WatchRewardedVideo)
+      .method("VideoWatches", &ConsumeAbleAds::VideoWatches);
+}
+
+void WatchVideo::start() {
+  runtime_ = runtime().ref();
+  instance = this;
+}
+
+bool WatchVideo::registered() { return runtime_.get() != nullptr; }
+
+void WatchVideo::CallRewardedAd() {
+  sg::Runtime* rt = runtime_.get();
+  if (!rt) return;
+  if (!rt->device().networkReachable()) {
+    ToastMessage::ShowToastMessage("Sorry,No Internet Connection");
+    return;
+  }
+  if (!AdmobIntilization::registered()) {
+    rt->log().line("WatchVideo: no first ad network service has started; CallRewardedAd does nothing");
+    return;
+  }
+  if (AdmobIntilization::HasRewardedAvaiable()) {
+    // The payout arrives later through the first network's rewarded handler.
+    AdmobIntilization::ShowRewardedAds();
+    return;
+  }
+  // A first-network video starts loading for the next request.
+  AdmobIntilization::RequestRewardBasedVideo();
+  sg::ads::SecondAdNetwork& second = rt->secondAdNetwork();
+  if (second.isReady(sg::ads::kRewardedPlacement)) {
+    sg::ads::ShowOptions options;
+    options.resultCallback = &WatchVideo::AdCallbackhanler;
+    second.show(sg::ads::kRewardedPlacement, options);
+  }
+}
+
+void WatchVideo::AdCallbackhanler(sg::ads::ShowResult result) {
+  sg::Runtime* rt = runtime_.get();
+  if (!rt) return;
+  switch (result) {
+    case sg::ads::ShowResult::Failed:
+      rt->log().line("Ad failed");
+      break;
+    case sg::ads::ShowResult::Skipped:
+      rt->log().line("Ad Skipped");
+      break;
+    case sg::ads::ShowResult::Finished:
+      rt->log().line("Ad Finished. Rewarding player...");
+      if (sg::GameObject* requester = callBackObject.get()) requester->sendMessage("VideoWatches");
+      break;
+    default:
+      break;  // not a result the network defines
+  }
+}
+
+namespace ads {
+void requestRewardedVideo(sg::Component& requester) {
+  if (!requester.device().networkReachable()) {
+    ToastMessage::ShowToastMessage("No, Network Available");
+    return;
+  }
+  if (!WatchVideo::registered()) {
+    requester.log().line(requester.typeName() + ": no rewarded-video dispatcher has started; no video");
+    return;
+  }
+  WatchVideo::callBackObject = &requester.gameObject();
+  WatchVideo::CallRewardedAd();
+}
+}  // namespace ads
+
+// ---- the video lock ------------------------------------------------------------------------
+
+bool RewardedVideoAdCaller::usableKey() const {
+  const std::string& key = gameObject().name();
+  return !key.empty() && key.size() <= kMaxKeyLength;
+}
+
+void RewardedVideoAdCaller::onEnable() {
+  if (usableKey() && prefs().getInt(gameObject().name(), 0) == 1) {
+    VideoWatches();
+    return;
+  }
+  // The lock's own button does not react while the lock is in place; its watch control is
+  // another widget of the screen.
+  if (sg::Button* b = gameObject().getComponent<sg::Button>()) b->setEnabled(false);
+}
+
+void RewardedVideoAdCaller::WatchRewardedVideo() { ads::requestRewardedVideo(*this); }
+
+void RewardedVideoAdCaller::VideoWatches() {
+  if (!usableKey()) {
+    // Nothing to store the unlock under: the lock stays, and nothing is stored.
+    log().line("RewardedVideoAdCaller: the object name is no usable key (empty or over " +
+               std::to_string(kMaxKeyLength) + " characters); the lock stays");
+    return;
+  }
+  ToastMessage::ShowToastMessage(ads::kRewardToast);
+  log().line(ads::kRewardToast);
+  prefs().setInt(gameObject().name(), 1);
+  destroy(gameObject());
+}
+
+// ---- the rewarded-video button ---------------------------------------------------------------
+
+void ConsumeAbleAds::WatchRewardedVideo() { ads::requestRewardedVideo(*this); }
+
+void ConsumeAbleAds::VideoWatches() {
+  ToastMessage::ShowToastMessage(ads::kRewardToast);
+  log().line(ads::kRewardToast);
+}
