@@ -30,6 +30,7 @@ void AdCaller::start() {
 }
 
 void AdCaller::PyloAd() {
+  ++requests_;
   sg::ads::SecondAdNetwork& second = runtime().secondAdNetwork();
   if (second.isReady()) {
     // The first network is not asked, so no interstitial load starts.
@@ -42,6 +43,7 @@ void AdCaller::PyloAd() {
 }
 
 void AdCaller::firstNetworkFirst(const char* what) {
+  ++requests_;
   if (!ads::firstNetworkService(*this, what)) return;
   if (AdmobIntilization::HasAdmobInterstialAvaible()) {
     AdmobIntilization::ShowInterstialAd();

@@ -15,6 +15,8 @@ class AdCaller : public sg::Component {
   void start() override;
   // Second network first, then the first network. Shows nothing when neither has one ready.
   void PyloAd();
+  // How many advertisements this placement asked for, shown or not.
+  int requests() const { return requests_; }
 
  private:
   // First network first, then the second network's default placement.
@@ -22,4 +24,5 @@ class AdCaller : public sg::Component {
   void LovinAd();
   void IronSourceAd();
   void firstNetworkFirst(const char* what);
+  int requests_ = 0;
 };
