@@ -54,20 +54,6 @@ void test::pyloReard() {
 
 void test::AdCallbackhanler(sg::ads::ShowResult result) {
   sg::Runtime* rt = panelRuntime.get();
-  if (!rt) return;
-  switch (result) {
-    case sg::ads::ShowResult::Failed:
-      rt->log().line("Ad failed");
-      break;
-    case sg::ads::ShowResult::Skipped:
-      rt->log().line("Ad Skipped");
-      break;
-    case sg::ads::ShowResult::Finished:
-      // The panel only confirms; it sends no reward message.
-      rt->log().line("Ad Finished. Rewarding player...");
-      ToastMessage::ShowToastMessage(ads::kRewardToast);
-      break;
-    default:
-      break;
-  }
+  // The panel only confirms; it sends no reward message.
+  if (rt && ads::logShowResult(*rt, result)) ToastMessage::ShowToastMessage(ads::kRewardToast);
 }

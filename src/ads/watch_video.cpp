@@ -65,24 +65,26 @@ void WatchVideo::CallRewardedAd() {
 
 void WatchVideo::AdCallbackhanler(sg::ads::ShowResult result) {
   sg::Runtime* rt = runtime_.get();
-  if (!rt) return;
-  switch (result) {
-    case sg::ads::ShowResult::Failed:
-      rt->log().line("Ad failed");
-      break;
-    case sg::ads::ShowResult::Skipped:
-      rt->log().line("Ad Skipped");
-      break;
-    case sg::ads::ShowResult::Finished:
-      rt->log().line("Ad Finished. Rewarding player...");
-      if (sg::GameObject* requester = callBackObject.get()) requester->sendMessage("VideoWatches");
-      break;
-    default:
-      break;  // not a result the network defines
-  }
+  if (!rt || !ads::logShowResult(*rt, result)) return;
+  if (sg::GameObject* requester = callBackObject.get()) requester->sendMessage("VideoWatches");
 }
 
 namespace ads {
+bool logShowResult(sg::Runtime& rt, sg::ads::ShowResult result) {
+  switch (result) {
+    case sg::ads::ShowResult::Failed:
+      rt.log().line("Ad failed");
+      return false;
+    case sg::ads::ShowResult::Skipped:
+      rt.log().line("Ad Skipped");
+      return false;
+    case sg::ads::ShowResult::Finished:
+      rt.log().line("Ad Finished. Rewarding player...");
+      return true;
+  }
+  return false;  // not a result the network defines
+}
+
 void requestRewardedVideo(sg::Component& requester) {
   if (!requester.device().networkReachable()) {
     ToastMessage::ShowToastMessage("No, Network Available");

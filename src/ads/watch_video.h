@@ -60,4 +60,7 @@ namespace ads {
 inline constexpr const char* kRewardToast = "Rewarded Ad Showed Give Reward";
 // What both requesters do when their watch control is pressed.
 void requestRewardedVideo(sg::Component& requester);
+// Logs how a second-network video ended; true when it finished and so earned its reward. A
+// result outside the three logs nothing.
+bool logShowResult(sg::Runtime& rt, sg::ads::ShowResult result);
 }  // namespace ads

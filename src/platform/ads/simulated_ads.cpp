@@ -81,8 +81,7 @@ class SimBanner final : public BannerView, public std::enable_shared_from_this<S
     auto c = core_.lock();
     if (!c || destroyed) return;
     visible = true;
-    c->ledger.lastShown = kFirstBanner;
-    ++c->ledger.shown[kFirstBanner];
+    c->ledger.noteShown(kFirstBanner);
   }
   void hide() override { visible = false; }
   void destroy() override {
@@ -121,8 +120,7 @@ class SimInterstitial final : public InterstitialAd, public std::enable_shared_f
     auto c = core_.lock();
     if (!c || state != State::Loaded) return;
     state = State::Showing;
-    c->ledger.lastShown = kFirstInterstitial;
-    ++c->ledger.shown[kFirstInterstitial];
+    c->ledger.noteShown(kFirstInterstitial);
     auto self = shared_from_this();
     c->post([self] { self->onAdOpening.raise(*self, {}); });
     // The player closes it on the frame after it opened.
@@ -160,8 +158,7 @@ class SimRewarded final : public RewardBasedVideoAd, public std::enable_shared_f
     auto c = core_.lock();
     if (!c || state != State::Loaded) return;
     state = State::Showing;
-    c->ledger.lastShown = kFirstRewarded;
-    ++c->ledger.shown[kFirstRewarded];
+    c->ledger.noteShown(kFirstRewarded);
     auto self = shared_from_this();
     c->post([self] {
       self->onAdOpening.raise(*self, {});
@@ -217,28 +214,39 @@ class SimSecond final : public SecondAdNetwork {
   }
   void show() override {
     if (!core_.defaultReady) return;
-    note(kSecondDefault);
+    core_.ledger.noteShown(kSecondDefault);
   }
   void show(const std::string& placementId, const ShowOptions& options) override {
     if (!isReady(placementId)) return;
     if (placementId == kRewardedPlacement) {
-      note(kSecondRewarded);
+      core_.ledger.noteShown(kSecondRewarded);
       core_.placementShowing = true;
       core_.placementCallback = options.resultCallback;
       return;
     }
     // The default placement cannot be skipped: it reports its end on the next frame.
-    note(kSecondDefault);
+    core_.ledger.noteShown(kSecondDefault);
     if (auto cb = options.resultCallback) core_.post([cb] { cb(ShowResult::Finished); });
   }
 
  private:
-  void note(const char* kind) {
-    core_.ledger.lastShown = kind;
-    ++core_.ledger.shown[kind];
-  }
   Core& core_;
 };
+
+// Ends a load that started before tick `now`: with its failure, or loaded while loads of its kind
+// succeed. A load that is not due stays in flight.
+template <class Ad>
+void finishLoad(Ad& ad, long now, bool succeeds) {
+  if (ad.state != Ad::State::Loading || ad.load.startedAt >= now) return;
+  if (ad.load.failure) {
+    const std::string message = *ad.load.failure;
+    ad.state = Ad::State::Idle;
+    ad.onAdFailedToLoad.raise(ad, {message});
+  } else if (succeeds) {
+    ad.state = Ad::State::Loaded;
+    ad.onAdLoaded.raise(ad, {});
+  }
+}
 
 }  // namespace
 
@@ -264,31 +272,10 @@ void SimulatedAds::tick() {
   for (auto& d : due) d.fn();
 
   // Loads started on an earlier frame complete now, or report their failure.
-  std::vector<std::shared_ptr<SimInterstitial>> loading = c->loading;
-  for (const auto& i : loading) {
-    if (i->state != SimInterstitial::State::Loading || i->load.startedAt >= now) continue;
-    if (i->load.failure) {
-      const std::string message = *i->load.failure;
-      i->state = SimInterstitial::State::Idle;
-      std::erase(c->loading, i);
-      i->onAdFailedToLoad.raise(*i, {message});
-    } else if (c->interstitialReady) {
-      i->state = SimInterstitial::State::Loaded;
-      std::erase(c->loading, i);
-      i->onAdLoaded.raise(*i, {});
-    }
-  }
+  const std::vector<std::shared_ptr<SimInterstitial>> loading = c->loading;
+  for (const auto& i : loading) finishLoad(*i, now, c->interstitialReady);
   std::erase_if(c->loading, [](const auto& i) { return i->state != SimInterstitial::State::Loading; });
-  if (auto r = c->rewarded; r && r->state == SimRewarded::State::Loading && r->load.startedAt < now) {
-    if (r->load.failure) {
-      const std::string message = *r->load.failure;
-      r->state = SimRewarded::State::Idle;
-      r->onAdFailedToLoad.raise(*r, {message});
-    } else if (c->rewardedReady) {
-      r->state = SimRewarded::State::Loaded;
-      r->onAdLoaded.raise(*r, {});
-    }
-  }
+  if (auto r = c->rewarded) finishLoad(*r, now, c->rewardedReady);
 }
 
 void SimulatedAds::setInterstitialReady(bool ready) { core_->interstitialReady = ready; }

@@ -32,6 +32,10 @@ struct AdLedger {
   int rewardedLoads = 0;
   int bannersCreated = 0;
   int bannersDestroyed = 0;
+  void noteShown(const char* kind) {
+    lastShown = kind;
+    ++shown[kind];
+  }
   int count(const std::string& kind) const {
     auto it = shown.find(kind);
     return it == shown.end() ? 0 : it->second;
