@@ -197,3 +197,21 @@ TEST_F(AdsFixture, ARequestBeforeTheDispatcherHasStartedLogsOneLine) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(adstest::AdsFixture, ARewardedRequestBeforeTheFirstNetworkServiceHasStartedLogsOneLine) {
+  withFirstNetwork = false;
+  sim().setRewardedPlacementReady(true);
+  fillMenu = [](sg::Scene& s) { s.createObject("WatchForCoins")->addComponent<ConsumeAbleAds>(); };
+  boot();
+  openMenu();
+  const std::size_t before = rt.log().lines().size();
+  rt.scenes().findObjectOfType<ConsumeAbleAds>()->WatchRewardedVideo();
+  ASSERT_EQ(rt.log().lines().size(), before + 1);
+  EXPECT_EQ(rt.log().last(), "WatchVideo: no first ad network service has started; CallRewardedAd does nothing");
+  EXPECT_EQ(ledger().lastShown, "");
+  EXPECT_EQ(ledger().rewardedLoads, 0);
+}
+
+}  // namespace
