@@ -196,11 +196,7 @@ TEST_F(AdsFixture, ARequestBeforeTheDispatcherHasStartedLogsOneLine) {
   EXPECT_EQ(WatchVideo::callBackObject.get(), nullptr);
 }
 
-}  // namespace
-
-namespace {
-
-TEST_F(adstest::AdsFixture, ARewardedRequestBeforeTheFirstNetworkServiceHasStartedLogsOneLine) {
+TEST_F(AdsFixture, ARewardedRequestBeforeTheFirstNetworkServiceHasStartedLogsOneLine) {
   withFirstNetwork = false;
   sim().setRewardedPlacementReady(true);
   fillMenu = [](sg::Scene& s) { s.createObject("WatchForCoins")->addComponent<ConsumeAbleAds>(); };
