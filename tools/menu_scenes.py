@@ -102,9 +102,9 @@ def main_menu_panel():
                b("Credits"), b("More"), b("Review"), b("Exit")]
     buttons += [button(name, target, type_name, method) for name, target, type_name, method in MAIN_MENU_EXTRA_BUTTONS]
     return obj("MainMenu", [
-        comp("MainMenu", MainMenuParent="MainMenu", CreditsMenuParent="Credits", StoreMunuParent="Store",
+        comp("MainMenu", MainMenuParent="MainMenu", CreditsMenuParent="CreditsPanel", StoreMunuParent="StorePanel",
              PlayerSelectionmenuParent="PlayerSelection"),
-        comp("ShowroomEntry", showroomParent="Showroom", mainMenuParent="MainMenu"),
+        comp("ShowroomEntry", showroomParent="ShowroomGarage", mainMenuParent="MainMenu"),
     ], buttons)
 
 
@@ -142,7 +142,7 @@ def popups():
         ], active=False),
         # The upgrade store's insufficient-coins popup.
         obj("UnsufficentCoins", [comp("UnsufficentCoinsMenu", UnsufficentMenu="UnsufficentCoins",
-                                      returnToPanel="Store")], [
+                                      returnToPanel="StorePanel")], [
             text("Message", "Not enough coins"),
             button("Ok", "UnsufficentCoins", "UnsufficentCoinsMenu", "OnButtonClick"),
         ], active=False),
@@ -183,13 +183,13 @@ def control_panel_and_loading():
 
 def upgrade_store():
     def b(name):
-        return button(name, "Store", "StoreMenu", "OnButtonClick")
-    return obj("Store", [comp(
-        "StoreMenu", MagnetIndicators=["Store/MagnetLevels/M%d" % k for k in range(1, 5)],
-        multiplierIndicators=["Store/MultiplierLevels/X%d" % k for k in range(1, 5)],
-        unSufficentCoinsParent="UnsufficentCoins", mainMenuParent="MainMenu", StoreMenuParent="Store",
-        magnetCostText="Store/MagnetCost", multiplierCostText="Store/MultiplierCost", MagnetFull="Store/MagnetFull",
-        MultiplayerFull="Store/MultiplayerFull")], [
+        return button(name, "StorePanel", "StoreMenu", "OnButtonClick")
+    return obj("StorePanel", [comp(
+        "StoreMenu", MagnetIndicators=["StorePanel/MagnetLevels/M%d" % k for k in range(1, 5)],
+        multiplierIndicators=["StorePanel/MultiplierLevels/X%d" % k for k in range(1, 5)],
+        unSufficentCoinsParent="UnsufficentCoins", mainMenuParent="MainMenu", StoreMenuParent="StorePanel",
+        magnetCostText="StorePanel/MagnetCost", multiplierCostText="StorePanel/MultiplierCost", MagnetFull="StorePanel/MagnetFull",
+        MultiplayerFull="StorePanel/MultiplayerFull")], [
         obj("MagnetLevels", children=[obj("M%d" % k, [comp("Image")], active=False) for k in range(1, 5)]),
         obj("MultiplierLevels", children=[obj("X%d" % k, [comp("Image")], active=False) for k in range(1, 5)]),
         text("MagnetCost"), text("MultiplierCost"), text("MagnetFull"), text("MultiplayerFull"),
@@ -218,14 +218,14 @@ def showroom():
             for k in range(6)]
     names = ["next", "previous", "play", "buycar", "wwq"]
     return [
-        obj("Showroom", [comp(
-            "carSelection", uiCamera="Showroom/ShowroomCamera",
-            buttonRenders=["Showroom/%s" % n for n in names], buttonTexture=["button_up", "button_down"],
-            buyButton="Showroom/buycar", playButton="Showroom/play", buyPopUp="ShowroomBuyPopUp",
+        obj("ShowroomGarage", [comp(
+            "carSelection", uiCamera="ShowroomGarage/ShowroomCamera",
+            buttonRenders=["ShowroomGarage/%s" % n for n in names], buttonTexture=["button_up", "button_down"],
+            buyButton="ShowroomGarage/buycar", playButton="ShowroomGarage/play", buyPopUp="ShowroomBuyPopUp",
             # Play leads on to the level panel, and from there into a level.
             loadingLevelObj="LevelSelection", menuObj="MainMenu", unSufficentCoinsPopUp="ShowroomUnsufficentCoins",
-            carMeshObjs=["Showroom/Cars/Car%d" % k for k in range(6)], headingText="Showroom/Heading",
-            carSpeedDisplayText="Showroom/Speed", carPriceDisplayText="Showroom/Price")], [
+            carMeshObjs=["ShowroomGarage/Cars/Car%d" % k for k in range(6)], headingText="ShowroomGarage/Heading",
+            carSpeedDisplayText="ShowroomGarage/Speed", carPriceDisplayText="ShowroomGarage/Price")], [
             # Its own camera (not the main camera), looking along +Z at the vehicle stand.
             obj("ShowroomCamera", [comp("Camera", fieldOfView=60)], position=[0, 1.5, -8]),
             obj("Cars", children=cars),
@@ -238,14 +238,14 @@ def showroom():
             button3d("buycar", [0, -1.0, -2], active=False),
             button3d("wwq", [3, 2.5, -2]),
         ], active=False),
-        obj("ShowroomBuyPopUp", [comp("ShowroomBuyPopUp", showroomParent="Showroom",
+        obj("ShowroomBuyPopUp", [comp("ShowroomBuyPopUp", showroomParent="ShowroomGarage",
                                       buyPopUpParent="ShowroomBuyPopUp")], [
             text("Question", "Buy this car?"),
             button("YES", "ShowroomBuyPopUp", "ShowroomBuyPopUp", "OnButtonClick"),
             button("NO", "ShowroomBuyPopUp", "ShowroomBuyPopUp", "OnButtonClick"),
         ], active=False),
         obj("ShowroomUnsufficentCoins", [comp("UnsufficentCoinsMenu", UnsufficentMenu="ShowroomUnsufficentCoins",
-                                              returnToPanel="Showroom")], [
+                                              returnToPanel="ShowroomGarage")], [
             text("Message", "Not enough coins for this car"),
             button("Ok", "ShowroomUnsufficentCoins", "UnsufficentCoinsMenu", "OnButtonClick"),
         ], active=False),
@@ -256,14 +256,14 @@ def main_menu():
     objects = [
         obj("MenuScreens", [comp(
             "MainMenuScreens", MainMenuParent="MainMenu", LoadingMenuParent="Loading",
-            PlayerSelectionParent="PlayerSelection", CredtsMenuParent="Credits", ByPopupMenuParent="BuyPopUp",
+            PlayerSelectionParent="PlayerSelection", CredtsMenuParent="CreditsPanel", ByPopupMenuParent="BuyPopUp",
             UnSufficentCoinsMenuParent="UnsufficentCoins", LevelSelectionMenuParent="LevelSelection",
             UnsufficentCoinsForPlayerselectionMenu="UnsufficentCoinsForPlayerselection",
             TotalCoinsParent="CoinDisplay", controllselectionParent="ControlSelection")]),
         main_menu_panel(),
-        obj("Credits", [comp("CreditsMenu", CreditsMenuParent="Credits", MainMenuParent="MainMenu")], [
+        obj("CreditsPanel", [comp("CreditsMenu", CreditsMenuParent="CreditsPanel", MainMenuParent="MainMenu")], [
             text("CreditsText", "A stunt car game"),
-            button("Back", "Credits", "CreditsMenu", "OnButtonClick"),
+            button("Back", "CreditsPanel", "CreditsMenu", "OnButtonClick"),
         ], active=False),
         player_garage(),
     ] + popups() + [level_panel()] + control_panel_and_loading() + [
