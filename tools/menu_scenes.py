@@ -125,27 +125,31 @@ def player_garage():
     ], active=False)
 
 
+def popup(name, component, message, buttons):
+    """A popup panel, hidden at start, whose component answers its buttons by their names."""
+    return obj(name, [component], [text("Message", message)] +
+               [button(b, name, component["type"], "OnButtonClick") for b in buttons], active=False)
+
+
+def confirmation(name, type_name, message, **fields):
+    return popup(name, comp(type_name, **fields), message, ["YES", "NO"])
+
+
+def not_enough_coins(name, return_to, message="Not enough coins"):
+    """The insufficient-coins popup ("Ok") that brings back the panel it was opened from."""
+    return popup(name, comp("UnsufficentCoinsMenu", UnsufficentMenu=name, returnToPanel=return_to), message, ["Ok"])
+
+
 def popups():
-    def yes_no(owner, type_name):
-        return [button("YES", owner, type_name, "OnButtonClick"), button("NO", owner, type_name, "OnButtonClick")]
     return [
-        obj("BuyPopUp", [comp("buyPopUP", PlayerSelectionMenuParent="PlayerSelection", buyPopUpMenuParent="BuyPopUp",
-                              SelectBtn="PlayerSelection/Select", BuyBtn="PlayerSelection/Buy")],
-            [text("Question", "Buy this vehicle?")] + yes_no("BuyPopUp", "buyPopUP"),
-            active=False),
-        obj("UnsufficentCoinsForPlayerselection", [comp(
+        confirmation("BuyPopUp", "buyPopUP", "Buy this vehicle?", PlayerSelectionMenuParent="PlayerSelection",
+                     buyPopUpMenuParent="BuyPopUp", SelectBtn="PlayerSelection/Select", BuyBtn="PlayerSelection/Buy"),
+        popup("UnsufficentCoinsForPlayerselection", comp(
             "UnsufficentCoinsForPlayerselection",
             UnsufficentCoinsForPlayerselectionMenu="UnsufficentCoinsForPlayerselection",
-            returnToPanel="PlayerSelection")], [
-            text("Message", "Not enough coins"),
-            button("ok", "UnsufficentCoinsForPlayerselection", "UnsufficentCoinsForPlayerselection", "OnButtonClick"),
-        ], active=False),
+            returnToPanel="PlayerSelection"), "Not enough coins", ["ok"]),
         # The upgrade store's insufficient-coins popup.
-        obj("UnsufficentCoins", [comp("UnsufficentCoinsMenu", UnsufficentMenu="UnsufficentCoins",
-                                      returnToPanel="StorePanel")], [
-            text("Message", "Not enough coins"),
-            button("Ok", "UnsufficentCoins", "UnsufficentCoinsMenu", "OnButtonClick"),
-        ], active=False),
+        not_enough_coins("UnsufficentCoins", "StorePanel"),
     ]
 
 
@@ -238,17 +242,9 @@ def showroom():
             button3d("buycar", [0, -1.0, -2], active=False),
             button3d("wwq", [3, 2.5, -2]),
         ], active=False),
-        obj("ShowroomBuyPopUp", [comp("ShowroomBuyPopUp", showroomParent="ShowroomGarage",
-                                      buyPopUpParent="ShowroomBuyPopUp")], [
-            text("Question", "Buy this car?"),
-            button("YES", "ShowroomBuyPopUp", "ShowroomBuyPopUp", "OnButtonClick"),
-            button("NO", "ShowroomBuyPopUp", "ShowroomBuyPopUp", "OnButtonClick"),
-        ], active=False),
-        obj("ShowroomUnsufficentCoins", [comp("UnsufficentCoinsMenu", UnsufficentMenu="ShowroomUnsufficentCoins",
-                                              returnToPanel="ShowroomGarage")], [
-            text("Message", "Not enough coins for this car"),
-            button("Ok", "ShowroomUnsufficentCoins", "UnsufficentCoinsMenu", "OnButtonClick"),
-        ], active=False),
+        confirmation("ShowroomBuyPopUp", "ShowroomBuyPopUp", "Buy this car?", showroomParent="ShowroomGarage",
+                     buyPopUpParent="ShowroomBuyPopUp"),
+        not_enough_coins("ShowroomUnsufficentCoins", "ShowroomGarage", "Not enough coins for this car"),
     ]
 
 

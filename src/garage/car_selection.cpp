@@ -1,6 +1,7 @@
 #include "garage/car_selection.h"
 
 #include "frontend/panels.h"
+#include "garage/ring.h"
 #include "platform/core/log.h"
 #include "platform/core/type_registry.h"
 #include "platform/input/input.h"
@@ -125,19 +126,13 @@ void carSelection::leaveFor(const sg::Handle<sg::GameObject>& next) {
   gameObject().setActive(false);
 }
 
-void carSelection::showNextcar() {
-  const int last = static_cast<int>(carMeshObjs.size()) - 1;
-  carIndex = carIndex + 1 > last ? 0 : carIndex + 1;
-  for (const auto& o : carMeshObjs) menu::show(o, false);
-  if (carIndex < static_cast<int>(carMeshObjs.size())) menu::show(carMeshObjs[carIndex], true);
-  showcarINFO();
-}
+void carSelection::showNextcar() { browse(+1); }
 
-void carSelection::showPreviouscar() {
-  const int last = static_cast<int>(carMeshObjs.size()) - 1;
-  carIndex = carIndex - 1 < 0 ? (last < 0 ? 0 : last) : carIndex - 1;
-  for (const auto& o : carMeshObjs) menu::show(o, false);
-  if (carIndex < static_cast<int>(carMeshObjs.size())) menu::show(carMeshObjs[carIndex], true);
+void carSelection::showPreviouscar() { browse(-1); }
+
+void carSelection::browse(int step) {
+  carIndex = garage::ringStep(carIndex, step, static_cast<int>(carMeshObjs.size()));
+  garage::showOnly(carMeshObjs, carIndex);
   showcarINFO();
 }
 

@@ -59,6 +59,7 @@ class carSelection : public sg::Component {
   // The collider's object under the screen point, or nullptr.
   sg::GameObject* pick(const sg::Vector3& position);
   void showButtonsFor(bool isOwned);
+  void browse(int step);
   void leaveFor(const sg::Handle<sg::GameObject>& next);
   sg::RaycastHit hit_;
 };

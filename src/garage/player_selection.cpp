@@ -3,6 +3,7 @@
 #include "frontend/main_menu_screens.h"
 #include "frontend/panels.h"
 #include "garage/buy_popup.h"
+#include "garage/ring.h"
 #include "platform/core/type_registry.h"
 #include "platform/prefs/prefs_store.h"
 #include "progress/prefs_keys.h"
@@ -69,23 +70,14 @@ void Playerselection::OnButtonClick(const std::string& ButtonName) {
   }
 }
 
-void Playerselection::showNextcar() {
-  const int last = static_cast<int>(PlayerMeshObjs.size()) - 1;
-  PlayerIndex = PlayerIndex + 1 > last ? 0 : PlayerIndex + 1;
-  showOnly(PlayerIndex);
-  showcarINFO();
-}
+void Playerselection::showNextcar() { browse(+1); }
 
-void Playerselection::showPreviouscar() {
-  const int last = static_cast<int>(PlayerMeshObjs.size()) - 1;
-  PlayerIndex = PlayerIndex - 1 < 0 ? (last < 0 ? 0 : last) : PlayerIndex - 1;
-  showOnly(PlayerIndex);
-  showcarINFO();
-}
+void Playerselection::showPreviouscar() { browse(-1); }
 
-void Playerselection::showOnly(int index) {
-  for (const auto& o : PlayerMeshObjs) menu::show(o, false);
-  if (index >= 0 && index < static_cast<int>(PlayerMeshObjs.size())) menu::show(PlayerMeshObjs[index], true);
+void Playerselection::browse(int step) {
+  PlayerIndex = garage::ringStep(PlayerIndex, step, static_cast<int>(PlayerMeshObjs.size()));
+  garage::showOnly(PlayerMeshObjs, PlayerIndex);
+  showcarINFO();
 }
 
 void Playerselection::showcarINFO() {

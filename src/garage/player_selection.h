@@ -42,5 +42,5 @@ class Playerselection : public sg::Component {
   static const std::vector<Vehicle>& vehicles();
 
  private:
-  void showOnly(int index);
+  void browse(int step);
 };

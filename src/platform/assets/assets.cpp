@@ -303,20 +303,29 @@ bool Assets::loadSceneList(std::vector<std::string>& out, std::string& error) {
   return true;
 }
 
+namespace {
+// A JSON file that holds one object of `what` ("setting name -> text"): read and parsed, or false
+// with a message naming the file.
+bool readObjectFile(const std::string& path, const char* what, json& out, std::string& error) {
+  std::string text;
+  if (!readTextFile(path, text)) {
+    error = path + ": cannot read the file";
+    return false;
+  }
+  if (!parseJson(text, path, out, error)) return false;
+  if (!out.is_object()) {
+    error = path + ": expected an object of " + what;
+    return false;
+  }
+  return true;
+}
+}  // namespace
+
 bool Assets::loadSettings(Settings& out, std::string& error) const {
   const std::string path = root_ + "/settings.json";
   if (!fileExists(path)) return true;
-  std::string text;
-  if (!readTextFile(path, text)) {
-    error = path + ": cannot read the settings";
-    return false;
-  }
   json j;
-  if (!parseJson(text, path, j, error)) return false;
-  if (!j.is_object()) {
-    error = path + ": expected an object of setting name -> text";
-    return false;
-  }
+  if (!readObjectFile(path, "setting name -> text", j, error)) return false;
   for (const auto& [name, value] : j.items()) {
     if (!value.is_string()) {
       error = path + ": /" + name + ": expected a text value";
@@ -329,17 +338,8 @@ bool Assets::loadSettings(Settings& out, std::string& error) const {
 
 bool Assets::loadClips(Audio& audio, std::string& error) const {
   const std::string path = root_ + "/audio/clips.json";
-  std::string text;
-  if (!readTextFile(path, text)) {
-    error = path + ": cannot read the clip list";
-    return false;
-  }
   json j;
-  if (!parseJson(text, path, j, error)) return false;
-  if (!j.is_object()) {
-    error = path + ": expected an object of clip name -> length in seconds";
-    return false;
-  }
+  if (!readObjectFile(path, "clip name -> length in seconds", j, error)) return false;
   for (const auto& [name, len] : j.items()) {
     if (!len.is_number() || len.get<float>() < 0) {
       error = path + ": /" + name + ": expected a length in seconds";
