@@ -6,7 +6,6 @@
 #include "platform/core/time.h"
 #include "platform/core/type_registry.h"
 #include "platform/device/device.h"
-#include "platform/runtime/runtime.h"
 
 SG_COMPONENT(MainMenu) {
   t.field("MainMenuParent", &MainMenu::MainMenuParent)
@@ -33,7 +32,7 @@ void MainMenu::OnButtunClick(const std::string& ButtonName) {
     menu::show(PlayerSelectionmenuParent, true);
     MainMenuScreens::currentScreen = Screen::playerSelectionMenu;
   } else if (ButtonName == "More" || ButtonName == "Review") {
-    const std::string link = runtime().settings().get(kMoreGamesLinkSetting);
+    const std::string link = menu::setting(*this, kMoreGamesLinkSetting);
     if (link.empty())
       log().line(std::string("No more-games link: the settings have no ") + kMoreGamesLinkSetting);
     else

@@ -1,5 +1,8 @@
 #pragma once
 // What every menu handler does: show or hide a panel, and play the click.
+#include <string>
+#include <string_view>
+
 #include "platform/core/game_object.h"
 #include "platform/core/object.h"
 
@@ -12,5 +15,8 @@ inline void show(const sg::Handle<sg::GameObject>& panel, bool visible) {
 
 // The sound controller's click, when the scene has one.
 void click();
+
+// A setting of the game (assets/settings.json), or "" when it has none.
+std::string setting(const sg::Component& c, std::string_view name);
 
 }  // namespace menu
