@@ -6,6 +6,8 @@ Object references are paths from the scene root; a button passes its own name to
 import json
 import os
 
+import ads_scenes
+
 # The scene list. Position 0 is the start-up scene (the stunt drive's "Exit" returns there); the
 # stunt levels stand at consecutive positions ("NextLevel" loads position + 1). "MainMenu" is the
 # name every caller but the splash uses for the main menu: the same scene data as "Mainmenu".
@@ -18,6 +20,8 @@ SCENE_LIST = [
     "Level2",
     "Level3",
     "UpGradeLevel",
+    # The developer scene with every ad component (tools/ads_scenes.py).
+    "AdsLab",
 ]
 
 # Buttons on the main menu that lead out of the one-scene menu (the scene-based front end's
@@ -72,12 +76,14 @@ def sound_controller():
 
 
 def splash():
+    # The ad configuration and services start here, before the menu: AdsIds takes its ids and
+    # links from the settings file and stays for the whole run.
     return {"objects": [
         obj("SplashScreen", [comp("SpalshScreen")], [
             obj("Logo", [comp("Image", sprite="splash_logo")]),
             text("Title", "STUNT CAR"),
         ]),
-    ]}
+    ] + ads_scenes.ads_services()}
 
 
 def upgrade_level():
@@ -101,6 +107,8 @@ def main_menu_panel():
                button("Showroom", "MainMenu", "ShowroomEntry", "OnButtonClick"),
                b("Credits"), b("More"), b("Review"), b("Exit")]
     buttons += [button(name, target, type_name, method) for name, target, type_name, method in MAIN_MENU_EXTRA_BUTTONS]
+    # The prompts' links, the sound switch, and a rewarded video for the confirmation alone.
+    buttons += ads_scenes.menu_links_and_sound() + [ads_scenes.consumable("MainMenu", "WatchForCoins")]
     return obj("MainMenu", [
         comp("MainMenu", MainMenuParent="MainMenu", CreditsMenuParent="CreditsPanel", StoreMunuParent="StorePanel",
              PlayerSelectionmenuParent="PlayerSelection"),
@@ -122,7 +130,8 @@ def player_garage():
         text("PlayerName", " JET  ::  80km/h"),
         text("PlayerPrice", "FREE "),
         b("Previous"), b("Next"), b("Select"), b("Buy", active=False), b("Back"),
-    ], active=False)
+    # The last vehicle's display carries a video lock: a rewarded video opens it for good.
+    ] + ads_scenes.video_lock("PlayerSelection", "Player5VideoLock", "WatchVideoPlayer5"), active=False)
 
 
 def popup(name, component, message, buttons):
@@ -167,7 +176,9 @@ def level_panel():
         playermeshobgects="PlayerSelection/Display", controllselection_parent="ControlSelection")], [
         obj("Locks", children=locks),
         obj("Buttons", children=[b("Level%d" % k) for k in range(1, LEVEL_BUTTONS + 1)] + [b("Back")]),
-    ], active=False)
+    # A video lock over the last level button, with its watch control beside it.
+    ] + ads_scenes.video_lock("LevelSelection", "Level%dVideoLock" % LEVEL_BUTTONS, "WatchVideoLevel%d" % LEVEL_BUTTONS),
+        active=False)
 
 
 def control_panel_and_loading():
@@ -260,6 +271,8 @@ def main_menu():
         obj("CreditsPanel", [comp("CreditsMenu", CreditsMenuParent="CreditsPanel", MainMenuParent="MainMenu")], [
             text("CreditsText", "A stunt car game"),
             button("Back", "CreditsPanel", "CreditsMenu", "OnButtonClick"),
+            # The ad test panel, reached from the credits.
+            ads_scenes.ad_test_panel("CreditsPanel"),
         ], active=False),
         player_garage(),
     ] + popups() + [level_panel()] + control_panel_and_loading() + [
@@ -267,13 +280,17 @@ def main_menu():
         upgrade_store(),
         daily_bonus(),
         sound_controller(),
+        # The main menu's prompts, and the interstitial that starts with the menu.
+        ads_scenes.menu_prompts(),
+        ads_scenes.menu_placement(),
     ] + showroom()
     return {"objects": objects}
 
 
 def write(root):
     scenes = os.path.join(root, "scenes")
-    for name, scene in (("Splash", splash()), ("Mainmenu", main_menu()), ("UpGradeLevel", upgrade_level())):
+    for name, scene in (("Splash", splash()), ("Mainmenu", main_menu()), ("UpGradeLevel", upgrade_level()),
+                        ("AdsLab", ads_scenes.ads_lab())):
         with open(os.path.join(scenes, name + ".json"), "w") as f:
             json.dump(scene, f, indent=1)
             f.write("\n")

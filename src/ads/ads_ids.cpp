@@ -1,6 +1,10 @@
 #include "ads/ads_ids.h"
 
+#include <iterator>
+#include <utility>
+
 #include "platform/core/scene_manager.h"
+#include "platform/core/settings.h"
 #include "platform/core/type_registry.h"
 #include "platform/runtime/runtime.h"
 
@@ -12,12 +16,15 @@ std::string AdsIds::more_games;
 std::string AdsIds::rates_us;
 std::string AdsIds::privacy_policy;
 
+namespace {
+const char* const kPositions[] = {"Top", "Bottom", "TopLeft", "TopRight", "BottomLeft", "BottomRight", "Center"};
+}  // namespace
+
 SG_COMPONENT(AdsIds) {
   t.field("admobBanner", &AdsIds::admobBanner)
       .field("admobInterstial", &AdsIds::admobInterstial)
       .field("admobRewarded", &AdsIds::admobRewarded)
-      .enumField("adsPosition", &AdsIds::adsPosition,
-                 {"Top", "Bottom", "TopLeft", "TopRight", "BottomLeft", "BottomRight", "Center"})
+      .enumField("adsPosition", &AdsIds::adsPosition, {std::begin(kPositions), std::end(kPositions)})
       .field("pyloId", &AdsIds::pyloId)
       .field("moreGames", &AdsIds::moreGames)
       .field("ratesusAndroid", &AdsIds::ratesusAndroid)
@@ -30,7 +37,27 @@ SG_COMPONENT(AdsIds) {
       .staticField("privacy_policy", &AdsIds::privacy_policy);
 }
 
+void AdsIds::takeSettings() {
+  const sg::Settings& settings = runtime().settings();
+  const std::pair<const char*, std::string*> texts[] = {
+      {"admobBanner", &admobBanner}, {"admobInterstial", &admobInterstial}, {"admobRewarded", &admobRewarded},
+      {"pyloId", &pyloId},           {"moreGames", &moreGames},             {"ratesusAndroid", &ratesusAndroid},
+      {"privacypolicy", &privacypolicy}};
+  for (const auto& [name, field] : texts)
+    if (settings.has(name)) *field = settings.get(name);
+  if (!settings.has("adsPosition")) return;
+  const std::string position = settings.get("adsPosition");
+  for (std::size_t k = 0; k < std::size(kPositions); ++k)
+    if (position == kPositions[k]) {
+      adsPosition = static_cast<sg::ads::AdPosition>(k);
+      return;
+    }
+  log().line("AdsIds: the setting adsPosition \"" + position + "\" is no banner position; the banner stays " +
+             kPositions[static_cast<int>(adsPosition)]);
+}
+
 void AdsIds::awake() {
+  takeSettings();
   scenes().dontDestroyOnLoad(gameObject());
   admobBan = admobBanner;
   admobInter = admobInterstial;

@@ -1,7 +1,8 @@
 #pragma once
-// The ad configuration holder: one object, kept across scene loads, that copies the designer-set
-// ad unit ids, banner position and store links into class-wide values when it is created, and
-// initialises the second ad network.
+// The ad configuration holder: one object, kept across scene loads, that copies the ad unit ids,
+// banner position and store links into class-wide values when it is created, and initialises the
+// second ad network. Each value the game's settings file (assets/settings.json) holds under the
+// field's own name ("admobBanner", "adsPosition", "moreGames", ...) replaces the scene's.
 #include <string>
 
 #include "platform/ads/first_network.h"
@@ -28,4 +29,7 @@ class AdsIds : public sg::Component {
   static std::string privacy_policy;
 
   void awake() override;
+
+ private:
+  void takeSettings();
 };
