@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "app/autopilot.h"
+#include "app/demo_ads.h"
 #include "platform/prefs/prefs_store.h"
 #include "progress/prefs_keys.h"
 #include "stunt/car.h"
@@ -109,6 +110,22 @@ std::string openLevelButtons(Player& p, int buttons) {
   return open.empty() ? "none" : open;
 }
 
+// The garage's video lock, opened by a rewarded video that the viewer watches to the end.
+void unlockWithVideo(Player& p, sg::Runtime& rt, AdsWatch& ads, std::ostream& out) {
+  constexpr const char* kLock = "Player5VideoLock";
+  if (!p.exists("PlayerSelection/" + std::string(kLock))) return;
+  p.tap("WatchVideoPlayer5");
+  ads.report(rt, "the garage's video lock", out);
+  // The video plays to its end and pays out; the player closes it.
+  if (!rt.simulatedAds().payRewarded(1, "vehicle")) throw std::runtime_error("no rewarded video is playing");
+  p.frames(2);
+  rt.simulatedAds().closeRewarded();
+  p.frames(2);
+  out << "garage: video lock " << kLock
+      << (p.exists("PlayerSelection/" + std::string(kLock)) ? " still closed" : " opened") << " | stored "
+      << rt.prefs().getInt(kLock, 0) << "\n";
+}
+
 }  // namespace
 
 int runDemo(const HostOptions& options, std::ostream& out, std::ostream& err) {
@@ -117,12 +134,18 @@ int runDemo(const HostOptions& options, std::ostream& out, std::ostream& err) {
   try {
     Host host(quiet);
     Player p(host);
+    sg::Runtime& rt = host.runtime();
+    AdsWatch ads;
     out << "stuntgame demo: from the splash through the menu into every stunt level, driven by the autopilot\n";
     std::string error;
     if (!host.start(&error)) throw std::runtime_error(error);
-    const int splashFrames = p.waitForScene("Mainmenu");
+    // The start-up scene's first frame starts the ad services: the banner shows at once.
+    p.frames(1);
+    ads.report(rt, "the start", out);
+    const int splashFrames = 1 + p.waitForScene("Mainmenu");
     out << "splash: the main menu opened after " << p.seconds(splashFrames) << " s | wallet: " << p.wallet()
         << " coins\n";
+    ads.report(rt, "the main menu", out);
 
     // The daily bonus is offered on a first start and on each new day, up to three claims.
     if (p.shown("DailyBonus")) {
@@ -138,6 +161,7 @@ int runDemo(const HostOptions& options, std::ostream& out, std::ostream& err) {
     for (const auto& level : levels) {
       // Main menu -> garage -> level panel -> the level's button -> the button scheme.
       p.tap("Play");
+      if (level == levels.front()) unlockWithVideo(p, rt, ads, out);
       p.tap("Select");
       out << "menu: level panel, open past the first: " << openLevelButtons(p, 9) << "\n";
       p.tap(level);
@@ -165,6 +189,7 @@ int runDemo(const HostOptions& options, std::ostream& out, std::ostream& err) {
       p.waitFor([&] { return p.shown("Home"); }, "the Home button of " + level);
       p.tap("Home");
       p.waitForScene("MainMenu");
+      ads.report(rt, "the main menu again", out);
     }
     p.tap("Play");
     p.tap("Select");
