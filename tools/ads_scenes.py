@@ -5,26 +5,7 @@ static-batched prop group.
 The ad ids, banner position and links are settings (assets/settings.json, under the AdsIds field
 names); the start-up scene's AdsIds leaves them to the settings file.
 """
-
-
-def obj(name, components=(), children=(), active=True, position=None):
-    o = {"name": name}
-    if not active:
-        o["active"] = False
-    if position is not None:
-        o["position"] = list(position)
-    if components:
-        o["components"] = list(components)
-    if children:
-        o["children"] = list(children)
-    return o
-
-
-def comp(type_name, **fields):
-    c = {"type": type_name}
-    if fields:
-        c["fields"] = fields
-    return c
+from scene_parts import comp, obj
 
 
 def call(name, target, type_name, method, arg=None, active=True):

@@ -7,6 +7,7 @@ import json
 import os
 
 import ads_scenes
+from scene_parts import comp, obj
 
 # The scene list. Position 0 is the start-up scene (the stunt drive's "Exit" returns there); the
 # stunt levels stand at consecutive positions ("NextLevel" loads position + 1). "MainMenu" is the
@@ -29,28 +30,6 @@ SCENE_LIST = [
 MAIN_MENU_EXTRA_BUTTONS = []
 
 LEVEL_BUTTONS = 9
-
-
-def obj(name, components=(), children=(), active=True, position=None, rotation=None):
-    o = {"name": name}
-    if not active:
-        o["active"] = False
-    if position is not None:
-        o["position"] = list(position)
-    if rotation is not None:
-        o["rotation"] = list(rotation)
-    if components:
-        o["components"] = list(components)
-    if children:
-        o["children"] = list(children)
-    return o
-
-
-def comp(type_name, **fields):
-    c = {"type": type_name}
-    if fields:
-        c["fields"] = fields
-    return c
 
 
 def button(name, target, type_name, method, arg=None, active=True):
