@@ -90,6 +90,25 @@ def menu_placement(name="MenuAds"):
     return obj(name, [comp("AdCaller", preference="admob")])
 
 
+def slide_in():
+    """Menu panels slide in from the left, covering a quarter of the remaining way each frame."""
+    return comp("curveMove", curve=[[0, 0.25], [1, 0.25]], speed=1.0)
+
+
+def rise_in():
+    """A panel rises into place over one second (the identity curve, fed back)."""
+    return comp("curveExample", speed=[[0, 0, 1, 1], [4, 4, 1, 1]], transSpeed=1.0, startFrom=[0, -60, 0])
+
+
+def menu_backdrop(name="MenuBackdrop"):
+    """The menu's 3D backdrop: props merged into one static batch."""
+    return obj(name, [comp("MeshCombiner")], [
+        obj("Hammer", [comp("MeshFilter", size=[1, 3, 1]), comp("HammerRotation")], position=[4, 0, 6]),
+        obj("AirBalloon", [comp("MeshFilter", size=[2, 2, 2]), comp("AirBaloonRotation")], position=[-4, 5, 8]),
+        obj("Ramp", [comp("MeshFilter", size=[6, 1, 3])], position=[0, -1, 7]),
+    ], position=[0, 0, 10])
+
+
 def ads_lab():
     # The ids and links come from the settings file, as in the start-up scene.
     return {"objects": ads_services() + [
@@ -100,14 +119,7 @@ def ads_lab():
         menu_prompts("Menu"),
         obj("MenuButtons", children=menu_links_and_sound("Menu")),
         obj("Sounds", [comp("AudioSource", clip="bg", loop=True)]),
-        # A quarter of the remaining way each frame, from 200 units out along negative x.
-        obj("SlidePanel", [comp("curveMove", curve=[[0, 0.25], [1, 0.25]], speed=1.0)], position=[0, 0, 0]),
-        # The identity curve at one unit a second: one second from 60 units below.
-        obj("ExamplePanel", [comp("curveExample", speed=[[0, 0, 1, 1], [4, 4, 1, 1]], transSpeed=1.0,
-                                  startFrom=[0, -60, 0])], position=[0, 0, 0]),
-        obj("Props", [comp("MeshCombiner")], [
-            obj("Hammer", [comp("MeshFilter", size=[1, 3, 1]), comp("HammerRotation")], position=[2, 0, 0]),
-            obj("Balloon", [comp("MeshFilter", size=[2, 2, 2]), comp("AirBaloonRotation")], position=[-2, 4, 0]),
-            obj("Crate", [comp("MeshFilter")], position=[0, 0, 3]),
-        ]),
+        obj("SlidePanel", [slide_in()], position=[0, 0, 0]),
+        obj("ExamplePanel", [rise_in()], position=[0, 0, 0]),
+        menu_backdrop("Props"),
     ]}

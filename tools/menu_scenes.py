@@ -92,6 +92,7 @@ def main_menu_panel():
         comp("MainMenu", MainMenuParent="MainMenu", CreditsMenuParent="CreditsPanel", StoreMunuParent="StorePanel",
              PlayerSelectionmenuParent="PlayerSelection"),
         comp("ShowroomEntry", showroomParent="ShowroomGarage", mainMenuParent="MainMenu"),
+        ads_scenes.slide_in(),
     ], buttons)
 
 
@@ -195,7 +196,8 @@ def daily_bonus():
     def b(name):
         return button(name, "DailyBonus", "dailyBonus", "OnbuttonClick")
     return obj("DailyBonus", [comp("dailyBonus", mainMenu="MainMenu", dailerewardmenu="DailyBonus",
-                                   dayLocks=["DailyBonus/DayLocks/DayLock%d" % k for k in range(1, 5)])], [
+                                   dayLocks=["DailyBonus/DayLocks/DayLock%d" % k for k in range(1, 5)]),
+                              ads_scenes.rise_in()], [
         obj("DayLocks", children=[obj("DayLock%d" % k, [comp("Image")]) for k in range(1, 5)]),
     ] + [b("day%d" % k) for k in range(1, 5)])
 
@@ -262,6 +264,7 @@ def main_menu():
         # The main menu's prompts, and the interstitial that starts with the menu.
         ads_scenes.menu_prompts(),
         ads_scenes.menu_placement(),
+        ads_scenes.menu_backdrop(),
     ] + showroom()
     return {"objects": objects}
 
