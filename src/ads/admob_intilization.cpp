@@ -1,6 +1,7 @@
 #include "ads/admob_intilization.h"
 
 #include <charconv>
+#include <utility>
 
 #include "ads/ads_ids.h"
 #include "ads/watch_video.h"
@@ -22,12 +23,6 @@ sg::RuntimeRef AdmobIntilization::runtime_;
 std::weak_ptr<sg::ads::RewardBasedVideoAd> AdmobIntilization::handlersOn_;
 
 namespace {
-// A class-wide operation bound through the component: one log line when no service has started.
-template <void (*Op)()>
-void bound(AdmobIntilization& c, const char* name) {
-  if (ads::firstNetworkService(c, name)) Op();
-}
-
 sg::ads::FirstAdNetwork* network(const sg::RuntimeRef& ref) {
   sg::Runtime* rt = ref.get();
   return rt ? &rt->firstAdNetwork() : nullptr;
@@ -35,23 +30,23 @@ sg::ads::FirstAdNetwork* network(const sg::RuntimeRef& ref) {
 }  // namespace
 
 SG_COMPONENT(AdmobIntilization) {
-  t.staticField("_instance", &AdmobIntilization::_instance)
-      .method("RequestRewardBasedVideo",
-              [](AdmobIntilization& c) {
-                bound<&AdmobIntilization::RequestRewardBasedVideo>(c, "RequestRewardBasedVideo");
-              })
-      .method("ShowRewardedAds",
-              [](AdmobIntilization& c) { bound<&AdmobIntilization::ShowRewardedAds>(c, "ShowRewardedAds"); })
-      .method("RequestInterstitial",
-              [](AdmobIntilization& c) { bound<&AdmobIntilization::RequestInterstitial>(c, "RequestInterstitial"); })
-      .method("ShowInterstialAd",
-              [](AdmobIntilization& c) { bound<&AdmobIntilization::ShowInterstialAd>(c, "ShowInterstialAd"); })
-      .method("RequestBanner",
-              [](AdmobIntilization& c) { bound<&AdmobIntilization::RequestBanner>(c, "RequestBanner"); })
-      .method("DestoryBanner",
-              [](AdmobIntilization& c) { bound<&AdmobIntilization::DestoryBanner>(c, "DestoryBanner"); })
-      .method("HideBanner", [](AdmobIntilization& c) { bound<&AdmobIntilization::HideBanner>(c, "HideBanner"); })
-      .method("ShowBanner", [](AdmobIntilization& c) { bound<&AdmobIntilization::ShowBanner>(c, "ShowBanner"); });
+  t.staticField("_instance", &AdmobIntilization::_instance);
+  // The class-wide operations, bound through the component for buttons and scripts; each logs one
+  // line when no service has started.
+  const std::pair<const char*, void (*)()> operations[] = {
+      {"RequestRewardBasedVideo", &AdmobIntilization::RequestRewardBasedVideo},
+      {"ShowRewardedAds", &AdmobIntilization::ShowRewardedAds},
+      {"RequestInterstitial", &AdmobIntilization::RequestInterstitial},
+      {"ShowInterstialAd", &AdmobIntilization::ShowInterstialAd},
+      {"RequestBanner", &AdmobIntilization::RequestBanner},
+      {"DestoryBanner", &AdmobIntilization::DestoryBanner},
+      {"HideBanner", &AdmobIntilization::HideBanner},
+      {"ShowBanner", &AdmobIntilization::ShowBanner},
+  };
+  for (const auto& [name, operation] : operations)
+    t.method(name, [name, operation](AdmobIntilization& c) {
+      if (ads::firstNetworkService(c, name)) operation();
+    });
 }
 
 namespace ads {

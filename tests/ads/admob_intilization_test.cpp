@@ -328,3 +328,20 @@ TEST_F(AdsFixture, PyloAdIsCallableAgainLikeTheRacePopupsDo) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(adstest::AdsFixture, AnOperationBoundThroughTheServiceBeforeItStartedLogsOneLine) {
+  fillMenu = [](sg::Scene& s) { s.createObject("Service")->addComponent<AdmobIntilization>(); };
+  ASSERT_TRUE(rt.scenes().loadNow("Menu"));  // its start is still to come
+  auto* service = rt.scenes().findObjectOfType<AdmobIntilization>();
+  ASSERT_TRUE(sg::TypeRegistry::call(*service, "ShowBanner"));
+  EXPECT_EQ(rt.log().last(), "AdmobIntilization: no first ad network service has started; ShowBanner does nothing");
+  rt.frame();
+  const std::size_t before = rt.log().lines().size();
+  ASSERT_TRUE(sg::TypeRegistry::call(*service, "RequestBanner"));
+  EXPECT_EQ(rt.log().lines().size(), before);
+  EXPECT_EQ(rt.simulatedAds().ledger().bannersCreated, 2);
+}
+
+}  // namespace
