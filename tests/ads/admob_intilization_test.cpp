@@ -327,11 +327,7 @@ TEST_F(AdsFixture, PyloAdIsCallableAgainLikeTheRacePopupsDo) {
   EXPECT_EQ(ledger().count("first.interstitial"), 2);
 }
 
-}  // namespace
-
-namespace {
-
-TEST_F(adstest::AdsFixture, AnOperationBoundThroughTheServiceBeforeItStartedLogsOneLine) {
+TEST_F(AdsFixture, AnOperationBoundThroughTheServiceBeforeItStartedLogsOneLine) {
   fillMenu = [](sg::Scene& s) { s.createObject("Service")->addComponent<AdmobIntilization>(); };
   ASSERT_TRUE(rt.scenes().loadNow("Menu"));  // its start is still to come
   auto* service = rt.scenes().findObjectOfType<AdmobIntilization>();
