@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/assets/assets.h"
+#include "platform/assets/json_field.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/type_registry.h"
 #include "platform/prefs/prefs_store.h"
@@ -74,10 +75,7 @@ class LiveResolver : public sg::RefResolver {
  public:
   explicit LiveResolver(sg::Runtime& rt) : rt_(rt) {}
   sg::GameObject* findObject(std::string_view path) override { return rt_.scenes().findAny(path); }
-  sg::AudioClip findClip(std::string_view name) override {
-    if (const sg::AudioClip* c = rt_.audio().findClip(name)) return *c;
-    throw sg::LoadError("no audio clip named \"" + std::string(name) + "\"");
-  }
+  sg::Services* services() override { return &rt_; }
   bool hasTemplate(std::string_view name) override { return rt_.assets() && rt_.assets()->hasTemplate(name); }
 
  private:
@@ -328,7 +326,7 @@ struct Scenario::Impl {
     }
     LiveResolver resolver(rt());
     try {
-      f.field->setJson(f.component, j, resolver);
+      f.field->setJson(f.component, sg::jsonField(j), resolver);
     } catch (const sg::LoadError& e) {
       throw Broken(a[1] + ": " + e.what());
     }

@@ -6,11 +6,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/assets/json_field.h"
 #include "platform/audio/audio.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
+#include "platform/core/services.h"
 #include "platform/core/type_registry.h"
-#include "platform/runtime/runtime.h"
 
 namespace sg {
 
@@ -62,7 +63,7 @@ struct PendingFields {
 
 class TreeResolver : public RefResolver {
  public:
-  TreeResolver(const Assets& assets, Runtime& rt, std::vector<GameObject*> roots)
+  TreeResolver(const Assets& assets, Services& rt, std::vector<GameObject*> roots)
       : assets_(assets), rt_(rt), roots_(std::move(roots)) {}
   GameObject* findObject(std::string_view path) override {
     const auto slash = path.find('/');
@@ -74,22 +75,19 @@ class TreeResolver : public RefResolver {
       }
     return nullptr;
   }
-  AudioClip findClip(std::string_view name) override {
-    if (const AudioClip* c = rt_.audio().findClip(name)) return *c;
-    throw LoadError("no audio clip named \"" + std::string(name) + "\"");
-  }
   bool hasTemplate(std::string_view name) override { return assets_.hasTemplate(name); }
+  Services* services() override { return &rt_; }
 
  private:
   const Assets& assets_;
-  Runtime& rt_;
+  Services& rt_;
   std::vector<GameObject*> roots_;
 };
 
 // A vector under `key`; the message names the key so the caller can prefix the object's path.
 Vector3 vectorAt(const json& j, const char* key) {
   try {
-    return parseVectorJson(j[key]);
+    return parseVectorJson(jsonField(j[key]));
   } catch (const LoadError& e) {
     throw LoadError(std::string(key) + ": " + e.what());
   }
@@ -97,7 +95,7 @@ Vector3 vectorAt(const json& j, const char* key) {
 
 class Builder {
  public:
-  explicit Builder(const Assets& assets, Runtime& rt) : assets_(assets), rt_(rt) {}
+  explicit Builder(const Assets& assets, Services& rt) : assets_(assets), rt_(rt) {}
   std::vector<PendingFields> pending;
 
   // {"template": "StuntCar", "name": ..., "position": ...}: a template instance; its own
@@ -203,7 +201,7 @@ class Builder {
 
  private:
   const Assets& assets_;
-  Runtime& rt_;
+  Services& rt_;
 
  public:
   void component(GameObject& o, const json& j, const std::string& where) {
@@ -235,7 +233,7 @@ class Builder {
         const FieldInfo* f = info->field(name);
         if (!f) throw LoadError(p.where + "/" + name + ": " + info->name + " has no field \"" + name + "\"");
         try {
-          f->setJson(p.component, value, resolver);
+          f->setJson(p.component, jsonField(value), resolver);
         } catch (const LoadError& e) {
           throw LoadError(p.where + "/" + name + ": " + e.what());
         } catch (const json::exception& e) {
@@ -307,7 +305,7 @@ bool Assets::loadClips(Audio& audio, std::string& error) const {
   return true;
 }
 
-std::unique_ptr<Scene> Assets::buildScene(Runtime& rt, const std::string& name, int index, std::string& error) const {
+std::unique_ptr<Scene> Assets::buildScene(Services& rt, const std::string& name, int index, std::string& error) const {
   const std::string path = scenePath(name);
   std::string text;
   if (!readTextFile(path, text)) {
@@ -317,7 +315,7 @@ std::unique_ptr<Scene> Assets::buildScene(Runtime& rt, const std::string& name, 
   return buildSceneFromText(rt, name, index, text, path, error);
 }
 
-std::unique_ptr<Scene> Assets::buildSceneFromText(Runtime& rt, const std::string& name, int index,
+std::unique_ptr<Scene> Assets::buildSceneFromText(Services& rt, const std::string& name, int index,
                                                   const std::string& text, const std::string& label,
                                                   std::string& error) const {
   json j;
@@ -346,7 +344,7 @@ std::unique_ptr<Scene> Assets::buildSceneFromText(Runtime& rt, const std::string
 
 GameObject* Assets::instantiate(Scene& scene, const std::string& templateName, const Vector3& position,
                                 const Quaternion& rotation, GameObject* parent) const {
-  Log& log = scene.runtime().log();
+  Log& log = scene.services().log();
   if (!hasTemplate(templateName)) {
     log.line("No object template named \"" + templateName + "\"");
     return nullptr;
@@ -359,9 +357,9 @@ GameObject* Assets::instantiate(Scene& scene, const std::string& templateName, c
     return nullptr;
   }
   try {
-    Builder b(*this, scene.runtime());
+    Builder b(*this, scene.services());
     auto root = b.object(j, "");
-    TreeResolver resolver(*this, scene.runtime(), {root.get()});
+    TreeResolver resolver(*this, scene.services(), {root.get()});
     b.applyFields(resolver);
     root->transform().setLocalPosition(position);
     root->transform().setLocalRotation(rotation);

@@ -20,7 +20,7 @@
 
 namespace sg {
 
-class Runtime;
+class Services;
 class Scene;
 class GameObject;
 class Audio;
@@ -39,10 +39,11 @@ class Assets {
   bool hasTemplate(std::string_view name) const;
 
   // The whole scene or nothing: on error returns nullptr and says which file and where.
-  std::unique_ptr<Scene> buildScene(Runtime& rt, const std::string& name, int index, std::string& error) const;
+  std::unique_ptr<Scene> buildScene(Services& services, const std::string& name, int index, std::string& error) const;
   // Builds a scene from JSON text (tests, tools); `label` names the source in messages.
-  std::unique_ptr<Scene> buildSceneFromText(Runtime& rt, const std::string& name, int index, const std::string& text,
-                                            const std::string& label, std::string& error) const;
+  std::unique_ptr<Scene> buildSceneFromText(Services& services, const std::string& name, int index,
+                                            const std::string& text, const std::string& label,
+                                            std::string& error) const;
   // A template instantiated into `scene` at a pose; nullptr with a log line on failure.
   GameObject* instantiate(Scene& scene, const std::string& templateName, const Vector3& position,
                           const Quaternion& rotation, GameObject* parent = nullptr) const;

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 
+#include "platform/core/log.h"
 #include "platform/core/scene.h"
+#include "platform/core/services.h"
 #include "platform/core/type_registry.h"
-#include "platform/runtime/runtime.h"
 
 namespace sg {
 
@@ -246,7 +247,7 @@ bool GameObject::sendMessage(std::string_view method, std::string_view arg) {
     } catch (const LoadError& e) {
       // An argument the receiver cannot take: reported, and the other receivers still get theirs.
       if (scene_)
-        scene_->runtime().log().line("SendMessage " + std::string(method) + " to " + c->typeName() + ": " + e.what());
+        scene_->services().log().line("SendMessage " + std::string(method) + " to " + c->typeName() + ": " + e.what());
     }
   }
   return answered;
@@ -265,38 +266,6 @@ void GameObject::setSceneRecursive(Scene* s) {
 void GameObject::collectComponents(std::vector<Component*>& out) {
   for (auto& c : components_) out.push_back(c.get());
   for (auto& ch : children_) ch->collectComponents(out);
-}
-
-// ---- Component ----------------------------------------------------------------------------
-
-Transform& Component::transform() const { return gameObject_->transform(); }
-
-const std::string& Component::typeName() const {
-  static const std::string unnamed = "Component";
-  return type_ ? type_->name : unnamed;
-}
-
-bool Component::isActiveAndEnabled() const {
-  return enabled_ && !destroyed_ && gameObject_ && gameObject_->activeInHierarchy();
-}
-
-void Component::setEnabled(bool e) {
-  if (enabled_ == e) return;
-  enabled_ = e;
-  if (!gameObject_ || !gameObject_->activeInHierarchy() || destroyed_) return;
-  if (e) {
-    if (!awoken_) {
-      awoken_ = true;
-      awake();
-    }
-    if (!enabledState_ && enabled_) {
-      enabledState_ = true;
-      onEnable();
-    }
-  } else if (enabledState_) {
-    enabledState_ = false;
-    onDisable();
-  }
 }
 
 }  // namespace sg

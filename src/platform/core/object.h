@@ -64,11 +64,13 @@ class Handle {
   // which had type T, so the downcast is safe.
   T* get() const { return static_cast<T*>(Object::resolve(id_)); }
   T* operator->() const { return get(); }
+  T& operator*() const { return *get(); }
   explicit operator bool() const { return get() != nullptr; }
   ObjectId id() const { return id_; }
   void reset() { id_ = {}; }
   bool operator==(const Handle& o) const { return id_ == o.id_; }
   bool operator==(const T* o) const { return get() == o; }
+  bool operator==(std::nullptr_t) const { return get() == nullptr; }
 
  private:
   ObjectId id_;

@@ -6,8 +6,8 @@
 
 namespace sg {
 
-Scene::Scene(Runtime& runtime, std::string name, int buildIndex)
-    : runtime_(runtime), name_(std::move(name)), buildIndex_(buildIndex) {}
+Scene::Scene(Services& services, std::string name, int buildIndex)
+    : services_(services), name_(std::move(name)), buildIndex_(buildIndex) {}
 
 Scene::~Scene() { unload(); }
 

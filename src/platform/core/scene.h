@@ -9,16 +9,16 @@
 
 namespace sg {
 
-class Runtime;
+class Services;
 
 class Scene {
  public:
-  Scene(Runtime& runtime, std::string name, int buildIndex);
+  Scene(Services& services, std::string name, int buildIndex);
   ~Scene();
   Scene(const Scene&) = delete;
   Scene& operator=(const Scene&) = delete;
 
-  Runtime& runtime() const { return runtime_; }
+  Services& services() const { return services_; }
   const std::string& name() const { return name_; }
   int buildIndex() const { return buildIndex_; }
   bool isRunning() const { return running_; }
@@ -76,7 +76,7 @@ class Scene {
   void destroyTree(GameObject& object);
   std::unique_ptr<GameObject> detach(GameObject& object);
 
-  Runtime& runtime_;
+  Services& services_;
   std::string name_;
   int buildIndex_;
   bool running_ = false;

@@ -501,7 +501,9 @@ struct PhysicsSystem::Impl {
         Component* c = t.get();
         Collider* other = otherHandle.get();
         if (other == nullptr) return;
-        if (c == nullptr || !c->isActiveAndEnabled()) continue;
+        // Disabled components hear contacts too (a finished, switched-off car still takes its
+        // crash rule); inactive objects hear nothing.
+        if (c == nullptr || c->isDestroyed() || !o->activeInHierarchy()) continue;
         // One call per component and event, even where both sides of a pair reach it.
         if (!delivered.emplace(keyOf(*c), static_cast<int>(ev.kind), pair.first, pair.second).second) continue;
         switch (ev.kind) {
@@ -525,8 +527,9 @@ struct PhysicsSystem::Impl {
 
 // ---- construction ---------------------------------------------------------------------------
 
-PhysicsSystem::PhysicsSystem(Runtime& rt, std::unique_ptr<PhysicsWorld> world)
+PhysicsSystem::PhysicsSystem(Services& rt, std::unique_ptr<PhysicsWorld> world)
     : rt_(rt), world_(std::move(world)), impl_(std::make_unique<Impl>(*world_)) {
+  rt_.provide<PhysicsSystem>(this);
   // Components switched on before the system came take part too.
   for (Scene* s : rt_.scenes().loadedScenes())
     for (Component* c : s->allComponents()) {
@@ -541,7 +544,15 @@ PhysicsSystem::PhysicsSystem(Runtime& rt, std::unique_ptr<PhysicsWorld> world)
 }
 
 PhysicsSystem::~PhysicsSystem() {
-  // Components that outlive the system must not keep ids of a world that is gone.
+  rt_.withdraw<PhysicsSystem>(this);
+  // Components that outlive the system must keep neither it nor ids of a world that is gone.
+  auto release = [this](auto& list) {
+    for (auto& h : list)
+      if (auto* c = h.get(); c && c->system_ == this) c->system_ = nullptr;
+  };
+  release(impl_->rigidbodies);
+  release(impl_->colliders);
+  release(impl_->wheels);
   for (Impl::Entry& e : impl_->entries) {
     if (Rigidbody* rb = e.rb.get()) rb->body_ = {};
     for (Impl::WheelSlot& w : e.wheels)
@@ -549,19 +560,11 @@ PhysicsSystem::~PhysicsSystem() {
   }
 }
 
-PhysicsSystem* PhysicsSystem::of(Runtime& rt) {
-  // Every physics call of a component asks this: the exact type check is much cheaper than the
-  // cast, which stays for anything derived.
-  PhysicsStepper* p = rt.physics();
-  if (p != nullptr && typeid(*p) == typeid(PhysicsSystem)) return static_cast<PhysicsSystem*>(p);
-  return dynamic_cast<PhysicsSystem*>(p);
-}
-
-std::unique_ptr<PhysicsSystem> makePhysicsSystem(Runtime& rt) {
+std::unique_ptr<PhysicsSystem> makePhysicsSystem(Services& rt) {
   return std::make_unique<PhysicsSystem>(rt, makeBulletPhysicsWorld());
 }
 
-PhysicsSystem& installPhysics(Runtime& rt, std::unique_ptr<PhysicsWorld> world) {
+PhysicsSystem& installPhysics(Services& rt, std::unique_ptr<PhysicsWorld> world) {
   auto sys = std::make_unique<PhysicsSystem>(rt, std::move(world));
   PhysicsSystem& out = *sys;
   rt.setPhysics(std::move(sys));
@@ -583,6 +586,7 @@ std::size_t PhysicsSystem::bodyCount() const {
 // ---- registration ---------------------------------------------------------------------------
 
 void PhysicsSystem::add(Rigidbody& rb) {
+  rb.system_ = this;
   eraseHandle(impl_->rigidbodies, rb);
   impl_->rigidbodies.emplace_back(&rb);
   impl_->dirty = true;
@@ -593,10 +597,12 @@ void PhysicsSystem::remove(Rigidbody& rb) {
   // The body goes at once: a switched-off Rigidbody takes no part in the next step.
   impl_->forget(rb.id());
   rb.body_ = {};
+  if (rb.system_ == this) rb.system_ = nullptr;
   impl_->dirty = true;
 }
 
 void PhysicsSystem::add(Collider& c) {
+  c.system_ = this;
   if (impl_->colliderKeys.insert(keyOf(c)).second) impl_->colliders.emplace_back(&c);
   impl_->dirty = true;
 }
@@ -607,6 +613,7 @@ void PhysicsSystem::remove(Collider& c) {
   if (c.isDestroyed()) {
     impl_->colliderKeys.erase(keyOf(c));
     eraseHandle(impl_->colliders, c);
+    if (c.system_ == this) c.system_ = nullptr;
   }
   if (c.isDestroyed() || !c.isActiveAndEnabled())
     if (Impl::Entry* e = impl_->findEntry(c.id()); e && e->isStatic()) impl_->forget(c.id());
@@ -614,6 +621,7 @@ void PhysicsSystem::remove(Collider& c) {
 }
 
 void PhysicsSystem::add(WheelCollider& w) {
+  w.system_ = this;
   if (impl_->wheelKeys.insert(keyOf(w)).second) impl_->wheels.emplace_back(&w);
   impl_->dirty = true;
 }
@@ -624,6 +632,7 @@ void PhysicsSystem::remove(WheelCollider& w) {
   // The wheel leaves the world when its body is rebuilt at the next sync; from now on this
   // component reports nothing through it.
   w.wheel_ = {};
+  if (w.system_ == this) w.system_ = nullptr;
   impl_->dirty = true;
 }
 

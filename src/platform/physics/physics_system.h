@@ -19,15 +19,17 @@
 #include <optional>
 #include <vector>
 
+#include "platform/core/physics_stepper.h"
+#include "platform/core/services.h"
 #include "platform/physics/physics_components.h"
-#include "platform/runtime/runtime.h"
 
 namespace sg {
 
 class PhysicsSystem : public PhysicsStepper {
  public:
-  // Takes over the physics components already enabled in the runtime's loaded scenes.
-  PhysicsSystem(Runtime& rt, std::unique_ptr<PhysicsWorld> world);
+  // Takes over the physics components already enabled in the runtime's loaded scenes, and
+  // leaves itself in the runtime's PhysicsSystem slot for components to find when enabled.
+  PhysicsSystem(Services& services, std::unique_ptr<PhysicsWorld> world);
   ~PhysicsSystem() override;
   PhysicsSystem(const PhysicsSystem&) = delete;
   PhysicsSystem& operator=(const PhysicsSystem&) = delete;
@@ -62,20 +64,20 @@ class PhysicsSystem : public PhysicsStepper {
   std::size_t bodyCount() const;
 
   // The system of a runtime, or nullptr when it runs without physics.
-  static PhysicsSystem* of(Runtime& rt);
+  static PhysicsSystem* of(Services& services) { return services.find<PhysicsSystem>(); }
 
  private:
   struct Impl;
-  Runtime& rt_;
+  Services& rt_;
   std::unique_ptr<PhysicsWorld> world_;
   std::unique_ptr<Impl> impl_;
 };
 
 // Bullet-backed physics for a runtime.
-std::unique_ptr<PhysicsSystem> makePhysicsSystem(Runtime& rt);
+std::unique_ptr<PhysicsSystem> makePhysicsSystem(Services& services);
 
 // Installs a system on any world (tests: a ScriptedPhysicsWorld whose raw pointer they keep) and
 // returns it.
-PhysicsSystem& installPhysics(Runtime& rt, std::unique_ptr<PhysicsWorld> world);
+PhysicsSystem& installPhysics(Services& services, std::unique_ptr<PhysicsWorld> world);
 
 }  // namespace sg

@@ -718,11 +718,49 @@ TEST_F(ArenaTest, ContactPointsReachTheCollision) {
   EXPECT_TRUE(near(wallListener->contacts[0].normal, {0, 0, 1}));
 }
 
-TEST_F(ArenaTest, SwitchedOffComponentsHearNothing) {
+// A switched-off component still hears its object's contacts (a finished, switched-off car still
+// takes its crash rule); a switched-off object hears nothing.
+TEST_F(ArenaTest, SwitchedOffComponentsHearContactsSwitchedOffObjectsDoNot) {
   wallListener->setEnabled(false);
   queuePair(K::ContactBegin, *carBox, *wallBox);
   runOneStep();
-  EXPECT_EQ(heard, (std::vector<std::string>{"Car:enter:Wall:Wall"}));
+  EXPECT_EQ(heard, (std::vector<std::string>{"Car:enter:Wall:Wall", "Wall:enter:Car:Player"}));
+
+  heard.clear();
+  wall->setActive(false);
+  queuePair(K::ContactEnd, *carBox, *wallBox);
+  queuePair(K::TriggerEnter, *gate, *carBox);
+  carListener->setEnabled(false);
+  runOneStep();
+  EXPECT_EQ(heard,
+            (std::vector<std::string>{"Car:exit:Wall:Wall", "Gate:trigger:Car:Player", "Car:trigger:Gate:Finish"}));
+}
+
+// Destroys the other object inside its contact callback and reads the collision afterwards.
+class DestroysThenLooks : public sg::Component {
+ public:
+  sg::Collision kept;
+  bool sawOtherFirst = false;
+  bool otherGoneAfter = false;
+  void onCollisionEnter(const sg::Collision& c) override {
+    kept = c;
+    sawOtherFirst = c.other != nullptr && c.other->name() == "Wall" && c.otherCollider;
+    c.other->scene()->destroyNow(*c.other);
+    otherGoneAfter = c.other == nullptr && !c.otherCollider && !kept.other;
+  }
+};
+
+// The collision holds handles: after the callback destroyed the other object, it and every copy
+// kept of it read as nothing (under AddressSanitizer a pointer here would read freed memory).
+TEST_F(ArenaTest, ACollisionOutlivingTheOtherObjectReadsAsNothing) {
+  auto* looker = car->addComponent<DestroysThenLooks>();
+  queuePair(K::ContactBegin, *carBox, *wallBox);
+  runOneStep();
+  EXPECT_TRUE(looker->sawOtherFirst);
+  EXPECT_TRUE(looker->otherGoneAfter);
+  EXPECT_EQ(looker->kept.other, nullptr);
+  EXPECT_EQ(looker->kept.otherCollider.get(), nullptr);
+  EXPECT_EQ(heard, (std::vector<std::string>{"Car:enter:Wall:Wall"})) << "the wall is gone before its turn";
 }
 
 struct HavocCase {
@@ -798,7 +836,7 @@ TEST_F(ScriptedPhysicsTest, UnloadLeavesNoBodiesOfTheSceneAndKeepsThePersistentO
   static std::size_t bodiesSeen;
   bodiesSeen = 99;
   struct BodyCounter : sg::Component {
-    void onDisable() override { bodiesSeen = sg::PhysicsSystem::of(runtime())->bodyCount(); }
+    void onDisable() override { bodiesSeen = sg::PhysicsSystem::of(services())->bodyCount(); }
   };
   load([&](sg::Scene& s) {
     s.createObject("Counter")->addComponent<BodyCounter>();
