@@ -23,6 +23,7 @@ GameObject* Scene::adopt(std::unique_ptr<GameObject> object, GameObject* parent)
   else
     roots_.push_back(std::move(object));
   raw->setSceneRecursive(this);
+  raw->hierarchyChanged();
   if (running_) raw->runAwakeAndEnable();
   return raw;
 }
@@ -48,6 +49,7 @@ void Scene::setParent(GameObject& object, GameObject* parent, bool worldPosition
   Scene* to = parent ? parent->scene_ : this;
   (parent ? parent->children_ : to->roots_).push_back(std::move(owned));
   object.setSceneRecursive(to);
+  object.hierarchyChanged();
   if (worldPositionStays) {
     object.transform().setPosition(pos);
     object.transform().setRotation(rot);
@@ -176,6 +178,8 @@ void Scene::unload() {
       if (c->awoken_) c->onDestroy();
     }
   tearingDown_ = true;
+  std::vector<Handle<GameObject>> moved;
+  takeMoved(moved);  // objects kept elsewhere are reported again when they next move
   auto doomed = std::move(roots_);
   roots_.clear();
   doomed.clear();
@@ -228,6 +232,13 @@ void Scene::untrack(Component* c) {
   };
   clear(all_);
   for (auto& l : lists_) clear(l);
+}
+
+void Scene::takeMoved(std::vector<Handle<GameObject>>& out) {
+  out.clear();
+  std::swap(out, moved_);
+  for (const Handle<GameObject>& h : out)
+    if (GameObject* o = h.get()) o->transform_.queued_ = false;
 }
 
 void Scene::compactLists() {

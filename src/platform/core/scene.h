@@ -68,8 +68,13 @@ class Scene {
   const std::vector<Component*>& allComponents() const { return all_; }
   void compactLists();
 
+  // Watched objects (Transform::setWatched) moved by game code since the last take, each once.
+  void takeMoved(std::vector<Handle<GameObject>>& out);
+
  private:
   friend class GameObject;
+  friend class Transform;
+  void noteMoved(GameObject& o) { moved_.emplace_back(&o); }
   static int slot(HookBit h) { return h == kHookUpdate ? 0 : h == kHookFixedUpdate ? 1 : 2; }
   void track(Component* c);
   void untrack(Component* c);
@@ -82,6 +87,8 @@ class Scene {
   bool running_ = false;
   bool listsDirty_ = false;
   bool tearingDown_ = false;
+  bool watching_ = false;  // some object here is watched
+  std::vector<Handle<GameObject>> moved_;
   std::vector<std::unique_ptr<GameObject>> roots_;
   std::vector<Component*> all_;
   std::vector<Component*> lists_[3];
