@@ -84,6 +84,9 @@ class Component : public Object {
   virtual void onTriggerExit(Collider&) {}
   virtual void onPointerDown(const PointerEvent&) {}
   virtual void onPointerUp(const PointerEvent&) {}
+  // After a designer field of this component was set through the type registry (scene files,
+  // scripts, tools); before awake for the values a scene file sets.
+  virtual void onValidate() {}
 
   // Services of the runtime this component's scene runs in.
   Services& services() const;

@@ -299,6 +299,7 @@ class TypeBuilder {
     f.kind = FieldCodec<F>::kind;
     f.setJson = [member](Component* c, const FieldValue& j, RefResolver& r) {
       FieldCodec<F>::fromJson(static_cast<T*>(c)->*member, j, r);
+      c->onValidate();
     };
     f.get = [member](Component* c) { return FieldCodec<F>::toValue(static_cast<T*>(c)->*member); };
     if constexpr (RefAccess<F>::isRef) {
@@ -337,6 +338,7 @@ class TypeBuilder {
     f.kind = FieldKind::Enum;
     f.setJson = [member, names](Component* c, const FieldValue& j, RefResolver&) {
       static_cast<T*>(c)->*member = static_cast<E>(enumIndex(j, names));
+      c->onValidate();
     };
     f.get = [member, names](Component* c) {
       const auto k = static_cast<std::size_t>(static_cast<T*>(c)->*member);

@@ -75,6 +75,10 @@ void Collider::onEnable() {
 }
 
 // Switched off, a collider stays registered (its shape keeps its place in its body's compound).
+void Collider::onValidate() {
+  if (system_) system_->valuesChanged();
+}
+
 void Collider::onDisable() {
   if (system_) system_->remove(*this);
 }
@@ -135,6 +139,10 @@ ShapeDesc MeshCollider::shape() const {
 
 void Rigidbody::onEnable() {
   if (PhysicsSystem* sys = lookUpSystem(*this)) sys->add(*this);
+}
+
+void Rigidbody::onValidate() {
+  if (system_) system_->valuesChanged();
 }
 
 void Rigidbody::onDisable() {
@@ -220,6 +228,10 @@ void Rigidbody::addVelocityChange(const Vector3& dv) {
 
 void WheelCollider::onEnable() {
   if (PhysicsSystem* sys = lookUpSystem(*this)) sys->add(*this);
+}
+
+void WheelCollider::onValidate() {
+  if (system_) system_->valuesChanged();
 }
 
 void WheelCollider::onDisable() {

@@ -30,6 +30,7 @@ class Collider : public Component {
   void onEnable() override;
   void onDisable() override;
   void onDestroy() override;
+  void onValidate() override;
 
   // The Rigidbody whose body this collider is part of (the nearest one on its object or above),
   // or nullptr for a static collider. A collider under a switched-off Rigidbody is in no body.
@@ -85,6 +86,7 @@ class Rigidbody : public Component {
   void onEnable() override;
   void onDisable() override;
   void onDestroy() override;
+  void onValidate() override;
 
   Vector3 velocity() const;
   void setVelocity(const Vector3& v);
@@ -126,6 +128,7 @@ class WheelCollider : public Component {
   void onEnable() override;
   void onDisable() override;
   void onDestroy() override;
+  void onValidate() override;
 
   float motorTorque() const { return motorTorque_; }
   void setMotorTorque(float t);

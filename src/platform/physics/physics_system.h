@@ -10,10 +10,14 @@
 // collider stays in its compound with its shape disabled; a switched-off static collider loses
 // its body. Shape userData is the collider's object id (Collider::userData()).
 //
-// Before each step, an object moved by game code (its transform or an ancestor's changed since
-// the body last matched it) moves its body there: dynamic bodies keep their velocities,
-// kinematic bodies follow, static colliders move. After the step, dynamic bodies write their
-// poses back into their transforms, which does not count as a move by game code.
+// Sync is push-based. The objects a body is made of are watched: game code moving one of them
+// (or an ancestor) puts it on its scene's list, and the next step or ray cast brings only those
+// bodies up to date: dynamic bodies keep their velocities, kinematic bodies follow, static
+// colliders move, a moved child collider or wheel rebuilds its body. A designer value set through
+// the registry (scene tools, scripts) has every body checked at the next sync; a value written
+// straight into a component's member after it is switched on is not seen until then. After the
+// step, dynamic bodies write their poses back into their transforms, which does not count as a
+// move by game code. Wheel inputs reach the world when they are set.
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -50,6 +54,9 @@ class PhysicsSystem : public PhysicsStepper {
   void remove(WheelCollider& w);
   // Brings bodies up to date with the components (also done before every step and ray cast).
   void sync();
+  // A designer value of a physics component changed (set through the registry): the next sync
+  // checks every body, not only those whose objects moved.
+  void valuesChanged();
 
   // The body of rb, built now when its components changed since the last sync.
   BodyId bodyFor(Rigidbody& rb);
