@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 #include <fstream>
+#include <map>
+#include <set>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -109,10 +111,10 @@ class Builder {
     const std::string name = j["template"].get<std::string>();
     if (!assets_.hasTemplate(name)) throw LoadError(where + "/template: no object template named \"" + name + "\"");
     const std::string path = assets_.templatePath(name);
-    std::string text, error;
-    json t;
-    if (!readTextFile(path, text)) throw LoadError(where + "/template: cannot read " + path);
-    if (!parseJson(text, path, t, error)) throw LoadError(where + "/template: " + error);
+    std::string error;
+    const json* parsed = assets_.templateJson(name, error);
+    if (parsed == nullptr) throw LoadError(where + "/template: " + error);
+    const json& t = *parsed;
     Builder inner(assets_, rt_);
     std::unique_ptr<GameObject> root;
     try {
@@ -246,7 +248,26 @@ class Builder {
 
 }  // namespace
 
-Assets::Assets(std::string root) : root_(std::move(root)) {}
+struct Assets::Cache {
+  std::map<std::string, std::unique_ptr<const json>, std::less<>> templates;
+  std::set<std::string, std::less<>> known;  // template names whose file was found
+};
+
+Assets::Assets(std::string root) : root_(std::move(root)), cache_(std::make_unique<Cache>()) {}
+Assets::~Assets() = default;
+
+const json* Assets::templateJson(const std::string& name, std::string& error) const {
+  if (auto it = cache_->templates.find(name); it != cache_->templates.end()) return it->second.get();
+  const std::string path = templatePath(name);
+  std::string text;
+  auto j = std::make_unique<json>();
+  if (!readTextFile(path, text)) {
+    error = path + ": cannot read the template";
+    return nullptr;
+  }
+  if (!parseJson(text, path, *j, error)) return nullptr;
+  return cache_->templates.emplace(name, std::move(j)).first->second.get();
+}
 
 std::string Assets::scenePath(const std::string& name) const { return root_ + "/scenes/" + name + ".json"; }
 std::string Assets::templatePath(const std::string& name) const { return root_ + "/templates/" + name + ".json"; }
@@ -254,7 +275,10 @@ std::string Assets::templatePath(const std::string& name) const { return root_ +
 bool Assets::hasTemplate(std::string_view name) const {
   if (name.empty() || name.find('/') != std::string_view::npos || name.find("..") != std::string_view::npos)
     return false;
-  return fileExists(templatePath(std::string(name)));
+  if (cache_->known.contains(name)) return true;
+  if (!fileExists(templatePath(std::string(name)))) return false;
+  cache_->known.emplace(name);
+  return true;
 }
 
 bool Assets::loadSceneList(std::vector<std::string>& out, std::string& error) const {
@@ -350,12 +374,13 @@ GameObject* Assets::instantiate(Scene& scene, const std::string& templateName, c
     return nullptr;
   }
   const std::string path = templatePath(templateName);
-  std::string text, error;
-  json j;
-  if (!readTextFile(path, text) || !parseJson(text, path, j, error)) {
-    log.line(error.empty() ? path + ": cannot read the template" : error);
+  std::string error;
+  const json* parsed = templateJson(templateName, error);
+  if (parsed == nullptr) {
+    log.line(error);
     return nullptr;
   }
+  const json& j = *parsed;
   try {
     Builder b(*this, scene.services());
     auto root = b.object(j, "");

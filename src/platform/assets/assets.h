@@ -28,6 +28,9 @@ class Audio;
 class Assets {
  public:
   explicit Assets(std::string root);
+  ~Assets();
+  Assets(const Assets&) = delete;
+  Assets& operator=(const Assets&) = delete;
 
   const std::string& root() const { return root_; }
   // assets/scenes/scene_list.json: ["Splash", "Mainmenu", ...]
@@ -37,6 +40,10 @@ class Assets {
   std::string scenePath(const std::string& name) const;
   std::string templatePath(const std::string& name) const;
   bool hasTemplate(std::string_view name) const;
+  // A template's parsed file, read and parsed the first time it is asked for and kept from then
+  // on (a crash instantiates a spark template many times); nullptr with `error` set when it
+  // cannot be read or parsed (tried again next time).
+  const nlohmann::json* templateJson(const std::string& name, std::string& error) const;
 
   // The whole scene or nothing: on error returns nullptr and says which file and where.
   std::unique_ptr<Scene> buildScene(Services& services, const std::string& name, int index, std::string& error) const;
@@ -50,6 +57,8 @@ class Assets {
 
  private:
   std::string root_;
+  struct Cache;
+  std::unique_ptr<Cache> cache_;
 };
 
 // Reads a whole file; false when it cannot be read.
