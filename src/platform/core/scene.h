@@ -79,6 +79,8 @@ class Scene {
   void track(Component* c);
   void untrack(Component* c);
   void destroyTree(GameObject& object);
+  // The one teardown sequence: disable all of them, then destroy all of them.
+  void endComponents(const std::vector<Component*>& comps);
   std::unique_ptr<GameObject> detach(GameObject& object);
 
   Services& services_;
