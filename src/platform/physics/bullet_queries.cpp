@@ -41,4 +41,19 @@ bool rayBox(const btTransform& box, const btVector3& half, const btVector3& from
   return true;
 }
 
+void* WheelRaycaster::castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) {
+  QueryRay ray(from, to, chassis_->getUserPointer());
+  world_->getBroadphase()->rayTest(from, to, ray);
+  WheelRayHit hit;
+  if (ray.hit) {
+    result.m_hitPointInWorld = ray.point;
+    result.m_hitNormalInWorld = ray.normal;
+    result.m_distFraction = ray.fraction;
+    hit.object = ray.object;
+    hit.childIndex = ray.childIndex;
+  }
+  hits_.push_back(hit);
+  return const_cast<btCollisionObject*>(hit.object);
+}
+
 }  // namespace sg::bullet

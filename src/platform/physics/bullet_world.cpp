@@ -23,6 +23,8 @@ BulletPhysicsWorld::BulletPhysicsWorld()
       triggerWorld_(
           std::make_unique<btCollisionWorld>(triggerDispatcher_.get(), triggerBroadphase_.get(), config_.get())) {
   world_->setGravity(gravity_);
+  // Static colliders sleep and are re-bounded only when they are moved (place()), not every step.
+  world_->setForceUpdateAllAabbs(false);
 }
 
 BulletPhysicsWorld::~BulletPhysicsWorld() {
