@@ -20,6 +20,7 @@ class PrefsStore;
 class SceneManager;
 class Scheduler;
 class Device;
+class Settings;
 class PhysicsStepper;
 class GameObject;
 class Scene;
@@ -37,6 +38,8 @@ class Services {
   virtual SceneManager& scenes() = 0;
   virtual Scheduler& scheduler() = 0;
   virtual Device& device() = 0;
+  // The game's settings (links and ids it ships with).
+  virtual Settings& settings() = 0;
   // True while a frame runs (components' hooks are on the stack).
   virtual bool inFrame() const = 0;
   // Builds the object template `name` into `scene` at a pose; nullptr, with a log line, when

@@ -10,6 +10,7 @@
 #include "platform/core/scene_manager.h"
 #include "platform/core/scheduler.h"
 #include "platform/core/services.h"
+#include "platform/core/settings.h"
 #include "platform/core/time.h"
 #include "platform/device/device.h"
 #include "platform/input/input.h"
@@ -33,6 +34,7 @@ class Runtime final : public Services {
   Input& input() override { return input_; }
   Device& device() override { return device_; }
   Audio& audio() { return audio_; }
+  Settings& settings() override { return settings_; }
   Scheduler& scheduler() override { return scheduler_; }
   SceneManager& scenes() override { return *scenes_; }
   PrefsStore& prefs() override { return *prefs_; }
@@ -74,6 +76,7 @@ class Runtime final : public Services {
   Input input_;
   Device device_;
   Audio audio_;
+  Settings settings_;
   Scheduler scheduler_{log_};
   std::unique_ptr<PrefsStore> prefs_;
   std::unique_ptr<Assets> assets_;
