@@ -83,6 +83,11 @@ struct Bench {
     rt.scenes().loadNow("Bench");
   }
   sg::Scene& scene() { return *rt.scenes().activeScene(); }
+  // Gone as at the end of a frame, so the scene's lists stay short.
+  void clear(sg::GameObject& made) {
+    scene().destroy(made);
+    scene().flushDestroys();
+  }
 };
 
 bool wholeTree(const sg::GameObject* o) { return o != nullptr && o->children().size() == kObjects - 1; }
@@ -111,7 +116,7 @@ void BM_InstantiateTemplateFirst(benchmark::State& state) {
       state.SkipWithError("the template did not build whole");
       break;
     }
-    b.scene().destroyNow(*made);
+    b.clear(*made);
     state.ResumeTiming();
   }
   if (!runs(kParse).empty()) state.counters["first_vs_parse"] = median(runs(kFirst)) / median(runs(kParse));
@@ -120,7 +125,7 @@ void BM_InstantiateTemplateFirst(benchmark::State& state) {
 void BM_InstantiateTemplateKept(benchmark::State& state) {
   Bench b;
   sg::Assets assets(assetRoot());
-  b.scene().destroyNow(*assets.instantiate(b.scene(), kTemplate, {}, {}));  // the first, outside the timing
+  b.clear(*assets.instantiate(b.scene(), kTemplate, {}, {}));  // the first, outside the timing
   std::vector<double> kept;
   for (auto _ : state) {
     const auto t0 = Clock::now();
@@ -131,7 +136,7 @@ void BM_InstantiateTemplateKept(benchmark::State& state) {
       state.SkipWithError("the template did not build whole");
       break;
     }
-    b.scene().destroyNow(*made);
+    b.clear(*made);
     state.ResumeTiming();
   }
   if (!runs(kParse).empty()) state.counters["parse_vs_kept"] = median(runs(kParse)) / median(kept);

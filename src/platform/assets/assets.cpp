@@ -11,6 +11,7 @@
 #include "platform/assets/json_field.h"
 #include "platform/audio/audio.h"
 #include "platform/core/log.h"
+#include "platform/core/prototype.h"
 #include "platform/core/scene.h"
 #include "platform/core/services.h"
 #include "platform/core/settings.h"
@@ -249,8 +250,16 @@ class Builder {
 
 }  // namespace
 
+// A template built once: the kept tree its instances are copied from, and the class-wide fields
+// its file sets, set again for every instance as a fresh build would.
+struct KeptTemplate {
+  std::unique_ptr<Prototype> prototype;
+  std::vector<std::pair<const FieldInfo*, const json*>> staticFields;
+};
+
 struct Assets::Cache {
   std::map<std::string, std::unique_ptr<const json>, std::less<>> templates;
+  std::map<std::string, KeptTemplate, std::less<>> kept;
   std::set<std::string, std::less<>> known;  // template names whose file was found
 };
 
@@ -425,10 +434,25 @@ GameObject* Assets::instantiate(Scene& scene, const std::string& templateName, c
   }
   const json& j = *parsed;
   try {
-    Builder b(*this, scene.services());
-    auto root = b.object(j, "");
-    TreeResolver resolver(*this, scene.services(), {root.get()});
-    b.applyFields(resolver);
+    auto it = cache_->kept.find(templateName);
+    if (it == cache_->kept.end()) {
+      Builder b(*this, scene.services());
+      auto root = b.object(j, "");
+      TreeResolver resolver(*this, scene.services(), {root.get()});
+      b.applyFields(resolver);
+      KeptTemplate k;
+      for (const auto& p : b.pending)
+        for (const auto& [name, value] : p.fields->items())
+          if (const FieldInfo* f = p.component->typeInfo()->field(name); f && f->isStatic)
+            k.staticFields.emplace_back(f, &value);
+      k.prototype = std::make_unique<Prototype>(std::move(root));
+      it = cache_->kept.emplace(templateName, std::move(k)).first;
+    }
+    std::unique_ptr<GameObject> root = it->second.prototype->instantiate();
+    if (!it->second.staticFields.empty()) {
+      TreeResolver resolver(*this, scene.services(), {root.get()});
+      for (const auto& [f, value] : it->second.staticFields) f->setJson(nullptr, jsonField(*value), resolver);
+    }
     root->transform().setLocalPosition(position);
     root->transform().setLocalRotation(rotation);
     return scene.adopt(std::move(root), parent);

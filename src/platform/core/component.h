@@ -119,6 +119,7 @@ class Component : public Object {
  private:
   friend class GameObject;
   friend class Scene;
+  friend class Prototype;
   void setType(const TypeInfo* t) { type_ = t; }
 
   GameObject* gameObject_ = nullptr;

@@ -86,6 +86,7 @@ class GameObject final : public Object {
  private:
   friend class Scene;
   friend class Transform;
+  friend class Prototype;
   void updateActiveInHierarchy(bool parentActive);
   void runAwakeAndEnable();
   void setSceneRecursive(Scene* s);

@@ -89,6 +89,7 @@ class Transform {
  private:
   friend class GameObject;
   friend class Scene;
+  friend class Prototype;
   // Computes the cached world pose if it is stale. The same operations in the same order as
   // composing the parents' poses from the root down each time, so the same bits.
   void refresh() const {

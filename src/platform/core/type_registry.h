@@ -61,11 +61,45 @@ enum class FieldKind {
   Array
 };
 
+// Where a copied object tree (a template's kept prototype, cloned) finds the counterpart of an
+// object of the original: references inside the tree follow the copy.
+class ObjectRemap {
+ public:
+  virtual ~ObjectRemap() = default;
+  virtual Object* counterpart(const Object* original) const = 0;  // nullptr stays nullptr
+};
+
+// Copies a field value from one component to another of the same type. References are remapped
+// into the copy; a type holding references inside a struct of its own specialises this.
+template <class F, class = void>
+struct RefRemap {
+  static void copy(F& dst, const F& src, const ObjectRemap&) { dst = src; }
+};
+template <class T>
+struct RefRemap<Handle<T>> {
+  static void copy(Handle<T>& dst, const Handle<T>& src, const ObjectRemap& m) {
+    dst = static_cast<T*>(m.counterpart(src.get()));
+  }
+};
+template <class T>
+struct RefRemap<std::vector<T>> {
+  static void copy(std::vector<T>& dst, const std::vector<T>& src, const ObjectRemap& m) {
+    dst.resize(src.size());
+    for (std::size_t k = 0; k < src.size(); ++k) {
+      T item = dst[k];
+      RefRemap<T>::copy(item, src[k], m);
+      dst[k] = std::move(item);
+    }
+  }
+};
+
 struct FieldInfo {
   std::string name;
   FieldKind kind = FieldKind::Int;
   bool isStatic = false;
   std::function<void(Component*, const FieldValue&, RefResolver&)> setJson;
+  // Member fields: the value of `src` into `dst` (same type), references remapped.
+  std::function<void(Component* dst, const Component* src, const ObjectRemap&)> copy;
   std::function<Value(Component*)> get;
   // For reference fields: the referenced object / component (index into an array, or -1).
   std::function<GameObject*(Component*, int)> object;
@@ -302,6 +336,9 @@ class TypeBuilder {
       c->onValidate();
     };
     f.get = [member](Component* c) { return FieldCodec<F>::toValue(static_cast<T*>(c)->*member); };
+    f.copy = [member](Component* dst, const Component* src, const ObjectRemap& m) {
+      RefRemap<F>::copy(static_cast<T*>(dst)->*member, static_cast<const T*>(src)->*member, m);
+    };
     if constexpr (RefAccess<F>::isRef) {
       f.object = [member](Component* c, int i) { return RefAccess<F>::object(static_cast<T*>(c)->*member, i); };
       f.component = [member](Component* c, int i) { return RefAccess<F>::component(static_cast<T*>(c)->*member, i); };
@@ -343,6 +380,9 @@ class TypeBuilder {
     f.get = [member, names](Component* c) {
       const auto k = static_cast<std::size_t>(static_cast<T*>(c)->*member);
       return k < names.size() ? Value::ofString(names[k]) : Value::ofInt(static_cast<long long>(k));
+    };
+    f.copy = [member](Component* dst, const Component* src, const ObjectRemap&) {
+      static_cast<T*>(dst)->*member = static_cast<const T*>(src)->*member;
     };
     info_.fields.push_back(std::move(f));
     return *this;

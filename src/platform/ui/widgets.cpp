@@ -77,6 +77,15 @@ struct FieldCodec<ButtonBinding> {
   }
 };
 
+// A copied button's binding targets the copy's object.
+template <>
+struct RefRemap<ButtonBinding> {
+  static void copy(ButtonBinding& dst, const ButtonBinding& src, const ObjectRemap& m) {
+    dst = src;
+    dst.target = static_cast<GameObject*>(m.counterpart(src.target.get()));
+  }
+};
+
 SG_COMPONENT(Text) { t.field("text", &Text::text); }
 SG_COMPONENT(Image) { t.field("fillAmount", &Image::fillAmount).field("sprite", &Image::sprite); }
 SG_COMPONENT(SpriteRenderer) { t.field("sprite", &SpriteRenderer::sprite); }
