@@ -2,8 +2,8 @@
 
 #include "ads/admob_intilization.h"
 #include "platform/ads/second_network.h"
+#include "platform/core/services.h"
 #include "platform/core/type_registry.h"
-#include "platform/runtime/runtime.h"
 
 SG_COMPONENT(AdCaller) {
   t.enumField("preference", &AdCaller::preference, {"none", "admob", "pylo", "lovin", "iron"})
@@ -31,10 +31,10 @@ void AdCaller::start() {
 
 void AdCaller::PyloAd() {
   ++requests_;
-  sg::ads::SecondAdNetwork& second = runtime().secondAdNetwork();
-  if (second.isReady()) {
+  sg::ads::SecondAdNetwork* second = services().find<sg::ads::SecondAdNetwork>();
+  if (second && second->isReady()) {
     // The first network is not asked, so no interstitial load starts.
-    second.show();
+    second->show();
     return;
   }
   if (!ads::firstNetworkService(*this, "PyloAd")) return;
@@ -49,8 +49,8 @@ void AdCaller::firstNetworkFirst(const char* what) {
     AdmobIntilization::ShowInterstialAd();
     return;
   }
-  sg::ads::SecondAdNetwork& second = runtime().secondAdNetwork();
-  if (second.isReady()) second.show();
+  sg::ads::SecondAdNetwork* second = services().find<sg::ads::SecondAdNetwork>();
+  if (second && second->isReady()) second->show();
 }
 
 void AdCaller::AdmobAd() { firstNetworkFirst("AdmobAd"); }

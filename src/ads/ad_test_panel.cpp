@@ -4,8 +4,8 @@
 #include "ads/watch_video.h"
 #include "device/toast_message.h"
 #include "platform/core/log.h"
+#include "platform/core/services.h"
 #include "platform/core/type_registry.h"
-#include "platform/runtime/runtime.h"
 
 SG_COMPONENT(test) {
   t.method("interadmob", &test::interadmob)
@@ -21,7 +21,7 @@ SG_COMPONENT(test) {
 
 namespace {
 // The panel's result callback outlives the panel: it logs where the panel ran while that runs.
-sg::RuntimeRef panelRuntime;
+sg::ServicesRef panelServices;
 }  // namespace
 
 void test::interadmob() {
@@ -39,21 +39,21 @@ void test::CallBaner() {
 }
 
 void test::pyloAds() {
-  sg::ads::SecondAdNetwork& second = runtime().secondAdNetwork();
-  if (second.isReady()) second.show();
+  sg::ads::SecondAdNetwork* second = services().find<sg::ads::SecondAdNetwork>();
+  if (second && second->isReady()) second->show();
 }
 
 void test::pyloReard() {
-  sg::ads::SecondAdNetwork& second = runtime().secondAdNetwork();
-  if (!second.isReady(sg::ads::kRewardedPlacement)) return;
-  panelRuntime = runtime().ref();
+  sg::ads::SecondAdNetwork* second = services().find<sg::ads::SecondAdNetwork>();
+  if (!second || !second->isReady(sg::ads::kRewardedPlacement)) return;
+  panelServices = services().ref();
   sg::ads::ShowOptions options;
   options.resultCallback = &test::AdCallbackhanler;
-  second.show(sg::ads::kRewardedPlacement, options);
+  second->show(sg::ads::kRewardedPlacement, options);
 }
 
 void test::AdCallbackhanler(sg::ads::ShowResult result) {
-  sg::Runtime* rt = panelRuntime.get();
+  sg::Services* s = panelServices.get();
   // The panel only confirms; it sends no reward message.
-  if (rt && ads::logShowResult(*rt, result)) ToastMessage::ShowToastMessage(ads::kRewardToast);
+  if (s && ads::logShowResult(*s, result)) ToastMessage::ShowToastMessage(ads::kRewardToast);
 }

@@ -19,13 +19,13 @@ std::shared_ptr<sg::ads::BannerView> AdmobIntilization::bannerView;
 std::shared_ptr<sg::ads::InterstitialAd> AdmobIntilization::interstitial;
 std::shared_ptr<sg::ads::RewardBasedVideoAd> AdmobIntilization::rewardBasedVideo;
 sg::Handle<AdmobIntilization> AdmobIntilization::_instance;
-sg::RuntimeRef AdmobIntilization::runtime_;
+sg::ServicesRef AdmobIntilization::services_;
 std::weak_ptr<sg::ads::RewardBasedVideoAd> AdmobIntilization::handlersOn_;
 
 namespace {
-sg::ads::FirstAdNetwork* network(const sg::RuntimeRef& ref) {
-  sg::Runtime* rt = ref.get();
-  return rt ? &rt->firstAdNetwork() : nullptr;
+sg::ads::FirstAdNetwork* network(const sg::ServicesRef& ref) {
+  sg::Services* s = ref.get();
+  return s ? s->find<sg::ads::FirstAdNetwork>() : nullptr;
 }
 }  // namespace
 
@@ -64,24 +64,28 @@ std::string amountText(double amount) {
 }  // namespace ads
 
 void AdmobIntilization::start() {
-  sg::Runtime& rt = runtime();
-  rt.firstAdNetwork().initialize(kApplicationId);
-  // The requests below reach the network through the class-wide runtime reference.
-  runtime_ = rt.ref();
+  sg::ads::FirstAdNetwork* net = services().find<sg::ads::FirstAdNetwork>();
+  if (!net) {
+    Component::log().line("AdmobIntilization: this build has no first ad network");
+    return;
+  }
+  net->initialize(kApplicationId);
+  // The requests below reach the network through the class-wide reference.
+  services_ = services().ref();
   RequestRewardBasedVideo();
   RequestInterstitial();
   RequestBanner();
   _instance = this;
 }
 
-bool AdmobIntilization::registered() { return runtime_.get() != nullptr; }
+bool AdmobIntilization::registered() { return services_.get() != nullptr; }
 
 void AdmobIntilization::log(const std::string& line) {
-  if (sg::Runtime* rt = runtime_.get()) rt->log().line(line);
+  if (sg::Services* s = services_.get()) s->log().line(line);
 }
 
 void AdmobIntilization::RequestRewardBasedVideo() {
-  sg::ads::FirstAdNetwork* net = network(runtime_);
+  sg::ads::FirstAdNetwork* net = network(services_);
   if (!net) return;
   rewardBasedVideo = net->rewardBasedVideo();
   // The network keeps one rewarded-video object for the run: its handlers are attached once, so
@@ -108,7 +112,7 @@ bool AdmobIntilization::HasRewardedAvaiable() {
 }
 
 void AdmobIntilization::RequestInterstitial() {
-  sg::ads::FirstAdNetwork* net = network(runtime_);
+  sg::ads::FirstAdNetwork* net = network(services_);
   if (!net) return;
   interstitial = net->createInterstitial(AdsIds::admobInter);
   interstitial->onAdLoaded.add(&HandleOnAdLoadedIntersital);
@@ -130,7 +134,7 @@ bool AdmobIntilization::HasAdmobInterstialAvaible() {
 }
 
 void AdmobIntilization::RequestBanner() {
-  sg::ads::FirstAdNetwork* net = network(runtime_);
+  sg::ads::FirstAdNetwork* net = network(services_);
   if (!net) return;
   // A new banner each time; the one it replaces stays as it is.
   bannerView = net->createBanner(AdsIds::admobBan, sg::ads::kStandardBanner, AdsIds::_adsposition);

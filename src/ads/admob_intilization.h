@@ -11,7 +11,7 @@
 
 #include "platform/ads/first_network.h"
 #include "platform/core/component.h"
-#include "platform/runtime/runtime.h"
+#include "platform/core/services.h"
 
 class AdmobIntilization : public sg::Component {
  public:
@@ -67,7 +67,7 @@ class AdmobIntilization : public sg::Component {
  private:
   static void log(const std::string& line);
 
-  static sg::RuntimeRef runtime_;
+  static sg::ServicesRef services_;
   // The rewarded-video object the seven handlers are attached to (the network keeps one).
   static std::weak_ptr<sg::ads::RewardBasedVideoAd> handlersOn_;
 };

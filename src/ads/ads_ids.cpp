@@ -3,10 +3,12 @@
 #include <iterator>
 #include <utility>
 
+#include "platform/ads/second_network.h"
+#include "platform/core/log.h"
 #include "platform/core/scene_manager.h"
+#include "platform/core/services.h"
 #include "platform/core/settings.h"
 #include "platform/core/type_registry.h"
-#include "platform/runtime/runtime.h"
 
 std::string AdsIds::admobBan;
 std::string AdsIds::admobInter;
@@ -38,10 +40,11 @@ SG_COMPONENT(AdsIds) {
 }
 
 void AdsIds::takeSettings() {
-  const sg::Settings& settings = runtime().settings();
+  const sg::Settings& settings = services().settings();
   const std::pair<const char*, std::string*> texts[] = {
-      {"admobBanner", &admobBanner}, {"admobInterstial", &admobInterstial}, {"admobRewarded", &admobRewarded},
-      {"pyloId", &pyloId},           {"moreGames", &moreGames},             {"ratesusAndroid", &ratesusAndroid},
+      {"admobBanner", &admobBanner},     {"admobInterstial", &admobInterstial},
+      {"admobRewarded", &admobRewarded}, {"pyloId", &pyloId},
+      {"moreGames", &moreGames},         {"ratesusAndroid", &ratesusAndroid},
       {"privacypolicy", &privacypolicy}};
   for (const auto& [name, field] : texts)
     if (settings.has(name)) *field = settings.get(name);
@@ -63,7 +66,7 @@ void AdsIds::awake() {
   admobInter = admobInterstial;
   admobReward = admobRewarded;
   _adsposition = adsPosition;
-  runtime().secondAdNetwork().initialize(pyloId, false);
+  if (auto* second = services().find<sg::ads::SecondAdNetwork>()) second->initialize(pyloId, false);
   more_games = moreGames;
   rates_us = ratesusAndroid;
   privacy_policy = privacypolicy;

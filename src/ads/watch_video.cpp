@@ -2,6 +2,7 @@
 
 #include "ads/admob_intilization.h"
 #include "device/toast_message.h"
+#include "platform/ads/second_network.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
@@ -12,7 +13,7 @@
 
 sg::Handle<sg::GameObject> WatchVideo::callBackObject;
 sg::Handle<WatchVideo> WatchVideo::instance;
-sg::RuntimeRef WatchVideo::runtime_;
+sg::ServicesRef WatchVideo::services_;
 
 SG_COMPONENT(WatchVideo) {
   t.staticField("callBackObject", &WatchVideo::callBackObject)
@@ -31,21 +32,21 @@ SG_COMPONENT(ConsumeAbleAds) {
 }
 
 void WatchVideo::start() {
-  runtime_ = runtime().ref();
+  services_ = services().ref();
   instance = this;
 }
 
-bool WatchVideo::registered() { return runtime_.get() != nullptr; }
+bool WatchVideo::registered() { return services_.get() != nullptr; }
 
 void WatchVideo::CallRewardedAd() {
-  sg::Runtime* rt = runtime_.get();
-  if (!rt) return;
-  if (!rt->device().networkReachable()) {
+  sg::Services* s = services_.get();
+  if (!s) return;
+  if (!s->device().networkReachable()) {
     ToastMessage::ShowToastMessage("Sorry,No Internet Connection");
     return;
   }
   if (!AdmobIntilization::registered()) {
-    rt->log().line("WatchVideo: no first ad network service has started; CallRewardedAd does nothing");
+    s->log().line("WatchVideo: no first ad network service has started; CallRewardedAd does nothing");
     return;
   }
   if (AdmobIntilization::HasRewardedAvaiable()) {
@@ -55,31 +56,31 @@ void WatchVideo::CallRewardedAd() {
   }
   // A first-network video starts loading for the next request.
   AdmobIntilization::RequestRewardBasedVideo();
-  sg::ads::SecondAdNetwork& second = rt->secondAdNetwork();
-  if (second.isReady(sg::ads::kRewardedPlacement)) {
+  sg::ads::SecondAdNetwork* second = s->find<sg::ads::SecondAdNetwork>();
+  if (second && second->isReady(sg::ads::kRewardedPlacement)) {
     sg::ads::ShowOptions options;
     options.resultCallback = &WatchVideo::AdCallbackhanler;
-    second.show(sg::ads::kRewardedPlacement, options);
+    second->show(sg::ads::kRewardedPlacement, options);
   }
 }
 
 void WatchVideo::AdCallbackhanler(sg::ads::ShowResult result) {
-  sg::Runtime* rt = runtime_.get();
-  if (!rt || !ads::logShowResult(*rt, result)) return;
+  sg::Services* s = services_.get();
+  if (!s || !ads::logShowResult(*s, result)) return;
   if (sg::GameObject* requester = callBackObject.get()) requester->sendMessage("VideoWatches");
 }
 
 namespace ads {
-bool logShowResult(sg::Runtime& rt, sg::ads::ShowResult result) {
+bool logShowResult(sg::Services& services, sg::ads::ShowResult result) {
   switch (result) {
     case sg::ads::ShowResult::Failed:
-      rt.log().line("Ad failed");
+      services.log().line("Ad failed");
       return false;
     case sg::ads::ShowResult::Skipped:
-      rt.log().line("Ad Skipped");
+      services.log().line("Ad Skipped");
       return false;
     case sg::ads::ShowResult::Finished:
-      rt.log().line("Ad Finished. Rewarding player...");
+      services.log().line("Ad Finished. Rewarding player...");
       return true;
   }
   return false;  // not a result the network defines

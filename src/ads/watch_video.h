@@ -10,7 +10,7 @@
 
 #include "platform/ads/second_network.h"
 #include "platform/core/component.h"
-#include "platform/runtime/runtime.h"
+#include "platform/core/services.h"
 
 class WatchVideo : public sg::Component {
  public:
@@ -29,7 +29,7 @@ class WatchVideo : public sg::Component {
  private:
   // How the second network's rewarded placement ended.
   static void AdCallbackhanler(sg::ads::ShowResult result);
-  static sg::RuntimeRef runtime_;
+  static sg::ServicesRef services_;
 };
 
 // A video lock: stays in place with its own button disabled until the player has watched a video
@@ -62,5 +62,5 @@ inline constexpr const char* kRewardToast = "Rewarded Ad Showed Give Reward";
 void requestRewardedVideo(sg::Component& requester);
 // Logs how a second-network video ended; true when it finished and so earned its reward. A
 // result outside the three logs nothing.
-bool logShowResult(sg::Runtime& rt, sg::ads::ShowResult result);
+bool logShowResult(sg::Services& services, sg::ads::ShowResult result);
 }  // namespace ads

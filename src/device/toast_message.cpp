@@ -5,7 +5,7 @@
 #include "platform/device/device.h"
 
 sg::Handle<ToastMessage> ToastMessage::Instance;
-sg::RuntimeRef ToastMessage::runtime_;
+sg::ServicesRef ToastMessage::services_;
 
 SG_COMPONENT(ToastMessage) {
   t.staticField("Instance", &ToastMessage::Instance).method("ShowToastMessage", &ToastMessage::showToastMessage);
@@ -13,20 +13,19 @@ SG_COMPONENT(ToastMessage) {
 
 void ToastMessage::start() {
   Instance = this;
-  runtime_ = runtime().ref();
+  services_ = services().ref();
 }
 
-bool ToastMessage::registered() { return runtime_.get() != nullptr; }
+bool ToastMessage::registered() { return services_.get() != nullptr; }
 
 void ToastMessage::ShowToastMessage(const std::string& Message) {
-  sg::Runtime* rt = runtime_.get();
-  if (!rt) return;  // no toast service yet: the request is dropped
-  if (rt->device().platform() != sg::DevicePlatform::Android) return;
-  showToastOnUiThread(*rt, Message);
+  sg::Services* s = services_.get();
+  if (!s) return;  // no toast service yet: the request is dropped
+  if (s->device().platform() != sg::DevicePlatform::Android) return;
+  if (sg::android::JavaBridge* java = s->find<sg::android::JavaBridge>()) showToastOnUiThread(*java, Message);
 }
 
-void ToastMessage::showToastOnUiThread(sg::Runtime& rt, const std::string& toastString) {
-  sg::android::JavaBridge& java = rt.javaBridge();
+void ToastMessage::showToastOnUiThread(sg::android::JavaBridge& java, const std::string& toastString) {
   // The activity is looked up afresh for every request.
   const sg::android::JavaClass player = java.findClass(sg::android::kPlayerClass);
   const sg::android::JavaObject activity = java.getStaticObjectField(player, "currentActivity");

@@ -9,11 +9,9 @@
 #include <string>
 
 #include "platform/core/component.h"
-#include "platform/runtime/runtime.h"
+#include "platform/core/services.h"
 
-namespace sg::android {
-class JavaBridge;
-}
+#include "platform/android/java_bridge.h"
 
 class ToastMessage : public sg::Component {
  public:
@@ -36,9 +34,9 @@ class ToastMessage : public sg::Component {
     std::shared_ptr<const sg::android::JavaHandle> currentActivity;
   };
   // Main thread: hands the text to Android's UI thread.
-  static void showToastOnUiThread(sg::Runtime& rt, const std::string& toastString);
+  static void showToastOnUiThread(sg::android::JavaBridge& java, const std::string& toastString);
   // Android's UI thread: makes and shows the toast.
   static void showToast(sg::android::JavaBridge& java, const Request& request);
 
-  static sg::RuntimeRef runtime_;
+  static sg::ServicesRef services_;
 };

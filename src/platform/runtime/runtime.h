@@ -8,8 +8,10 @@
 #include "platform/android/simulated_android.h"
 #include "platform/audio/audio.h"
 #include "platform/core/log.h"
+#include "platform/core/physics_stepper.h"
 #include "platform/core/scene_manager.h"
 #include "platform/core/scheduler.h"
+#include "platform/core/services.h"
 #include "platform/core/settings.h"
 #include "platform/core/time.h"
 #include "platform/device/device.h"
@@ -19,70 +21,41 @@ namespace sg {
 
 class PrefsStore;
 class Assets;
-class Runtime;
 
-// A weak reference to a runtime: resolves to nothing once the runtime is gone (or going).
-// Class-wide services that outlive their scene keep one to reach the runtime they started in.
-class RuntimeRef {
- public:
-  RuntimeRef() = default;
-  Runtime* get() const {
-    auto p = self_.lock();
-    return p ? *p : nullptr;
-  }
-  explicit operator bool() const { return get() != nullptr; }
-  void reset() { self_.reset(); }
-
- private:
-  friend class Runtime;
-  explicit RuntimeRef(std::weak_ptr<Runtime* const> self) : self_(std::move(self)) {}
-  std::weak_ptr<Runtime* const> self_;
-};
-
-// The physics side of the fixed step: moves bodies and reports contacts. Installed by the
-// physics layer; without one the fixed step still runs every component's fixed update.
-class PhysicsStepper {
- public:
-  virtual ~PhysicsStepper() = default;
-  virtual void fixedStep(float dt) = 0;
-  virtual void sceneUnloading() {}
-};
-
-class Runtime {
+class Runtime final : public Services {
  public:
   static constexpr double kDefaultFrameTime = 1.0 / 60.0;
 
   explicit Runtime(std::unique_ptr<PrefsStore> prefs);
-  ~Runtime();
+  ~Runtime() override;
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
 
-  RuntimeRef ref() const { return RuntimeRef(self_); }
-
-  Log& log() { return log_; }
-  Time& time() { return time_; }
-  Input& input() { return input_; }
-  Device& device() { return device_; }
+  Log& log() override { return log_; }
+  Time& time() override { return time_; }
+  Input& input() override { return input_; }
+  Device& device() override { return device_; }
   Audio& audio() { return audio_; }
-  Settings& settings() { return settings_; }
-  Scheduler& scheduler() { return scheduler_; }
-  SceneManager& scenes() { return *scenes_; }
-  PrefsStore& prefs() { return *prefs_; }
+  Settings& settings() override { return settings_; }
+  Scheduler& scheduler() override { return scheduler_; }
+  SceneManager& scenes() override { return *scenes_; }
+  PrefsStore& prefs() override { return *prefs_; }
+  GameObject* instantiate(Scene& scene, const std::string& name, const Vector3& position, const Quaternion& rotation,
+                          GameObject* parent = nullptr) override;
   void replacePrefs(std::unique_ptr<PrefsStore> prefs);
   // Scene files, templates and clips; also makes the scene manager load scenes from files.
   void setAssets(std::unique_ptr<Assets> assets);
   Assets* assets() const { return assets_.get(); }
-  // The two ad networks and Android's Java side, simulated.
-  ads::FirstAdNetwork& firstAdNetwork() { return ads_->first(); }
-  ads::SecondAdNetwork& secondAdNetwork() { return ads_->second(); }
+  // The two ad networks and Android's Java side, simulated. Components find them in their typed
+  // slots (ads::FirstAdNetwork, ads::SecondAdNetwork, android::JavaBridge); tools drive the
+  // simulations through these.
   ads::SimulatedAds& simulatedAds() { return *ads_; }
-  android::JavaBridge& javaBridge() { return *android_; }
   android::SimulatedAndroid& simulatedAndroid() { return *android_; }
   // Waits for Android's UI thread to run what it was handed and brings its log lines into the
   // game's log. Runs at the end of every frame; tools call it before they read toasts.
   void syncAndroid();
 
-  void setPhysics(std::unique_ptr<PhysicsStepper> p) { physics_ = std::move(p); }
+  void setPhysics(std::unique_ptr<PhysicsStepper> p) override { physics_ = std::move(p); }
   PhysicsStepper* physics() const { return physics_.get(); }
 
   void setFrameTime(double seconds) { frameTime_ = seconds; }
@@ -100,10 +73,7 @@ class Runtime {
   }
 
   // True while a frame runs (its components' hooks are on the stack).
-  bool inFrame() const { return inFrame_; }
-
-  // Called by the scene manager before the active scene goes.
-  void onSceneUnloading();
+  bool inFrame() const override { return inFrame_; }
 
  private:
   struct UiEvent {
@@ -112,7 +82,6 @@ class Runtime {
   };
   void runUiEvents();
 
-  std::shared_ptr<Runtime* const> self_ = std::make_shared<Runtime* const>(this);
   Log log_;
   Time time_;
   Input input_;

@@ -261,7 +261,7 @@ class KeepOnAwake : public sg::Component {
  public:
   void awake() override {
     calls.push_back(gameObject().name() + ":kept");
-    gameObject().scene()->runtime().scenes().dontDestroyOnLoad(gameObject());
+    scenes().dontDestroyOnLoad(gameObject());
   }
 };
 SG_COMPONENT(KeepOnAwake) {}
