@@ -43,6 +43,12 @@ constexpr btScalar kReleaseDistance = 0.05f;
 // A body slower than these for two seconds goes to sleep (and stops exactly where it is).
 constexpr btScalar kSleepLinear = 0.05f;
 constexpr btScalar kSleepAngular = 0.05f;
+// Pairs of moving bodies with overlapping bounds that a step looks at. Bodies heaped into one
+// spot make a pair of every two of them (half a million for a thousand), and Bullet keeps a
+// contact manifold and solver rows for each: seconds per step and gigabytes. Past this many,
+// further pairs of moving bodies pass through each other until earlier pairs part. A moving body
+// always collides with the level and with kinematic bodies, however many pairs there are.
+constexpr int kMaxMovingPairs = 2048;
 
 btVector3 toBt(const Vector3& v) { return {v.x, v.y, v.z}; }
 Vector3 fromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
@@ -202,6 +208,41 @@ std::unique_ptr<btCollisionShape> makeShape(const ShapeDesc& d, bool onStaticBod
   }
   return nullptr;
 }
+
+// Admits broadphase pairs as Bullet's default filter does, except that pairs of two moving bodies
+// stop being admitted once kMaxMovingPairs of them exist. Declining a pair that already exists
+// leaves it alone, so only new pairs are ever turned away.
+class MovingPairBudget final : public btOverlapFilterCallback {
+ public:
+  explicit MovingPairBudget(btOverlappingPairCache& cache) : cache_(cache) {}
+
+  bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
+    if ((a->m_collisionFilterGroup & b->m_collisionFilterMask) == 0 ||
+        (b->m_collisionFilterGroup & a->m_collisionFilterMask) == 0) {
+      return false;
+    }
+    if (!bothMoving(a, b)) return true;
+    if (movingPairs_ >= kMaxMovingPairs) return false;
+    if (cache_.findPair(a, b) == nullptr) ++movingPairs_;
+    return true;
+  }
+
+  // Pairs also go when bodies part or are destroyed; the count is made exact before each step.
+  void recount() {
+    movingPairs_ = 0;
+    const btBroadphasePairArray& pairs = cache_.getOverlappingPairArray();
+    for (int i = 0; i < pairs.size(); ++i) movingPairs_ += bothMoving(pairs[i].m_pProxy0, pairs[i].m_pProxy1) ? 1 : 0;
+  }
+
+ private:
+  // Static colliders and kinematic bodies are in Bullet's static group.
+  static bool bothMoving(const btBroadphaseProxy* a, const btBroadphaseProxy* b) {
+    return ((a->m_collisionFilterGroup | b->m_collisionFilterGroup) & btBroadphaseProxy::StaticFilter) == 0;
+  }
+
+  btOverlappingPairCache& cache_;
+  mutable int movingPairs_ = 0;
+};
 
 // Query callbacks. Each skips the objects of one body (`self`, a BodyRecord).
 
@@ -475,6 +516,7 @@ class BulletPhysicsWorld final : public PhysicsWorld {
   std::unique_ptr<btDefaultCollisionConfiguration> config_;
   std::unique_ptr<btCollisionDispatcher> dispatcher_;
   std::unique_ptr<btDbvtBroadphase> broadphase_;
+  MovingPairBudget pairBudget_;
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
   std::unique_ptr<btDiscreteDynamicsWorld> world_;
   std::unique_ptr<btCollisionDispatcher> triggerDispatcher_;
@@ -493,6 +535,7 @@ BulletPhysicsWorld::BulletPhysicsWorld()
     : config_(std::make_unique<btDefaultCollisionConfiguration>()),
       dispatcher_(std::make_unique<btCollisionDispatcher>(config_.get())),
       broadphase_(std::make_unique<btDbvtBroadphase>()),
+      pairBudget_(*broadphase_->getOverlappingPairCache()),
       solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
       world_(std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
                                                        config_.get())),
@@ -501,6 +544,7 @@ BulletPhysicsWorld::BulletPhysicsWorld()
       triggerWorld_(
           std::make_unique<btCollisionWorld>(triggerDispatcher_.get(), triggerBroadphase_.get(), config_.get())) {
   world_->setGravity(gravity_);
+  broadphase_->getOverlappingPairCache()->setOverlapFilterCallback(&pairBudget_);
 }
 
 BulletPhysicsWorld::~BulletPhysicsWorld() {
@@ -1202,6 +1246,7 @@ void BulletPhysicsWorld::step(float dt) {
     if (driven) wake(b);  // a driven car never falls asleep against a wall
   });
 
+  pairBudget_.recount();
   world_->stepSimulation(dt, 0, dt);
 
   PairMap contacts;
