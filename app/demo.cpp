@@ -84,7 +84,7 @@ int runDemo(const HostOptions& options, std::ostream& out, std::ostream& err) {
         out << "not finished within " << kLevelTimeLimitSeconds << " s";
       }
       out << " | chances left " << r.chancesLeft << " | coins paid " << r.coinsPaid << " | best time "
-          << (r.bestTime > 0.0f ? stunt::formatRaceTime(r.bestTime) : std::string("none")) << "\n";
+          << (keys::isBestTime(r.bestTime) ? stunt::formatRaceTime(r.bestTime) : std::string("none")) << "\n";
     }
     out << "levels finished: " << finished << " of " << levels.size()
         << " | wallet: " << rt.prefs().getInt(keys::kTotalCoins, 0) << " coins\n";

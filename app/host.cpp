@@ -16,7 +16,7 @@ Host::Host(const HostOptions& o) {
     const std::string path = o.prefsPath.empty() ? sg::PrefsStore::defaultPath() : o.prefsPath;
     std::string error;
     auto store = sg::PrefsStore::openFile(path, rt.log(), &error);
-    if (!store) throw std::runtime_error("cannot open the preferences store " + path + ": " + error);
+    if (!store) throw std::runtime_error(error);  // names the path and the reason
     rt.replacePrefs(std::move(store));
   }
   if (o.fps <= 0.0) throw std::runtime_error("the frame rate must be above 0");
