@@ -11,11 +11,13 @@ namespace {
 
 const char* kUsage =
     "usage: stuntgame run FILE.scn [--prefs FILE | --memory] [--fps N]\n"
+    "       stuntgame run --commands\n"
     "       stuntgame demo [--prefs FILE | --memory] [--fps N]\n"
     "       stuntgame --help\n"
     "\n"
     "run    plays a scenario script; exit 0 when every expect held, 1 at the first failed\n"
     "       expect, 2 when the script cannot run\n"
+    "       (--commands lists every command and term of the script language)\n"
     "demo   plays the game headless and prints a summary\n"
     "--prefs FILE  the preferences store file (default: $XDG_DATA_HOME/stuntgame/prefs.db)\n"
     "--memory      keep preferences in memory only\n"
@@ -31,6 +33,10 @@ int main(int argc, char** argv) {
   const std::string command = argv[1];
   if (command == "--help" || command == "-h" || command == "help") {
     std::cout << kUsage;
+    return 0;
+  }
+  if (command == "run" && argc == 3 && std::strcmp(argv[2], "--commands") == 0) {
+    app::Scenario::printGrammar(std::cout);
     return 0;
   }
   app::HostOptions options;

@@ -7,15 +7,12 @@
 #include <vector>
 
 #include "app/host.h"
+#include "app/scenario_tokens.h"
 
 namespace app {
 
 // Exit statuses of `stuntgame run`.
 enum ScenarioStatus { kScenarioPassed = 0, kScenarioFailed = 1, kScenarioBroken = 2 };
-
-// Splits a line into tokens: blanks separate, "double quotes" make one token (\" and \\ inside),
-// # starts a comment outside quotes. Throws std::runtime_error on an unterminated quote.
-std::vector<std::string> tokenizeScenarioLine(const std::string& line);
 
 // A driver that plays along frame by frame (the autopilot); called after input is queued and
 // before each frame runs.
@@ -24,6 +21,8 @@ class FrameDriver {
   virtual ~FrameDriver() = default;
   virtual void beforeFrame(sg::Runtime& rt) = 0;
 };
+
+struct ScenarioSession;
 
 class Scenario {
  public:
@@ -38,10 +37,14 @@ class Scenario {
   // Installs the driver that `autopilot on` switches on.
   using DriverFactory = std::function<std::unique_ptr<FrameDriver>(sg::Runtime&)>;
   static void setAutopilotFactory(DriverFactory f);
+  // The installed autopilot for this runtime; nullptr when the build has none.
+  static std::unique_ptr<FrameDriver> makeAutopilot(sg::Runtime& rt);
+
+  // Writes every command and term of the script language (`stuntgame run --commands`).
+  static void printGrammar(std::ostream& out);
 
  private:
-  struct Impl;
-  std::unique_ptr<Impl> impl_;
+  std::unique_ptr<ScenarioSession> impl_;
 };
 
 }  // namespace app

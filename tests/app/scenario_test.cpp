@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/scenario.h"
+#include "app/scenario_session.h"
 #include "platform/core/type_registry.h"
 #include "platform/input/input.h"
 #include "platform/prefs/prefs_store.h"
@@ -496,3 +498,24 @@ TEST_F(ScenarioTest, KeyDownAndUpTakeEffectInTheNextFrame) {
 }
 
 }  // namespace
+
+// ---- the grammar --------------------------------------------------------------------------
+
+TEST(ScenarioGrammar, ReadmeNamesEveryCommandAndTermOfTheTable) {
+  std::ifstream in(std::string(SG_ASSET_DIR) + "/../README.md");
+  ASSERT_TRUE(in) << "README.md beside the assets";
+  std::stringstream ss;
+  ss << in.rdbuf();
+  const std::string readme = ss.str();
+  for (const app::ScenarioCommand& c : app::scenarioCommands())
+    EXPECT_NE(readme.find(std::string("`") + c.name), std::string::npos) << "README lacks the command " << c.name;
+  for (const app::ScenarioTerm& t : app::scenarioTerms())
+    EXPECT_NE(readme.find(std::string("`") + t.pattern), std::string::npos) << "README lacks the term " << t.pattern;
+}
+
+TEST(ScenarioGrammar, CommandsListingPrintsEveryUsageLine) {
+  std::ostringstream out;
+  app::Scenario::printGrammar(out);
+  for (const app::ScenarioCommand& c : app::scenarioCommands())
+    EXPECT_NE(out.str().find(c.usage), std::string::npos) << c.name;
+}

@@ -1,0 +1,110 @@
+// The terms that `expect` and `print` read: what the game shows, stores and plays.
+#include <string>
+
+#include "app/scenario_session.h"
+#include "platform/audio/audio_source.h"
+#include "platform/core/type_registry.h"
+#include "platform/prefs/prefs_store.h"
+#include "platform/ui/widgets.h"
+
+namespace app {
+
+namespace {
+
+template <class T>
+T* widgetOf(ScenarioSession& s, const std::string& target, const char* what) {
+  sg::GameObject* o = s.objectOf(target);
+  if (!o) throw Broken(target + " references nothing");
+  T* w = o->getComponent<T>();
+  if (!w) throw Broken("\"" + o->name() + "\" has no " + what);
+  return w;
+}
+
+sg::Vector3 positionOf(ScenarioSession& s, const std::string& target) {
+  sg::GameObject* o = s.objectOf(target);
+  if (!o) throw Broken(target + " references nothing");
+  return o->transform().position();
+}
+
+// The flag of a component that a TYPE.FIELD reference holds.
+sg::Value enabledOf(ScenarioSession& s, const std::string& target) {
+  const ScenarioSession::FieldRef f = s.fieldRef(target);
+  if (!f.field->component) throw Broken(target + " is not a component reference");
+  sg::Component* c = f.field->component(f.component, f.index);
+  return sg::Value::ofBool(c && c->enabled());
+}
+
+using sg::Value;
+
+const std::vector<ScenarioTerm> kTerms = {
+    {"scene", false, "the active scene's name",
+     [](ScenarioSession& s, const std::string&) { return Value::ofString(s.rt().scenes().activeSceneName()); }},
+    {"timescale", false, "the time scale",
+     [](ScenarioSession& s, const std::string&) { return Value::ofFloat(s.rt().time().timeScale()); }},
+    {"quit", false, "true once the game quit",
+     [](ScenarioSession& s, const std::string&) { return Value::ofBool(s.rt().device().hasQuit()); }},
+    {"log", false, "every log line so far (compare with contains)",
+     [](ScenarioSession& s, const std::string&) { return Value::ofString(s.rt().log().joined()); }},
+    {"lastlog", false, "the last log line",
+     [](ScenarioSession& s, const std::string&) { return Value::ofString(s.rt().log().last()); }},
+    {"toast", false, "the last toast's text",
+     [](ScenarioSession& s, const std::string&) { return Value::ofString(s.rt().device().lastToast()); }},
+    {"toasts", false, "how many toasts were shown",
+     [](ScenarioSession& s, const std::string&) { return Value::ofInt(s.rt().device().toastCount()); }},
+    {"browser", false, "the last address opened in the browser",
+     [](ScenarioSession& s, const std::string&) { return Value::ofString(s.rt().device().lastUrl()); }},
+    {"sound", false, "the last one-shot clip's name",
+     [](ScenarioSession& s, const std::string&) { return Value::ofString(s.rt().audio().lastPlayed()); }},
+    {"pref.int:", true, "an int in the store (0 when missing)",
+     [](ScenarioSession& s, const std::string& k) { return Value::ofInt(s.rt().prefs().getInt(k, 0)); }},
+    {"pref.float:", true, "a float in the store (0 when missing)",
+     [](ScenarioSession& s, const std::string& k) { return Value::ofFloat(s.rt().prefs().getFloat(k, 0.0f)); }},
+    {"pref.string:", true, "a string in the store (empty when missing)",
+     [](ScenarioSession& s, const std::string& k) { return Value::ofString(s.rt().prefs().getString(k, "")); }},
+    {"haskey:", true, "true when the store holds the key",
+     [](ScenarioSession& s, const std::string& k) { return Value::ofBool(s.rt().prefs().hasKey(k)); }},
+    {"active:", true, "true when the object (NAME or TYPE.FIELD) is active in the hierarchy",
+     [](ScenarioSession& s, const std::string& t) {
+       sg::GameObject* o = s.objectOf(t);
+       return Value::ofBool(o && o->activeInHierarchy());
+     }},
+    {"position:", true, "the object's world position",
+     [](ScenarioSession& s, const std::string& t) { return Value::ofVector(positionOf(s, t)); }},
+    {"x:", true, "the object's world x, as a number",
+     [](ScenarioSession& s, const std::string& t) { return Value::ofFloat(positionOf(s, t).x); }},
+    {"y:", true, "the object's world y, as a number",
+     [](ScenarioSession& s, const std::string& t) { return Value::ofFloat(positionOf(s, t).y); }},
+    {"z:", true, "the object's world z, as a number",
+     [](ScenarioSession& s, const std::string& t) { return Value::ofFloat(positionOf(s, t).z); }},
+    {"text:", true, "a label's text (NAME or TYPE.FIELD)",
+     [](ScenarioSession& s, const std::string& t) {
+       return Value::ofString(widgetOf<sg::Text>(s, t, "text label")->text);
+     }},
+    {"fill:", true, "an image's fill amount (NAME or TYPE.FIELD)",
+     [](ScenarioSession& s, const std::string& t) {
+       return Value::ofFloat(widgetOf<sg::Image>(s, t, "image")->fillAmount);
+     }},
+    {"pitch:", true, "an audio source's pitch (NAME or TYPE.FIELD)",
+     [](ScenarioSession& s, const std::string& t) {
+       return Value::ofFloat(widgetOf<sg::AudioSource>(s, t, "audio source")->pitch);
+     }},
+    {"enabled:", true, "true when the source or component in TYPE.FIELD is switched on", enabledOf},
+};
+
+}  // namespace
+
+const std::vector<ScenarioTerm>& scenarioTerms() { return kTerms; }
+
+sg::Value readTerm(ScenarioSession& s, const std::string& t) {
+  for (const ScenarioTerm& term : kTerms) {
+    if (term.prefix ? t.rfind(term.pattern, 0) == 0 : t == term.pattern)
+      return term.read(s, term.prefix ? t.substr(std::char_traits<char>::length(term.pattern)) : std::string());
+  }
+  if (t.find('.') != std::string::npos) {
+    s.needScene();
+    return s.fieldValue(s.fieldRef(t));
+  }
+  throw Broken("unknown term \"" + t + "\"");
+}
+
+}  // namespace app
