@@ -3,10 +3,35 @@
 #include <stdexcept>
 
 #include "platform/assets/assets.h"
+#include "platform/core/type_registry.h"
 #include "platform/physics/physics_system.h"
 #include "platform/prefs/prefs_store.h"
 
 namespace app {
+
+namespace {
+
+std::string rangeProblem(const std::string& shown) {
+  return "the frame rate must be from 1 to 1000 frames a second, not " + shown;
+}
+
+}  // namespace
+
+bool parseFrameRate(const std::string& text, double& fps, std::string& error) {
+  double v = 0.0;
+  try {
+    v = sg::parseFloatText(text);
+  } catch (const sg::LoadError&) {
+    error = "malformed frame rate \"" + text + "\"";
+    return false;
+  }
+  if (!(v >= kMinFps && v <= kMaxFps)) {
+    error = rangeProblem(text);
+    return false;
+  }
+  fps = v;
+  return true;
+}
 
 Host::Host(const HostOptions& o) {
   runtime_ = std::make_unique<sg::Runtime>(sg::PrefsStore::inMemory());
@@ -19,7 +44,7 @@ Host::Host(const HostOptions& o) {
     if (!store) throw std::runtime_error(error);  // names the path and the reason
     rt.replacePrefs(std::move(store));
   }
-  if (o.fps <= 0.0) throw std::runtime_error("the frame rate must be above 0");
+  if (!(o.fps >= kMinFps && o.fps <= kMaxFps)) throw std::runtime_error(rangeProblem(std::to_string(o.fps)));
   rt.setFrameTime(1.0 / o.fps);
   auto assets = std::make_unique<sg::Assets>(o.assetDir);
   std::vector<std::string> list;

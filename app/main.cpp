@@ -21,7 +21,7 @@ const char* kUsage =
     "demo   plays the game headless and prints a summary\n"
     "--prefs FILE  the preferences store file (default: $XDG_DATA_HOME/stuntgame/prefs.db)\n"
     "--memory      keep preferences in memory only\n"
-    "--fps N       frames per second of game time (default 60)\n";
+    "--fps N       frames per second of game time, 1 to 1000 (default 60)\n";
 
 }  // namespace
 
@@ -48,11 +48,9 @@ int main(int argc, char** argv) {
     } else if (a == "--memory") {
       options.memoryPrefs = true;
     } else if (a == "--fps" && k + 1 < argc) {
-      const std::string v = argv[++k];
-      char* end = nullptr;
-      options.fps = std::strtod(v.c_str(), &end);
-      if (v.empty() || *end != '\0' || !(options.fps > 0)) {
-        std::cerr << "stuntgame: malformed frame rate \"" << v << "\"\n";
+      std::string error;
+      if (!app::parseFrameRate(argv[++k], options.fps, error)) {
+        std::cerr << "stuntgame: --fps: " << error << "\n";
         return 2;
       }
     } else if (command == "run" && script.empty() && a.rfind("--", 0) != 0) {
