@@ -1,6 +1,8 @@
 #include "app/host.h"
 
+#include <filesystem>
 #include <stdexcept>
+#include <system_error>
 
 #include "platform/assets/assets.h"
 #include "platform/core/type_registry.h"
@@ -16,6 +18,16 @@ std::string rangeProblem(const std::string& shown) {
 }
 
 }  // namespace
+
+std::string defaultAssetDir() {
+  std::error_code ec;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    const std::filesystem::path installed = (program.parent_path() / SG_ASSETS_FROM_BIN).lexically_normal();
+    if (std::filesystem::is_regular_file(installed / "scenes" / "scene_list.json", ec)) return installed.string();
+  }
+  return SG_ASSET_DIR;
+}
 
 bool parseFrameRate(const std::string& text, double& fps, std::string& error) {
   double v = 0.0;
@@ -46,6 +58,8 @@ Host::Host(const HostOptions& o) {
   }
   if (!(o.fps >= kMinFps && o.fps <= kMaxFps)) throw std::runtime_error(rangeProblem(std::to_string(o.fps)));
   rt.setFrameTime(1.0 / o.fps);
+  std::error_code ec;
+  if (!std::filesystem::is_directory(o.assetDir, ec)) throw std::runtime_error(o.assetDir + ": no such asset folder");
   auto assets = std::make_unique<sg::Assets>(o.assetDir);
   std::vector<std::string> list;
   std::string error;

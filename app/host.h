@@ -7,9 +7,14 @@
 
 namespace app {
 
+// Where the game's assets are: beside an installed program, share/stuntgame/assets next to its
+// bin folder (found from the program's own path, so an installed tree can be moved); otherwise
+// the assets of the clone it was built in.
+std::string defaultAssetDir();
+
 struct HostOptions {
-  std::string assetDir = SG_ASSET_DIR;
-  std::string prefsPath;  // empty: the default location
+  std::string assetDir = defaultAssetDir();  // `--assets DIR` plays from another folder
+  std::string prefsPath;                     // empty: the default location
   bool memoryPrefs = false;
   double fps = 60.0;  // kMinFps to kMaxFps
   bool echoLog = true;
