@@ -23,7 +23,7 @@ expect() {
   fi
 }
 
-printf 'start\nexpect scene == Level1\n' > "$work/start.scn"
+printf 'start\nexpect scene == Splash\n' > "$work/start.scn"
 
 # A folder reads as an empty script on Linux: it must not pass as one in which everything held.
 expect 2 "$work: cannot read the script (it is a folder)" "$game" run "$work" --memory
