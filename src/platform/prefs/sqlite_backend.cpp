@@ -356,7 +356,8 @@ bool openReadWrite(const std::string& path, bool fresh, SqliteBackend::Opened& o
 std::string SqliteBackend::literalPath(const std::string& path) {
   if (path.empty()) return {};
   std::error_code ec;
-  std::string absolute = std::filesystem::absolute(path, ec).lexically_normal().string();
+  // Not normalised: "a/../b" must reach whatever the system reaches through a linked folder "a".
+  std::string absolute = std::filesystem::absolute(path, ec).string();
   return ec ? std::string() : absolute;
 }
 

@@ -59,7 +59,7 @@ class SqliteBackend final : public PrefsBackend {
   // is not writable, a path that is not a regular file, a store held by another game) leaves
   // every file as it was and is reported in `error`. The open store stays locked until closed.
   static Opened open(const std::string& path);
-  // The absolute, normalised form of `path` that open() uses; "" when there is none.
+  // The absolute form of `path` that open() uses; "" when there is none.
   static std::string literalPath(const std::string& path);
 
   ~SqliteBackend() override;
