@@ -107,8 +107,9 @@ int scene(const std::uint8_t* data, std::size_t size) {
   rt.setAssets(std::move(assets));
   rt.setPhysics(sg::makePhysicsSystem(rt));
   rt.scenes().setSceneList({"Fuzz"});
-  rt.scenes().setBuilder([&text](sg::Runtime& r, const std::string& name, int index, std::string& e) {
-    return r.assets()->buildSceneFromText(r, name, index, text, "fuzz.json", e);
+  const sg::Assets* loaded = rt.assets();
+  rt.scenes().setBuilder([&text, loaded](sg::Services& s, const std::string& name, int index, std::string& e) {
+    return loaded->buildSceneFromText(s, name, index, text, "fuzz.json", e);
   });
   if (rt.scenes().loadNow("Fuzz", &error)) rt.frames(2);
   return 0;

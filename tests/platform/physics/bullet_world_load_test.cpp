@@ -58,7 +58,7 @@ TEST(BulletWorldLoad, AThousandOverlappingBodiesPlaySixtyFramesInBoundedTimeAndM
     rt.setPhysics(sg::makePhysicsSystem(rt));
     const std::string text = heapScene();
     rt.scenes().setSceneList({"Heap"});
-    rt.scenes().setBuilder([&text](sg::Runtime& r, const std::string& name, int index, std::string& error) {
+    rt.scenes().setBuilder([&text](sg::Services& r, const std::string& name, int index, std::string& error) {
       return sg::Assets("").buildSceneFromText(r, name, index, text, "heap", error);
     });
     std::string error;
