@@ -43,10 +43,13 @@ SG_COMPONENT(AdmobIntilization) {
       {"HideBanner", &AdmobIntilization::HideBanner},
       {"ShowBanner", &AdmobIntilization::ShowBanner},
   };
-  for (const auto& [name, operation] : operations)
+  for (const auto& entry : operations) {
+    const char* name = entry.first;
+    void (*operation)() = entry.second;
     t.method(name, [name, operation](AdmobIntilization& c) {
       if (ads::firstNetworkService(c, name)) operation();
     });
+  }
 }
 
 namespace ads {
