@@ -32,6 +32,10 @@ void Autopilot::learnLevel(sg::Runtime& rt) {
 }
 
 void Autopilot::beforeFrame(sg::Runtime& rt) {
+  if (RaceAutopilot::applies(rt)) {
+    race_.beforeFrame(rt);
+    return;
+  }
   Car* car = Car::Static.get();
   if (!car || !car->isActiveAndEnabled()) {
     press(rt, steer_, "");

@@ -344,32 +344,42 @@ std::unique_ptr<Scene> Assets::buildSceneFromText(Runtime& rt, const std::string
   return scene;
 }
 
-GameObject* Assets::instantiate(Scene& scene, const std::string& templateName, const Vector3& position,
-                                const Quaternion& rotation, GameObject* parent) const {
-  Log& log = scene.runtime().log();
+std::unique_ptr<GameObject> Assets::loadTemplate(Runtime& rt, const std::string& templateName,
+                                                 std::string& error) const {
   if (!hasTemplate(templateName)) {
-    log.line("No object template named \"" + templateName + "\"");
+    error = "No object template named \"" + templateName + "\"";
     return nullptr;
   }
   const std::string path = templatePath(templateName);
-  std::string text, error;
+  std::string text;
   json j;
   if (!readTextFile(path, text) || !parseJson(text, path, j, error)) {
-    log.line(error.empty() ? path + ": cannot read the template" : error);
+    if (error.empty()) error = path + ": cannot read the template";
     return nullptr;
   }
   try {
-    Builder b(*this, scene.runtime());
+    Builder b(*this, rt);
     auto root = b.object(j, "");
-    TreeResolver resolver(*this, scene.runtime(), {root.get()});
+    TreeResolver resolver(*this, rt, {root.get()});
     b.applyFields(resolver);
-    root->transform().setLocalPosition(position);
-    root->transform().setLocalRotation(rotation);
-    return scene.adopt(std::move(root), parent);
+    return root;
   } catch (const LoadError& e) {
-    log.line(path + ": " + e.what());
+    error = path + ": " + e.what();
     return nullptr;
   }
+}
+
+GameObject* Assets::instantiate(Scene& scene, const std::string& templateName, const Vector3& position,
+                                const Quaternion& rotation, GameObject* parent) const {
+  std::string error;
+  auto root = loadTemplate(scene.runtime(), templateName, error);
+  if (!root) {
+    scene.runtime().log().line(error);
+    return nullptr;
+  }
+  root->transform().setLocalPosition(position);
+  root->transform().setLocalRotation(rotation);
+  return scene.adopt(std::move(root), parent);
 }
 
 }  // namespace sg

@@ -43,6 +43,9 @@ class Assets {
   // Builds a scene from JSON text (tests, tools); `label` names the source in messages.
   std::unique_ptr<Scene> buildSceneFromText(Runtime& rt, const std::string& name, int index, const std::string& text,
                                             const std::string& label, std::string& error) const;
+  // A template built as a detached object tree, in no scene yet (the loaded resource, which the
+  // caller may change before adopting it); nullptr with `error` set on failure.
+  std::unique_ptr<GameObject> loadTemplate(Runtime& rt, const std::string& templateName, std::string& error) const;
   // A template instantiated into `scene` at a pose; nullptr with a log line on failure.
   GameObject* instantiate(Scene& scene, const std::string& templateName, const Vector3& position,
                           const Quaternion& rotation, GameObject* parent = nullptr) const;

@@ -9,6 +9,7 @@
 // bodies are swept back to their first hit, contacts are read from the solver (and held while
 // the colliders stay close), and trigger overlaps are found along the path each body moved in
 // the step as well as where it ended, so a thin gate crossed between two steps still counts.
+#include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -60,6 +61,16 @@ bool finite(const Quaternion& q) {
   return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
 }
 
+// A contact point on a static mesh gets the normal of the triangle's face rather than of an
+// edge it shares with a neighbour. Whichever side is the mesh's triangle is adjusted; the other
+// call returns at once.
+bool smoothMeshEdges(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int partA, int indexA,
+                     const btCollisionObjectWrapper* b, int partB, int indexB) {
+  btAdjustInternalEdgeContacts(cp, b, a, partB, indexB);
+  btAdjustInternalEdgeContacts(cp, a, b, partA, indexA);
+  return false;
+}
+
 btTransform offset(const btVector3& v) { return btTransform(btQuaternion::getIdentity(), v); }
 
 struct ShapeRecord {
@@ -68,6 +79,7 @@ struct ShapeRecord {
   uint64_t userData = 0;
   btTransform local = btTransform::getIdentity();
   std::unique_ptr<btTriangleMesh> mesh;
+  std::unique_ptr<btTriangleInfoMap> edges;   // a static mesh's shared edges, for smooth sliding
   std::unique_ptr<btCollisionShape> shape;    // null when the description holds nothing to collide
   std::unique_ptr<btCollisionObject> object;  // static colliders and all triggers, while enabled
 };
@@ -501,6 +513,8 @@ BulletPhysicsWorld::BulletPhysicsWorld()
       triggerWorld_(
           std::make_unique<btCollisionWorld>(triggerDispatcher_.get(), triggerBroadphase_.get(), config_.get())) {
   world_->setGravity(gravity_);
+  // Bullet asks this (one process-wide hook) for every new contact point with a static mesh.
+  gContactAddedCallback = &smoothMeshEdges;
 }
 
 BulletPhysicsWorld::~BulletPhysicsWorld() {
@@ -571,7 +585,8 @@ void BulletPhysicsWorld::addShapeObject(BodyRecord& b, std::size_t i) {
     triggerWorld_->addCollisionObject(s.object.get());
     ++triggerCount_;
   } else {
-    s.object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+    s.object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT |
+                                (s.edges ? btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK : 0));
     world_->addCollisionObject(s.object.get(), btBroadphaseProxy::StaticFilter,
                                btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
     s.object->setActivationState(ISLAND_SLEEPING);  // as Bullet keeps static bodies
@@ -663,6 +678,12 @@ BodyId BulletPhysicsWorld::createBody(const BodyDesc& desc) {
     s.userData = d.userData;
     s.local = btTransform(toBt(d.localRotation), finite(d.localPosition) ? toBt(d.localPosition) : btVector3(0, 0, 0));
     s.shape = makeShape(d, isStatic, s.mesh);
+    if (s.mesh && s.shape) {
+      // Without it a body sliding over the mesh catches on the edges between its triangles as
+      // if they were steps (a road laid out of triangles would brake and lift a car).
+      s.edges = std::make_unique<btTriangleInfoMap>();
+      btGenerateInternalEdgeInfo(static_cast<btBvhTriangleMeshShape*>(s.shape.get()), s.edges.get());
+    }
     if (s.shape) s.shape->setUserIndex(static_cast<int>(i));
   }
   b.id = bodies_.insert(std::move(owned));
