@@ -36,6 +36,7 @@ struct GameManagerRegistration {
         .field("magnetRangePerLevel", &GameManager::magnetRangePerLevel)
         .field("magnetSpeed", &GameManager::magnetSpeed)
         .field("magnetRange", &GameManager::magnetRange_)
+        .field("finishTime", &GameManager::finishTime_)
         .method("SpawnCar", &GameManager::SpawnCar)
         .method("DestroyCar", &GameManager::DestroyCar)
         .method("CountCoin", &GameManager::CountCoin)
@@ -167,7 +168,10 @@ void GameManager::PlayCoinEffect() {
   destroy(*copy, 1.0f);
 }
 
-void GameManager::GameOver() { startRoutine(CallGameOver()); }
+void GameManager::GameOver() {
+  if (finishTime_ < 0.0f) finishTime_ = time().timeSinceLevelLoad();
+  startRoutine(CallGameOver());
+}
 
 sg::Routine GameManager::CallGameOver() {
   co_await sg::WaitForSeconds{2.0f};

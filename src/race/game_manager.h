@@ -51,6 +51,8 @@ class GameManager : public sg::Component {
   int selectedLevel() const { return SelectedLevel_; }
   int selectedCar() const { return SelectedCar_; }
   float magnetRange() const { return magnetRange_; }
+  // Game seconds from the race start to the finish line; negative until it is reached.
+  float finishTime() const { return finishTime_; }
 
  private:
   friend struct GameManagerRegistration;
@@ -67,5 +69,6 @@ class GameManager : public sg::Component {
   int SelectedCar_ = 0;
   sg::Handle<sg::GameObject> track_;
   float magnetRange_ = 0.0f;
+  float finishTime_ = -1.0f;
   std::vector<sg::Handle<sg::GameObject>> coins_;
 };

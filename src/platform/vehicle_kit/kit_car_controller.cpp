@@ -17,6 +17,7 @@ constexpr float kReverseBelow = 0.8f;
 // player lets go of both pedals (engine braking).
 constexpr float kHoldBrake = 1.0f;
 constexpr float kEngineBrake = 0.04f;
+constexpr float kDownforceFrom = 2.0f;  // m/s
 
 // The pedals on screen, class-wide so that a vehicle spawned at run time finds them.
 std::vector<Handle<KitPedal>>& pedals() {
@@ -146,10 +147,9 @@ void KitCarController::fixedUpdate() {
   for (std::size_t i = 0; i < 2; ++i)
     if (WheelCollider* w = wheel(i)) w->setSteerAngle(steerAngle);
 
-  if (downforce > 0.0f && !rb->kinematic()) {
-    const float v = rb->velocity().magnitude();
-    rb->addForce(transform().up() * (-downforce * v * v));
-  }
+  // Pressed down only when it goes: a force on a vehicle at rest would keep it from settling.
+  const float v = rb->velocity().magnitude();
+  if (downforce > 0.0f && v > kDownforceFrom && !rb->kinematic()) rb->addForce(transform().up() * (-downforce * v * v));
 }
 
 void KitCarController::update() {
