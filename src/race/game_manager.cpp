@@ -104,6 +104,7 @@ void GameManager::loadTrack() {
   track_ = scene->adopt(std::move(level));
   coins_.clear();
   if (sg::GameObject* tr = track_.get()) collectCoins(*tr, coins_);
+  levelCoins_ = static_cast<int>(coins_.size());
 }
 
 void GameManager::ShowCoin() {

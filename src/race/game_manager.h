@@ -51,6 +51,8 @@ class GameManager : public sg::Component {
   int selectedLevel() const { return SelectedLevel_; }
   int selectedCar() const { return SelectedCar_; }
   float magnetRange() const { return magnetRange_; }
+  // Coins the level started with.
+  int levelCoins() const { return levelCoins_; }
   // Game seconds from the race start to the finish line; negative until it is reached.
   float finishTime() const { return finishTime_; }
 
@@ -70,5 +72,6 @@ class GameManager : public sg::Component {
   sg::Handle<sg::GameObject> track_;
   float magnetRange_ = 0.0f;
   float finishTime_ = -1.0f;
+  int levelCoins_ = 0;
   std::vector<sg::Handle<sg::GameObject>> coins_;
 };
