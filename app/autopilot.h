@@ -23,6 +23,10 @@ class Autopilot : public FrameDriver {
   // What it looks up in a level, found once per level rather than by name every frame.
   void learnLevel(sg::Runtime& rt);
   RaceAutopilot race_;
+  // Whether the scene in play is a race, decided once per scene.
+  const sg::Scene* scene_ = nullptr;
+  std::string sceneName_;
+  bool inRace_ = false;
   std::string steer_;  // widget held for steering, "" for none
   std::string boost_;
   sg::ObjectId car_;  // the car the level was learnt for; a new car means a new level

@@ -24,10 +24,10 @@ constexpr float kBraking = 5.0f;           // m/s^2 it counts on when braking fo
 
 bool contains(const std::string& s, std::string_view part) { return s.find(part) != std::string::npos; }
 
-void collect(sg::GameObject& o, std::vector<sg::Handle<sg::GameObject>>& coins,
-             std::vector<sg::Handle<sg::GameObject>>& fires) {
+void collect(sg::GameObject& o, std::vector<sg::Handle<sg::GameObject>>& coins, std::vector<sg::Vector3>& fires) {
   if (contains(o.name(), "coin timer")) coins.emplace_back(&o);
-  if (contains(o.name(), "Fire") && o.getComponent<sg::Collider>() != nullptr) fires.emplace_back(&o);
+  if (contains(o.name(), "Fire") && o.getComponent<sg::Collider>() != nullptr)
+    fires.push_back(o.transform().position());
   for (const auto& c : o.children()) collect(*c, coins, fires);
 }
 }  // namespace
@@ -37,11 +37,19 @@ bool RaceAutopilot::applies(sg::Runtime& rt) { return rt.scenes().findObjectOfTy
 void RaceAutopilot::learnLevel(sg::GameObject& track) {
   track_ = track.id();
   route_.clear();
+  turn_.clear();
   coins_.clear();
-  fires_.clear();
+  coinAt_.clear();
+  fireAt_.clear();
   if (sg::GameObject* route = track.findChild("Route"))
     for (const auto& p : route->children()) route_.push_back(p->transform().position());
-  collect(track, coins_, fires_);
+  for (std::size_t k = 0; k + 3 < route_.size(); ++k) {
+    const sg::Vector3 a = route_[k + 1] - route_[k];
+    const sg::Vector3 b = route_[k + 3] - route_[k + 2];
+    turn_.push_back(std::fabs(std::atan2(a.x * b.z - a.z * b.x, a.x * b.x + a.z * b.z)));
+  }
+  collect(track, coins_, fireAt_);
+  for (const auto& c : coins_) coinAt_.push_back(c->transform().position());
   finish_ = route_.empty() ? 0 : route_.size() - 1;
   if (sg::GameObject* finish = track.findChild("FinishLine"))
     finish_ = nearestRoutePoint(finish->transform().position(), true);
@@ -83,7 +91,8 @@ void RaceAutopilot::letGo(sg::Runtime& rt) {
 }
 
 void RaceAutopilot::beforeFrame(sg::Runtime& rt) {
-  GameManager* race = rt.scenes().findObjectOfType<GameManager>();
+  GameManager* race = race_.get();
+  if (race == nullptr) race_ = race = rt.scenes().findObjectOfType<GameManager>();
   sg::GameObject* track = race ? race->track() : nullptr;
   sg::GameObject* vehicle = race ? race->currentVehicle() : nullptr;
   const sg::KitCarController* kit = vehicle ? vehicle->getComponent<sg::KitCarController>() : nullptr;
@@ -97,8 +106,11 @@ void RaceAutopilot::beforeFrame(sg::Runtime& rt) {
     letGo(rt);
     return;
   }
-  const sg::Transform& t = vehicle->transform();
-  const sg::Vector3 pos = t.position();
+  sg::Vector3 pos;
+  sg::Quaternion rot;
+  vehicle->transform().worldPose(pos, rot);
+  const sg::Quaternion toLocal = rot.inverse();
+  const auto localOf = [&](const sg::Vector3& world) { return toLocal * (world - pos); };
   progress_ = nearestRoutePoint(pos, vehicle->id() != vehicle_);
   vehicle_ = vehicle->id();
   const float speed = kit->forwardSpeed;
@@ -117,14 +129,17 @@ void RaceAutopilot::beforeFrame(sg::Runtime& rt) {
     const auto k = progress_ + static_cast<std::size_t>(std::ceil(metres / kRouteSpacing));
     return route_[std::min(route_.size() - 1, k)];
   };
-  sg::Vector3 local = t.inverseTransformPoint(ahead(7.0f + 0.3f * std::max(0.0f, speed)));
+  sg::Vector3 local = localOf(ahead(7.0f + 0.3f * std::max(0.0f, speed)));
 
   // A coin close to the line and ahead: go for it.
   float bestCoin = std::numeric_limits<float>::max();
-  for (const auto& h : coins_) {
-    const sg::GameObject* coin = h.get();
+  const bool magnet = race->magnetRange() > 0.0f;
+  for (std::size_t k = 0; k < coins_.size(); ++k) {
+    const sg::GameObject* coin = coins_[k].get();
     if (coin == nullptr || !coin->activeInHierarchy() || coin->isMarkedForDestroy()) continue;
-    const sg::Vector3 c = t.inverseTransformPoint(coin->transform().position());
+    if (magnet) coinAt_[k] = coin->transform().position();
+    if ((coinAt_[k] - pos).sqrMagnitude() > 400.0f) continue;
+    const sg::Vector3 c = localOf(coinAt_[k]);
     if (c.z < 4.0f || c.z > 20.0f || std::fabs(c.x - local.x * c.z / std::max(1.0f, local.z)) > kCoinReach) continue;
     if (c.z < bestCoin) {
       bestCoin = c.z;
@@ -132,10 +147,9 @@ void RaceAutopilot::beforeFrame(sg::Runtime& rt) {
     }
   }
   // A fire near the line ahead: pass it on the far side.
-  for (const auto& h : fires_) {
-    const sg::GameObject* fire = h.get();
-    if (fire == nullptr) continue;
-    const sg::Vector3 f = t.inverseTransformPoint(fire->transform().position());
+  for (const sg::Vector3& at : fireAt_) {
+    if ((at - pos).sqrMagnitude() > 500.0f) continue;
+    const sg::Vector3 f = localOf(at);
     if (f.z < 0.0f || f.z > 22.0f) continue;
     const float lineX = local.x * f.z / std::max(1.0f, local.z);
     const float gap = lineX - f.x;
@@ -150,11 +164,8 @@ void RaceAutopilot::beforeFrame(sg::Runtime& rt) {
   // which its bend holds, plus what braking from here to there takes off.
   float wanted = kit->topSpeed;
   const float reach = speed * speed / (2.0f * kBraking) + 30.0f;
-  const std::size_t last = route_.size() > 3 ? route_.size() - 3 : 0;
-  for (std::size_t k = progress_; k < last && static_cast<float>(k - progress_) * kRouteSpacing < reach; ++k) {
-    const sg::Vector3 a = route_[k + 1] - route_[k];
-    const sg::Vector3 b = route_[k + 3] - route_[k + 2];
-    const float turn = std::fabs(std::atan2(a.x * b.z - a.z * b.x, a.x * b.x + a.z * b.z));
+  for (std::size_t k = progress_; k < turn_.size() && static_cast<float>(k - progress_) * kRouteSpacing < reach; ++k) {
+    const float turn = turn_[k];
     if (turn < 1e-3f) continue;
     const float radius = 3.0f * kRouteSpacing / turn;
     const float distance = static_cast<float>(k - progress_) * kRouteSpacing;

@@ -8,6 +8,8 @@
 
 #include "platform/core/game_object.h"
 
+class GameManager;
+
 #include "app/scenario.h"
 
 namespace app {
@@ -24,11 +26,14 @@ class RaceAutopilot : public FrameDriver {
   void letGo(sg::Runtime& rt);
   std::size_t nearestRoutePoint(const sg::Vector3& at, bool anywhere) const;
 
-  sg::ObjectId track_;    // the level the route was learnt for
-  sg::ObjectId vehicle_;  // the vehicle driven; a new one (a respawn) looks for its place again
+  sg::Handle<GameManager> race_;  // found once per race scene
+  sg::ObjectId track_;            // the level the route was learnt for
+  sg::ObjectId vehicle_;          // the vehicle driven; a new one (a respawn) looks for its place again
   std::vector<sg::Vector3> route_;
+  std::vector<float> turn_;  // radians the route turns between the segments after each point
   std::vector<sg::Handle<sg::GameObject>> coins_;
-  std::vector<sg::Handle<sg::GameObject>> fires_;
+  std::vector<sg::Vector3> coinAt_;  // where the coins lie (they move only with the magnet)
+  std::vector<sg::Vector3> fireAt_;
   std::size_t progress_ = 0;  // route point the vehicle is nearest to
   std::size_t finish_ = 0;    // route point nearest to the finish line
   bool gas_ = false;

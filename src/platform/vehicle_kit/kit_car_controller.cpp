@@ -66,6 +66,12 @@ SG_COMPONENT(KitCarController) {
       .field("steerAngle", &KitCarController::steerAngle);
 }
 
+Rigidbody* KitCarController::body() const {
+  Rigidbody* rb = body_.get();
+  if (rb == nullptr) body_ = rb = gameObject().getComponent<Rigidbody>();
+  return rb;
+}
+
 WheelCollider* KitCarController::wheel(std::size_t i) const { return i < wheels.size() ? wheels[i].get() : nullptr; }
 
 bool KitCarController::driven(std::size_t i) const {
@@ -153,6 +159,10 @@ void KitCarController::fixedUpdate() {
 }
 
 void KitCarController::update() {
+  // The tyres usually share one parent: its pose is looked up once a frame.
+  const Transform* parent = nullptr;
+  Vector3 parentAt;
+  Quaternion toParent;
   for (std::size_t i = 0; i < 4 && i < wheelMeshes.size(); ++i) {
     WheelCollider* w = wheel(i);
     GameObject* mesh = wheelMeshes[i].get();
@@ -160,8 +170,20 @@ void KitCarController::update() {
     Vector3 p;
     Quaternion q;
     w->getWorldPose(p, q);
-    mesh->transform().setPosition(p);
-    mesh->transform().setRotation(q);
+    Transform& t = mesh->transform();
+    if (t.parent() == nullptr) {
+      t.setPosition(p);
+      t.setRotation(q);
+      continue;
+    }
+    if (t.parent() != parent) {
+      parent = t.parent();
+      Quaternion r;
+      parent->worldPose(parentAt, r);
+      toParent = r.inverse();
+    }
+    t.setLocalPosition(toParent * (p - parentAt));
+    t.setLocalRotation(toParent * q);
   }
 }
 

@@ -64,7 +64,7 @@ class KitCarController : public Component {
   void fixedUpdate() override;
   void update() override;
 
-  Rigidbody* body() const { return gameObject().getComponent<Rigidbody>(); }
+  Rigidbody* body() const;
   // Throttle, brake and steering as the player holds them now.
   void readInput();
 
@@ -72,6 +72,8 @@ class KitCarController : public Component {
   WheelCollider* wheel(std::size_t i) const;
   bool driven(std::size_t i) const;
   void applyAll(float motorPerWheel, float brake);
+
+  mutable Handle<Rigidbody> body_;  // the Rigidbody on this object, found once
 };
 
 }  // namespace sg
