@@ -254,7 +254,7 @@ const std::vector<ScenarioCommand> kCommands = {
     {"pref", 1, 4, "pref set int|float|string KEY VALUE, pref delete-all", "write the store", prefCmd},
     {"device", 2, 2, "device network on|off, device platform android|desktop, device date YYYY-MM-DD", "device state",
      deviceCmd},
-    {"autopilot", 1, 1, "autopilot on|off", "a driver that steers the car through its checkpoints to the finish",
+    {"autopilot", 1, 1, "autopilot on|off", "a driver that steers the stunt car, or the race vehicle, through its checkpoints to the finish",
      autopilotCmd},
     {"expect", 3, 3, "expect TERM OP VALUE", "OP is one of == != < <= > >= contains", expectCmd},
     {"print", 1, 1, "print TERM", "write the term's value to standard output",
