@@ -34,6 +34,7 @@
 
 #include "app/autopilot.h"
 #include "app/host.h"
+#include "bench/drive_bench_support.h"
 #include "bench/physics_recording.h"
 #include "platform/physics/physics_components.h"
 #include "platform/physics/physics_system.h"
@@ -46,12 +47,11 @@
 namespace {
 
 using bench::Call;
+using bench::median;
+using bench::setFrameCounters;
 namespace op = bench::op;
-using Clock = std::chrono::steady_clock;
+using Clock = bench::Clock;
 
-constexpr int kFrames = 600;
-constexpr double kFps = 60.0;
-constexpr double kSimulatedSeconds = kFrames / kFps;
 constexpr int kLevel = 3;
 constexpr float kMinDistance = 60.0f;  // a race that covers less did not really race
 
@@ -326,14 +326,6 @@ void playPlain(PlainBullet& p, const std::vector<Call>& calls, std::size_t from,
 
 // ---- the race ---------------------------------------------------------------------------------
 
-std::unique_ptr<app::Host> makeHost() {
-  app::HostOptions o;
-  o.memoryPrefs = true;
-  o.echoLog = false;
-  o.fps = kFps;
-  return std::make_unique<app::Host>(o);
-}
-
 // A fresh race of the level, the first vehicle, as a player starting it the first time: the
 // scene and its first frame, in which the race starts (the level template is read and built, the
 // vehicle spawned). That is loading, as the bare world's building is, and is not timed.
@@ -344,17 +336,6 @@ bool loadRace(sg::Runtime& rt, std::string* error) {
   if (!rt.scenes().loadNow("GamePlay", error)) return false;
   rt.frame();
   return true;
-}
-
-double drive(sg::Runtime& rt, app::Autopilot& pilot) {
-  Clock::duration inFrames{};
-  for (int k = 0; k < kFrames; ++k) {
-    pilot.beforeFrame(rt);
-    const auto t0 = Clock::now();
-    rt.frame();
-    inFrames += Clock::now() - t0;
-  }
-  return std::chrono::duration<double>(inFrames).count();
 }
 
 struct VehicleState {
@@ -403,7 +384,7 @@ Track trackOf(const std::vector<Call>& calls, sg::BodyId body) {
 Reference recordReference() {
   Reference ref;
   try {
-    auto host = makeHost();
+    auto host = bench::makeHost();
     sg::Runtime& rt = host->runtime();
     auto recorder = std::make_unique<bench::RecordingPhysicsWorld>();
     bench::RecordingPhysicsWorld& recording = *recorder;
@@ -411,7 +392,7 @@ Reference recordReference() {
     if (!loadRace(rt, &ref.error)) return ref;
     const std::size_t raceStarted = recording.callCount();
     app::Autopilot pilot;
-    drive(rt, pilot);
+    bench::drive(rt, pilot);
     const std::optional<VehicleState> end = vehicleState(rt);
     if (!end) {
       ref.error = "the race has no vehicle on the road after the drive";
@@ -439,14 +420,6 @@ const Reference& reference() {
   return ref;
 }
 
-double median(std::vector<double> v) {
-  if (v.empty()) return 0.0;
-  const auto mid = v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2);
-  std::nth_element(v.begin(), mid, v.end());
-  if (v.size() % 2 == 1) return *mid;
-  return (*mid + *std::max_element(v.begin(), mid)) / 2.0;
-}
-
 std::vector<double>& plainRuns() {
   static std::vector<double> s;
   return s;
@@ -454,13 +427,6 @@ std::vector<double>& plainRuns() {
 std::vector<double>& facadeRuns() {
   static std::vector<double> s;
   return s;
-}
-
-void setFrameCounters(benchmark::State& state, double secondsPerRun) {
-  const double ms = secondsPerRun * 1000.0 / kFrames;
-  state.counters["ms_per_frame"] = ms;
-  state.counters["budget_pct"] = 100.0 * ms / (1000.0 / kFps);
-  state.counters["x_realtime"] = kSimulatedSeconds / secondsPerRun;
 }
 
 void BM_RaceLevelBareBullet(benchmark::State& state) {
@@ -485,7 +451,7 @@ void BM_RaceLevelBareBullet(benchmark::State& state) {
     state.ResumeTiming();
     const auto t0 = Clock::now();
     playPlain(*p, ref.calls, ref.firstStep, ref.calls.size(), ref.track, step);
-    runs.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
+    runs.push_back(bench::secondsSince(t0));
     benchmark::DoNotOptimize(p->position(ref.body));
     state.PauseTiming();
     p.reset();
@@ -514,20 +480,7 @@ void BM_RaceLevelFacadeReplay(benchmark::State& state) {
       return;
     }
   }
-  std::vector<double> runs;
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto world = sg::makeBulletPhysicsWorld();
-    bench::replay(*world, ref.calls, 0, ref.firstStep);
-    state.ResumeTiming();
-    const auto t0 = Clock::now();
-    bench::replay(*world, ref.calls, ref.firstStep, ref.calls.size());
-    runs.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
-    benchmark::DoNotOptimize(world->position(ref.body));
-    state.PauseTiming();
-    world.reset();
-    state.ResumeTiming();
-  }
+  const std::vector<double> runs = bench::timeFacadeReplays(state, ref.calls, ref.firstStep, ref.body);
   facadeRuns().insert(facadeRuns().end(), runs.begin(), runs.end());
   setFrameCounters(state, median(runs));
 }
@@ -538,28 +491,15 @@ void BM_RaceLevelFull(benchmark::State& state) {
     state.SkipWithError(ref.error.c_str());
     return;
   }
-  auto host = makeHost();
+  auto host = bench::makeHost();
   sg::Runtime& rt = host->runtime();
-  std::vector<double> runs, framesOnly;
+  bench::DriveTimes times;
   std::optional<VehicleState> end;
-  for (auto _ : state) {
-    state.PauseTiming();
-    std::string error;
-    if (!loadRace(rt, &error)) {
-      state.ResumeTiming();
-      state.SkipWithError(("GamePlay did not load: " + error).c_str());
-      break;
-    }
-    app::Autopilot pilot;
-    state.ResumeTiming();
-    const auto t0 = Clock::now();
-    framesOnly.push_back(drive(rt, pilot));
-    runs.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
-    state.PauseTiming();
-    end = vehicleState(rt);
-    state.ResumeTiming();
-  }
-  if (state.error_occurred()) return;
+  if (!bench::timeGameDrives(
+          state, rt, [&](std::string* error) { return loadRace(rt, error); }, [&] { end = vehicleState(rt); }, times))
+    return;
+  const std::vector<double>& runs = times.runs;
+  const std::vector<double>& framesOnly = times.framesOnly;
   const float gap = end ? (end->position - ref.end).magnitude() : -1.0f;
   if (!end || !(gap <= 0.03f)) {
     state.SkipWithError(("the vehicle ended " + std::to_string(gap) + " m from the reference race").c_str());

@@ -29,6 +29,7 @@
 
 #include "app/autopilot.h"
 #include "app/host.h"
+#include "bench/drive_bench_support.h"
 #include "bench/physics_recording.h"
 #include "platform/physics/physics_components.h"
 #include "platform/physics/physics_system.h"
@@ -40,48 +41,24 @@
 namespace {
 
 using bench::Call;
+using bench::kFrames;
+using bench::median;
 using bench::RecordingPhysicsWorld;
 using bench::replay;
+using bench::setFrameCounters;
 namespace op = bench::op;
-
-constexpr int kFrames = 600;
-constexpr double kFps = 60.0;
-constexpr double kSimulatedSeconds = kFrames / kFps;
-constexpr double kFrameBudgetMs = 1000.0 / kFps;
 // The replayed car must end this close to the recorded one (Bullet is repeatable, so any gap
 // means the replay left something out).
 constexpr float kEndTolerance = 0.03f;
 // A drive that covers less than this did not really drive: the figures would mean nothing.
 constexpr float kMinDistance = 20.0f;
 
-using Clock = std::chrono::steady_clock;
-
 // ---- the game drive -------------------------------------------------------------------------
-
-std::unique_ptr<app::Host> makeHost() {
-  app::HostOptions o;
-  o.memoryPrefs = true;
-  o.echoLog = false;
-  o.fps = kFps;
-  return std::make_unique<app::Host>(o);
-}
 
 // A fresh run of the level, as a player starting it for the first time.
 bool loadLevel(sg::Runtime& rt, std::string* error) {
   rt.prefs().deleteAll();
   return rt.scenes().loadNow("Level1", error);
-}
-
-// Returns the seconds spent in the frames themselves, without the autopilot's share.
-double drive(sg::Runtime& rt, app::Autopilot& pilot) {
-  Clock::duration inFrames{};
-  for (int k = 0; k < kFrames; ++k) {
-    pilot.beforeFrame(rt);
-    const auto t0 = Clock::now();
-    rt.frame();
-    inFrames += Clock::now() - t0;
-  }
-  return std::chrono::duration<double>(inFrames).count();
 }
 
 struct CarState {
@@ -112,7 +89,7 @@ struct Reference {
 Reference recordReference() {
   Reference ref;
   try {
-    auto host = makeHost();
+    auto host = bench::makeHost();
     sg::Runtime& rt = host->runtime();
     auto recorder = std::make_unique<RecordingPhysicsWorld>();
     RecordingPhysicsWorld& recording = *recorder;  // owned by the physics system from here on
@@ -126,7 +103,7 @@ Reference recordReference() {
     }
     ref.carStart = car->transform().position();
     app::Autopilot pilot;
-    drive(rt, pilot);
+    bench::drive(rt, pilot);
     const std::optional<CarState> end = carState(rt);
     if (!end) {
       ref.error = "the car has no physics body after the drive";
@@ -164,23 +141,6 @@ std::vector<double>& bareRunSeconds() {
   return s;
 }
 
-// The figures are taken from the median run: the machine is shared, and a burst of other work
-// during a few runs should not move them.
-double median(std::vector<double> v) {
-  if (v.empty()) return 0.0;
-  const auto mid = v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2);
-  std::nth_element(v.begin(), mid, v.end());
-  if (v.size() % 2 == 1) return *mid;
-  return (*mid + *std::max_element(v.begin(), mid)) / 2.0;
-}
-
-void setFrameCounters(benchmark::State& state, double secondsPerRun) {
-  const double msPerFrame = secondsPerRun * 1000.0 / kFrames;
-  state.counters["ms_per_frame"] = msPerFrame;
-  state.counters["budget_pct"] = 100.0 * msPerFrame / kFrameBudgetMs;  // goal < 1
-  state.counters["x_realtime"] = kSimulatedSeconds / secondsPerRun;    // goal >= 100
-}
-
 // ---- benchmarks -----------------------------------------------------------------------------
 
 void BM_StuntLevelBareBullet(benchmark::State& state) {
@@ -206,20 +166,7 @@ void BM_StuntLevelBareBullet(benchmark::State& state) {
     }
   }
 
-  std::vector<double> runs;
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto world = sg::makeBulletPhysicsWorld();
-    replay(*world, ref.calls, 0, ref.firstStep);
-    state.ResumeTiming();
-    const auto t0 = Clock::now();
-    replay(*world, ref.calls, ref.firstStep, ref.calls.size());
-    runs.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
-    benchmark::DoNotOptimize(world->position(ref.carBody));
-    state.PauseTiming();
-    world.reset();  // teardown is not part of the drive
-    state.ResumeTiming();
-  }
+  const std::vector<double> runs = bench::timeFacadeReplays(state, ref.calls, ref.firstStep, ref.carBody);
   bareRunSeconds().insert(bareRunSeconds().end(), runs.begin(), runs.end());
   setFrameCounters(state, median(runs));
   state.counters["steps"] = static_cast<double>(ref.steps);
@@ -235,34 +182,20 @@ void BM_StuntLevelFull(benchmark::State& state) {
   }
   std::unique_ptr<app::Host> host;
   try {
-    host = makeHost();
+    host = bench::makeHost();
   } catch (const std::exception& e) {
     state.SkipWithError(e.what());
     return;
   }
   sg::Runtime& rt = host->runtime();
 
-  std::vector<double> runs;
-  std::vector<double> framesOnly;  // the same runs without the autopilot's share
+  bench::DriveTimes times;
   std::optional<CarState> end;
-  for (auto _ : state) {
-    state.PauseTiming();
-    std::string error;
-    if (!loadLevel(rt, &error)) {
-      state.ResumeTiming();
-      state.SkipWithError(("Level1 did not load: " + error).c_str());
-      break;
-    }
-    app::Autopilot pilot;
-    state.ResumeTiming();
-    const auto t0 = Clock::now();
-    framesOnly.push_back(drive(rt, pilot));
-    runs.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
-    state.PauseTiming();
-    end = carState(rt);
-    state.ResumeTiming();
-  }
-  if (state.error_occurred()) return;
+  if (!bench::timeGameDrives(
+          state, rt, [&](std::string* error) { return loadLevel(rt, error); }, [&] { end = carState(rt); }, times))
+    return;
+  const std::vector<double>& runs = times.runs;
+  const std::vector<double>& framesOnly = times.framesOnly;
   // Every drive must be the reference one, or the comparison with the bare replay is void.
   const float gap = end ? (end->position - ref.carEnd).magnitude() : -1.0f;
   if (!end || !(gap <= kEndTolerance)) {
