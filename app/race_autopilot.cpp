@@ -15,7 +15,7 @@ namespace app {
 
 namespace {
 constexpr float kFullLockDegrees = 22.0f;  // heading error that gives full joystick deflection
-constexpr float kCoinReach = 3.2f;         // lateral metres it leaves its line for a coin
+constexpr float kCoinReach = 4.0f;         // lateral metres it leaves its line for a coin
 constexpr float kFireClearance = 3.4f;     // lateral metres it keeps from a fire's middle
 constexpr std::size_t kSearchAhead = 12;   // route points searched ahead of the last one
 constexpr float kRouteSpacing = 4.0f;      // metres between route markers
