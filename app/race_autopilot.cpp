@@ -140,7 +140,7 @@ void RaceAutopilot::beforeFrame(sg::Runtime& rt) {
     if (magnet) coinAt_[k] = coin->transform().position();
     if ((coinAt_[k] - pos).sqrMagnitude() > 400.0f) continue;
     const sg::Vector3 c = localOf(coinAt_[k]);
-    if (c.z < 4.0f || c.z > 20.0f || std::fabs(c.x - local.x * c.z / std::max(1.0f, local.z)) > kCoinReach) continue;
+    if (c.z < 8.0f || c.z > 20.0f || std::fabs(c.x - local.x * c.z / std::max(1.0f, local.z)) > kCoinReach) continue;
     if (c.z < bestCoin) {
       bestCoin = c.z;
       local = c;
