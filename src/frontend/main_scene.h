@@ -1,17 +1,11 @@
 #pragma once
-// The main screen of the scene-based front end: the way into the stats garage, and the privacy
-// and rate links.
-#include <string>
-
+// The main screen's way into the scene-based front end (the stats garage), and its privacy and
+// rate links. The links are the game's settings "privacyPolicyLink" and "rateLink" (the store
+// page's address prefix, which the application's package identifier completes).
 #include "platform/core/component.h"
 
 class MainScene : public sg::Component {
  public:
-  // Settings: the privacy-policy document, and the store page prefix that the application's
-  // package identifier completes.
-  std::string privacyPolicyLink = "https://stuntgame.example/privacy-policy";
-  std::string rateLinkPrefix = "https://play.google.com/store/apps/details?id=";
-
   void LoadCarSelection();
   void PrivacyPopUp();
   void RateUS();

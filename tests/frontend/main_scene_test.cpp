@@ -21,11 +21,19 @@ TEST_F(SceneFlow, MainSceneOpensTheStatsGarageAndItsLinks) {
   rt.scenes().registerScene("Front", [](sg::Scene& s) { s.createObject("Main")->addComponent<MainScene>(); });
   ASSERT_TRUE(rt.scenes().loadNow("Front"));
   MainScene* main = rt.scenes().findObjectOfType<MainScene>();
+  // Without the settings there is nothing to open, and the log says which one is missing.
   main->PrivacyPopUp();
-  EXPECT_EQ(rt.device().lastUrl(), main->privacyPolicyLink);
+  main->RateUS();
+  EXPECT_EQ(rt.device().urlsOpened(), 0);
+  EXPECT_NE(rt.log().joined().find("no setting \"privacyPolicyLink\""), std::string::npos);
+  EXPECT_NE(rt.log().joined().find("no setting \"rateLink\""), std::string::npos);
+  rt.settings().set("privacyPolicyLink", "https://example.org/privacy");
+  rt.settings().set("rateLink", "https://store.example/app?id=");
+  main->PrivacyPopUp();
+  EXPECT_EQ(rt.device().lastUrl(), "https://example.org/privacy");
   rt.device().setApplicationIdentifier("com.example.race");
   main->RateUS();
-  EXPECT_EQ(rt.device().lastUrl(), main->rateLinkPrefix + "com.example.race");
+  EXPECT_EQ(rt.device().lastUrl(), "https://store.example/app?id=com.example.race");
   main->LoadCarSelection();
   rt.frame();
   EXPECT_EQ(rt.scenes().activeSceneName(), "CarSelection");

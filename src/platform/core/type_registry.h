@@ -358,6 +358,26 @@ class TypeBuilder {
     return *this;
   }
 
+  // A class-wide enum, stored and read by name like enumField. An empty entry of `names` marks a
+  // value the enum does not define (a gap in its numbering).
+  template <class E>
+  TypeBuilder& staticEnumField(std::string name, E* variable, std::vector<std::string> names) {
+    FieldInfo f;
+    f.name = std::move(name);
+    f.kind = FieldKind::Enum;
+    f.isStatic = true;
+    f.setJson = [variable, names](Component*, const nlohmann::json& j, RefResolver&) {
+      *variable = static_cast<E>(enumIndex(j, names));
+    };
+    f.get = [variable, names](Component*) {
+      const auto k = static_cast<long long>(*variable);
+      return k >= 0 && k < static_cast<long long>(names.size()) && !names[k].empty() ? Value::ofString(names[k])
+                                                                                     : Value::ofInt(k);
+    };
+    info_.fields.push_back(std::move(f));
+    return *this;
+  }
+
   TypeBuilder& method(std::string name, void (T::*fn)()) {
     return add(std::move(name), MethodArg::Kind::None,
                [fn](Component* c, const MethodArg&) { (static_cast<T*>(c)->*fn)(); });
@@ -392,12 +412,13 @@ template <class T>
 int TypeBuilder<T>::enumIndex(const nlohmann::json& j, const std::vector<std::string>& names) {
   if (j.is_number_integer()) {
     const auto k = j.get<long long>();
-    if (k < 0 || k >= static_cast<long long>(names.size())) throw LoadError("enum value out of range");
+    if (k < 0 || k >= static_cast<long long>(names.size()) || names[k].empty())
+      throw LoadError("enum value out of range");
     return static_cast<int>(k);
   }
   if (j.is_string()) {
     for (std::size_t k = 0; k < names.size(); ++k)
-      if (names[k] == j.get<std::string>()) return static_cast<int>(k);
+      if (!names[k].empty() && names[k] == j.get<std::string>()) return static_cast<int>(k);
     throw LoadError("unknown enum value \"" + j.get<std::string>() + "\"");
   }
   throw LoadError("expected an enum name, got " + jsonTypeName(j));

@@ -18,6 +18,7 @@ SG_COMPONENT(ParticleSystem) {
       .method("Stop", &ParticleSystem::stop);
 }
 SG_COMPONENT(Animator) {}
+SG_COMPONENT(TextMesh) { t.field("text", &TextMesh::text); }
 SG_COMPONENT(Renderer) {
   t.field("mainTexture", &Renderer::mainTexture).field("color", &Renderer::color).field("visible", &Renderer::visible);
 }

@@ -55,6 +55,12 @@ class Animator : public Component {
   std::map<std::string, bool, std::less<>> bools_;
 };
 
+// Text shown in the world on a scene object (a 3D text mesh), as opposed to a UI label.
+class TextMesh : public Component {
+ public:
+  std::string text;
+};
+
 class Renderer : public Component {
  public:
   std::string mainTexture;
