@@ -82,18 +82,16 @@ void GameManager::loadTrack() {
     log().line("GameManager: no level templates to load");
     return;
   }
-  std::string error;
-  auto level = assets->loadTemplate(runtime(), levelTemplate(SelectedLevel_), error);
-  if (!level && SelectedLevel_ != 1) {
+  if (!assets->hasTemplate(levelTemplate(SelectedLevel_)) && SelectedLevel_ != 1) {
     // A level number without a template (the next level after the last one): the player gets
     // the first level rather than an empty scene, and the popups see the level being played.
     log().line("GameManager: no level template \"" + levelTemplate(SelectedLevel_) + "\"; starting \"" +
                levelTemplate(1) + "\" instead");
     SelectedLevel_ = 1;
     prefs().setInt(keys::kSelectedLevel, SelectedLevel_);
-    error.clear();
-    level = assets->loadTemplate(runtime(), levelTemplate(SelectedLevel_), error);
   }
+  std::string error;
+  auto level = assets->loadTemplate(runtime(), levelTemplate(SelectedLevel_), error);
   if (!level) {
     log().line("GameManager: " + error);
     return;
@@ -120,13 +118,13 @@ void GameManager::SpawnCar() {
   } else if (sg::GameObject* start = StartPoint.get()) {
     start->transform().worldPose(p, q);
   }
-  if (SelectedCar_ < 0 || SelectedCar_ >= static_cast<int>(Car.size())) {
-    log().line("GameManager: no vehicle " + std::to_string(SelectedCar_) + " in Car; starting vehicle 0 instead");
-    SelectedCar_ = 0;
-  }
   if (Car.empty()) {
     log().line("GameManager: no vehicle templates in Car");
     return;
+  }
+  if (SelectedCar_ < 0 || SelectedCar_ >= static_cast<int>(Car.size())) {
+    log().line("GameManager: no vehicle " + std::to_string(SelectedCar_) + " in Car; starting vehicle 0 instead");
+    SelectedCar_ = 0;
   }
   // Only the heading of the spawn point is kept.
   sg::Quaternion heading(0.0f, q.y, 0.0f, q.w);
