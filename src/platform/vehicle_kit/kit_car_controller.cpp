@@ -17,7 +17,8 @@ constexpr float kReverseBelow = 0.8f;
 // player lets go of both pedals (engine braking).
 constexpr float kHoldBrake = 1.0f;
 constexpr float kEngineBrake = 0.04f;
-constexpr float kDownforceFrom = 2.0f;  // m/s
+constexpr float kDownforceFrom = 2.0f;       // m/s
+constexpr float kReverseTorqueShare = 0.6f;  // of the engine's torque, backing up
 
 // The pedals on screen, class-wide so that a vehicle spawned at run time finds them.
 std::vector<Handle<KitPedal>>& pedals() {
@@ -135,7 +136,7 @@ void KitCarController::fixedUpdate() {
     applyAll(0.0f, brakeTorque * brakeInput);  // braking
   } else if (brakeInput > 0.0f) {
     // Reversing, up to the reverse speed.
-    applyAll(forwardSpeed > -reverseSpeed ? -perWheel * 0.6f * brakeInput : 0.0f, 0.0f);
+    applyAll(forwardSpeed > -reverseSpeed ? -perWheel * kReverseTorqueShare * brakeInput : 0.0f, 0.0f);
   } else if (throttleInput > 0.0f && forwardSpeed < -kReverseBelow) {
     applyAll(0.0f, brakeTorque * throttleInput);  // stop rolling back before driving on
   } else if (throttleInput > 0.0f) {
