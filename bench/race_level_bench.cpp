@@ -11,11 +11,14 @@
 //                           steering applied before each recorded step. No facade, no events.
 //   BM_RaceLevelFacadeReplay the same calls through our physics facade on Bullet (contact and
 //                           trigger events, sweeps, our tyre model), still without components.
-// Plain Bullet's tyres are not ours, so its vehicle drives a little differently; the step count,
-// the bodies and the inputs are the same, and end_gap_m says how far apart the two end.
+// Plain Bullet's tyres are not ours, so left to the inputs alone its vehicle would soon take
+// another line and leave the road; it is put where the recorded vehicle was before each step
+// (see playPlain), and end_gap_m says how far apart the two end. The race start (loading the
+// level template, spawning the vehicle) is setup on both sides and is not timed.
 //
 // Counters, from the median run of each benchmark (the machine is shared):
 //   ratio_to_bare         full / plain Bullet; goal <= 1.10
+//   frames_ratio_to_bare  the same without the autopilot's share (it plays the player)
 //   ratio_to_facade       full / facade replay: what the components add to the physics layer
 //   ms_per_frame, budget_pct (against 16.67 ms), x_realtime (simulated seconds per wall second)
 #include <benchmark/benchmark.h>
