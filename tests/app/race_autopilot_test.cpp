@@ -69,4 +69,13 @@ TEST(RaceAutopilot, FinishesEveryLevelWithEveryVehicleTakingEveryCoin) {
   EXPECT_LT(raceWithAutopilot(3, 4).finishTime, raceWithAutopilot(3, 0).finishTime);
 }
 
+// The same race driven twice is the same race, to the frame.
+TEST(RaceAutopilot, ARaceDrivenTwiceEndsAlike) {
+  const RaceRun a = raceWithAutopilot(4, 2);
+  const RaceRun b = raceWithAutopilot(4, 2);
+  EXPECT_TRUE(a.finished);
+  EXPECT_EQ(a.finishTime, b.finishTime);
+  EXPECT_EQ(a.coins, b.coins);
+}
+
 }  // namespace
