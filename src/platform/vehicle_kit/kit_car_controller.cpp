@@ -108,8 +108,10 @@ void KitCarController::applyAll(float motorPerWheel, float brake) {
   for (std::size_t i = 0; i < 4; ++i) {
     WheelCollider* w = wheel(i);
     if (w == nullptr) continue;
-    w->setMotorTorque(driven(i) ? motorPerWheel : 0.0f);
-    w->setBrakeTorque(brake);
+    // Only changes go to the physics: most steps hold the same pedal.
+    const float motor = driven(i) ? motorPerWheel : 0.0f;
+    if (w->motorTorque() != motor) w->setMotorTorque(motor);
+    if (w->brakeTorque() != brake) w->setBrakeTorque(brake);
   }
 }
 
@@ -117,7 +119,8 @@ void KitCarController::fixedUpdate() {
   Rigidbody* rb = body();
   if (rb == nullptr) return;
   const Vector3 forward = transform().forward();
-  forwardSpeed = dot(rb->velocity(), forward);
+  const Vector3 velocity = rb->velocity();
+  forwardSpeed = dot(velocity, forward);
 
   if (canControl) {
     readInput();
@@ -152,10 +155,10 @@ void KitCarController::fixedUpdate() {
   const float lock = lerp(maxSteerAngle, highSpeedSteerAngle, speedShare);
   steerAngle = moveTowards(steerAngle, steerInput * lock, steerSpeed * time().fixedDeltaTime());
   for (std::size_t i = 0; i < 2; ++i)
-    if (WheelCollider* w = wheel(i)) w->setSteerAngle(steerAngle);
+    if (WheelCollider* w = wheel(i); w != nullptr && w->steerAngle() != steerAngle) w->setSteerAngle(steerAngle);
 
   // Pressed down only when it goes: a force on a vehicle at rest would keep it from settling.
-  const float v = rb->velocity().magnitude();
+  const float v = velocity.magnitude();
   if (downforce > 0.0f && v > kDownforceFrom && !rb->kinematic()) rb->addForce(transform().up() * (-downforce * v * v));
 }
 
