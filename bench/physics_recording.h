@@ -2,8 +2,11 @@
 // Records every call that changes a physics world, so that a benchmark can replay one game drive
 // on a bare world: the same bodies, wheels, wheel inputs, velocity changes, teleports and steps.
 #include <cstddef>
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -92,8 +95,9 @@ using Call = std::variant<op::CreateBody, op::DestroyBody, op::SetPosition, op::
                           op::AddForceAtPosition, op::AddVelocityChange, op::SetShapeEnabled, op::AddWheel,
                           op::SetMotorTorque, op::SetBrakeTorque, op::SetSteerAngle, op::SetGravity, op::Step>;
 
-// Forwards everything to a real Bullet world and writes down every call that changes it. Queries
-// pass straight through: they leave the world as it is.
+// A backend that forwards its raw operations to a real Bullet world and writes down every call
+// that changes it. The shared rules run above it, so what it records is what reached the world.
+// Queries pass straight through: they leave the world as it is.
 class RecordingPhysicsWorld : public sg::PhysicsWorld {
  public:
   RecordingPhysicsWorld() : inner_(sg::makeBulletPhysicsWorld()) {}
@@ -106,123 +110,124 @@ class RecordingPhysicsWorld : public sg::PhysicsWorld {
     return std::move(calls_);
   }
 
-  sg::BodyId createBody(const sg::BodyDesc& desc) override {
+ private:
+  static uint64_t key(sg::BodyId b) { return (static_cast<uint64_t>(b.generation) << 32) | b.index; }
+
+  const BodyState* bodyState(sg::BodyId body) const override {
+    auto it = states_.find(key(body));
+    return it == states_.end() ? nullptr : &it->second;
+  }
+  bool wheelAlive(sg::WheelId wheel) const override { return inner_->isAlive(wheel); }
+
+  sg::BodyId rawCreateBody(const sg::BodyDesc& desc) override {
     const sg::BodyId id = inner_->createBody(desc);
+    states_[key(id)] = BodyState{desc.type, desc.type == sg::BodyDesc::Type::Kinematic, desc.shapes.size()};
     record(op::CreateBody{desc, id});
     return id;
   }
-  void destroyBody(sg::BodyId body) override {
+  void rawDestroyBody(sg::BodyId body) override {
     record(op::DestroyBody{body});
+    states_.erase(key(body));
     inner_->destroyBody(body);
   }
-  bool isAlive(sg::BodyId body) const override { return inner_->isAlive(body); }
-
-  sg::Vector3 position(sg::BodyId body) const override { return inner_->position(body); }
-  sg::Quaternion rotation(sg::BodyId body) const override { return inner_->rotation(body); }
-  void setPosition(sg::BodyId body, const sg::Vector3& p) override {
+  sg::Vector3 rawPosition(sg::BodyId body) const override { return inner_->position(body); }
+  sg::Quaternion rawRotation(sg::BodyId body) const override { return inner_->rotation(body); }
+  void rawSetPosition(sg::BodyId body, const sg::Vector3& p) override {
     record(op::SetPosition{body, p});
     inner_->setPosition(body, p);
   }
-  void setRotation(sg::BodyId body, const sg::Quaternion& q) override {
+  void rawSetRotation(sg::BodyId body, const sg::Quaternion& q) override {
     record(op::SetRotation{body, q});
     inner_->setRotation(body, q);
   }
-
-  sg::Vector3 velocity(sg::BodyId body) const override { return inner_->velocity(body); }
-  void setVelocity(sg::BodyId body, const sg::Vector3& v) override {
+  sg::Vector3 rawVelocity(sg::BodyId body) const override { return inner_->velocity(body); }
+  void rawSetVelocity(sg::BodyId body, const sg::Vector3& v) override {
     record(op::SetVelocity{body, v});
     inner_->setVelocity(body, v);
   }
-  sg::Vector3 angularVelocity(sg::BodyId body) const override { return inner_->angularVelocity(body); }
-  void setAngularVelocity(sg::BodyId body, const sg::Vector3& w) override {
+  sg::Vector3 rawAngularVelocity(sg::BodyId body) const override { return inner_->angularVelocity(body); }
+  void rawSetAngularVelocity(sg::BodyId body, const sg::Vector3& w) override {
     record(op::SetAngularVelocity{body, w});
     inner_->setAngularVelocity(body, w);
   }
-
-  sg::Vector3 centerOfMass(sg::BodyId body) const override { return inner_->centerOfMass(body); }
-  void setCenterOfMass(sg::BodyId body, const sg::Vector3& p) override {
+  sg::Vector3 rawCenterOfMass(sg::BodyId body) const override { return inner_->centerOfMass(body); }
+  void rawSetCenterOfMass(sg::BodyId body, const sg::Vector3& p) override {
     record(op::SetCenterOfMass{body, p});
     inner_->setCenterOfMass(body, p);
   }
-
-  bool isKinematic(sg::BodyId body) const override { return inner_->isKinematic(body); }
-  void setKinematic(sg::BodyId body, bool k) override {
+  void rawSetKinematic(sg::BodyId body, bool k) override {
     record(op::SetKinematic{body, k});
+    states_[key(body)].kinematic = k;
     inner_->setKinematic(body, k);
   }
-  float mass(sg::BodyId body) const override { return inner_->mass(body); }
-
-  void addForce(sg::BodyId body, const sg::Vector3& f) override {
+  float rawMass(sg::BodyId body) const override { return inner_->mass(body); }
+  void rawAddForce(sg::BodyId body, const sg::Vector3& f) override {
     record(op::AddForce{body, f});
     inner_->addForce(body, f);
   }
-  void addForceAtPosition(sg::BodyId body, const sg::Vector3& f, const sg::Vector3& p) override {
+  void rawAddForceAtPosition(sg::BodyId body, const sg::Vector3& f, const sg::Vector3& p) override {
     record(op::AddForceAtPosition{body, f, p});
     inner_->addForceAtPosition(body, f, p);
   }
-  void addVelocityChange(sg::BodyId body, const sg::Vector3& dv) override {
+  void rawAddVelocityChange(sg::BodyId body, const sg::Vector3& dv) override {
     record(op::AddVelocityChange{body, dv});
     inner_->addVelocityChange(body, dv);
   }
-
-  void setShapeEnabled(sg::BodyId body, std::size_t shape, bool enabled) override {
+  void rawSetShapeEnabled(sg::BodyId body, std::size_t shape, bool enabled) override {
     record(op::SetShapeEnabled{body, shape, enabled});
     inner_->setShapeEnabled(body, shape, enabled);
   }
-  bool isShapeEnabled(sg::BodyId body, std::size_t shape) const override { return inner_->isShapeEnabled(body, shape); }
-
-  sg::WheelId addWheel(sg::BodyId body, const sg::WheelDesc& desc) override {
+  bool rawIsShapeEnabled(sg::BodyId body, std::size_t shape) const override {
+    return inner_->isShapeEnabled(body, shape);
+  }
+  sg::WheelId rawAddWheel(sg::BodyId body, const sg::WheelDesc& desc) override {
     const sg::WheelId id = inner_->addWheel(body, desc);
     record(op::AddWheel{body, desc, id});
     return id;
   }
-  bool isAlive(sg::WheelId wheel) const override { return inner_->isAlive(wheel); }
-  void setMotorTorque(sg::WheelId wheel, float t) override {
+  void rawSetMotorTorque(sg::WheelId wheel, float t) override {
     record(op::SetMotorTorque{wheel, t});
     inner_->setMotorTorque(wheel, t);
   }
-  void setBrakeTorque(sg::WheelId wheel, float t) override {
+  void rawSetBrakeTorque(sg::WheelId wheel, float t) override {
     record(op::SetBrakeTorque{wheel, t});
     inner_->setBrakeTorque(wheel, t);
   }
-  void setSteerAngle(sg::WheelId wheel, float d) override {
+  void rawSetSteerAngle(sg::WheelId wheel, float d) override {
     record(op::SetSteerAngle{wheel, d});
     inner_->setSteerAngle(wheel, d);
   }
-  float motorTorque(sg::WheelId wheel) const override { return inner_->motorTorque(wheel); }
-  float brakeTorque(sg::WheelId wheel) const override { return inner_->brakeTorque(wheel); }
-  float steerAngle(sg::WheelId wheel) const override { return inner_->steerAngle(wheel); }
-  bool isGrounded(sg::WheelId wheel) const override { return inner_->isGrounded(wheel); }
-  std::optional<sg::WheelHit> groundHit(sg::WheelId wheel) const override { return inner_->groundHit(wheel); }
-  void wheelWorldPose(sg::WheelId wheel, sg::Vector3& p, sg::Quaternion& q) const override {
+  float rawMotorTorque(sg::WheelId wheel) const override { return inner_->motorTorque(wheel); }
+  float rawBrakeTorque(sg::WheelId wheel) const override { return inner_->brakeTorque(wheel); }
+  float rawSteerAngle(sg::WheelId wheel) const override { return inner_->steerAngle(wheel); }
+  bool rawIsGrounded(sg::WheelId wheel) const override { return inner_->isGrounded(wheel); }
+  std::optional<sg::WheelHit> rawGroundHit(sg::WheelId wheel) const override { return inner_->groundHit(wheel); }
+  void rawWheelWorldPose(sg::WheelId wheel, sg::Vector3& p, sg::Quaternion& q) const override {
     inner_->wheelWorldPose(wheel, p, q);
   }
-  float radius(sg::WheelId wheel) const override { return inner_->radius(wheel); }
-  float suspensionDistance(sg::WheelId wheel) const override { return inner_->suspensionDistance(wheel); }
-
-  std::optional<sg::RayHit> raycast(const sg::Vector3& origin, const sg::Vector3& direction, float maxDistance,
-                                    sg::BodyId ignore, bool hitTriggers) const override {
+  float rawRadius(sg::WheelId wheel) const override { return inner_->radius(wheel); }
+  float rawSuspensionDistance(sg::WheelId wheel) const override { return inner_->suspensionDistance(wheel); }
+  std::optional<sg::RayHit> rawRaycast(const sg::Vector3& origin, const sg::Vector3& direction, float maxDistance,
+                                       sg::BodyId ignore, bool hitTriggers) const override {
     return inner_->raycast(origin, direction, maxDistance, ignore, hitTriggers);
   }
-
-  void step(float dt) override {
+  void rawStep(float dt, std::vector<sg::PhysicsEvent>& events) override {
     record(op::Step{dt});
     inner_->step(dt);
+    events.insert(events.end(), inner_->events().begin(), inner_->events().end());
   }
-  const std::vector<sg::PhysicsEvent>& events() const override { return inner_->events(); }
-
-  sg::Vector3 gravity() const override { return inner_->gravity(); }
-  void setGravity(const sg::Vector3& g) override {
+  sg::Vector3 rawGravity() const override { return inner_->gravity(); }
+  void rawSetGravity(const sg::Vector3& g) override {
     record(op::SetGravity{g});
     inner_->setGravity(g);
   }
 
- private:
   void record(Call call) {
     if (recording_) calls_.push_back(std::move(call));
   }
 
   std::unique_ptr<sg::PhysicsWorld> inner_;
+  std::unordered_map<uint64_t, BodyState> states_;
   std::vector<Call> calls_;
   bool recording_ = true;
 };

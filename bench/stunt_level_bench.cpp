@@ -8,8 +8,13 @@
 // replays that list on a fresh Bullet world, and its setup checks that the replayed car ends
 // where the recorded one did, so both figures measure one and the same simulation.
 //
+// A third benchmark steps the same recorded world on stock Bullet alone: Bullet's own raycast
+// vehicle and default vehicle ray caster, the same wheel inputs, no components.
+//
 // Counters, from the median run of each benchmark (the machine is shared):
-//   overhead_pct         full / bare - 1, in percent; goal <= 10
+//   vs_stock             full / stock Bullet; goal <= 1.0 (our wheel rays are cheaper than Bullet's)
+//   vs_bare              full / bare (our world without the game)
+//   overhead_pct         full / bare - 1, in percent
 //   frames_overhead_pct  the same with the autopilot's own time left out (it plays the player)
 //   autopilot_pct        the autopilot's share of the full drive
 //   ms_per_frame         wall time per 1/60 s frame; budget_pct is that against 16.67 ms, goal < 1
@@ -20,17 +25,22 @@
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
+
+#include <btBulletDynamicsCommon.h>
 
 #include "app/autopilot.h"
 #include "app/host.h"
 #include "bench/drive_bench_support.h"
 #include "bench/physics_recording.h"
+#include "bench/stock_bullet.h"
 #include "platform/physics/physics_components.h"
 #include "platform/physics/physics_system.h"
 #include "platform/physics/physics_world.h"
@@ -41,11 +51,15 @@
 namespace {
 
 using bench::Call;
+using bench::Clock;
+using bench::drive;
 using bench::kFrames;
+using bench::makeHost;
 using bench::median;
 using bench::RecordingPhysicsWorld;
 using bench::replay;
 using bench::setFrameCounters;
+using bench::StockBulletWorld;
 namespace op = bench::op;
 // The replayed car must end this close to the recorded one (Bullet is repeatable, so any gap
 // means the replay left something out).
@@ -89,7 +103,7 @@ struct Reference {
 Reference recordReference() {
   Reference ref;
   try {
-    auto host = bench::makeHost();
+    auto host = makeHost();
     sg::Runtime& rt = host->runtime();
     auto recorder = std::make_unique<RecordingPhysicsWorld>();
     RecordingPhysicsWorld& recording = *recorder;  // owned by the physics system from here on
@@ -103,7 +117,7 @@ Reference recordReference() {
     }
     ref.carStart = car->transform().position();
     app::Autopilot pilot;
-    bench::drive(rt, pilot);
+    drive(rt, pilot);
     const std::optional<CarState> end = carState(rt);
     if (!end) {
       ref.error = "the car has no physics body after the drive";
@@ -134,6 +148,12 @@ const Reference& reference() {
   return ref;
 }
 
+// Seconds of every stock-Bullet replay timed in this process, for the full benchmark's main figure.
+std::vector<double>& stockRunSeconds() {
+  static std::vector<double> s;
+  return s;
+}
+
 // Seconds of every bare replay timed in this process (the library's trial runs too), for the
 // overhead figure of the full benchmark, which runs after it.
 std::vector<double>& bareRunSeconds() {
@@ -142,6 +162,38 @@ std::vector<double>& bareRunSeconds() {
 }
 
 // ---- benchmarks -----------------------------------------------------------------------------
+
+void BM_StuntLevelStockBullet(benchmark::State& state) {
+  const Reference& ref = reference();
+  if (!ref.error.empty()) {
+    state.SkipWithError(ref.error.c_str());
+    return;
+  }
+  std::vector<double> runs;
+  float moved = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto world = std::make_unique<StockBulletWorld>();
+    for (std::size_t k = 0; k < ref.firstStep; ++k) std::visit(*world, ref.calls[k]);
+    const btVector3 start = world->positionOf(ref.carBody);
+    state.ResumeTiming();
+    const auto t0 = Clock::now();
+    for (std::size_t k = ref.firstStep; k < ref.calls.size(); ++k) std::visit(*world, ref.calls[k]);
+    runs.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
+    state.PauseTiming();
+    moved = (world->positionOf(ref.carBody) - start).length();
+    world.reset();
+    state.ResumeTiming();
+  }
+  // The stock car must drive too, or its cost is that of a parked car.
+  if (!(moved >= kMinDistance)) {
+    state.SkipWithError(("the stock-Bullet car moved only " + std::to_string(moved) + " m").c_str());
+    return;
+  }
+  stockRunSeconds().insert(stockRunSeconds().end(), runs.begin(), runs.end());
+  setFrameCounters(state, median(runs));
+  state.counters["drive_m"] = moved;
+}
 
 void BM_StuntLevelBareBullet(benchmark::State& state) {
   const Reference& ref = reference();
@@ -166,7 +218,20 @@ void BM_StuntLevelBareBullet(benchmark::State& state) {
     }
   }
 
-  const std::vector<double> runs = bench::timeFacadeReplays(state, ref.calls, ref.firstStep, ref.carBody);
+  std::vector<double> runs;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto world = sg::makeBulletPhysicsWorld();
+    replay(*world, ref.calls, 0, ref.firstStep);
+    state.ResumeTiming();
+    const auto t0 = Clock::now();
+    replay(*world, ref.calls, ref.firstStep, ref.calls.size());
+    runs.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
+    benchmark::DoNotOptimize(world->position(ref.carBody));
+    state.PauseTiming();
+    world.reset();  // teardown is not part of the drive
+    state.ResumeTiming();
+  }
   bareRunSeconds().insert(bareRunSeconds().end(), runs.begin(), runs.end());
   setFrameCounters(state, median(runs));
   state.counters["steps"] = static_cast<double>(ref.steps);
@@ -182,20 +247,34 @@ void BM_StuntLevelFull(benchmark::State& state) {
   }
   std::unique_ptr<app::Host> host;
   try {
-    host = bench::makeHost();
+    host = makeHost();
   } catch (const std::exception& e) {
     state.SkipWithError(e.what());
     return;
   }
   sg::Runtime& rt = host->runtime();
 
-  bench::DriveTimes times;
+  std::vector<double> runs;
+  std::vector<double> framesOnly;  // the same runs without the autopilot's share
   std::optional<CarState> end;
-  if (!bench::timeGameDrives(
-          state, rt, [&](std::string* error) { return loadLevel(rt, error); }, [&] { end = carState(rt); }, times))
-    return;
-  const std::vector<double>& runs = times.runs;
-  const std::vector<double>& framesOnly = times.framesOnly;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::string error;
+    if (!loadLevel(rt, &error)) {
+      state.ResumeTiming();
+      state.SkipWithError(("Level1 did not load: " + error).c_str());
+      break;
+    }
+    app::Autopilot pilot;
+    state.ResumeTiming();
+    const auto t0 = Clock::now();
+    framesOnly.push_back(drive(rt, pilot));
+    runs.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
+    state.PauseTiming();
+    end = carState(rt);
+    state.ResumeTiming();
+  }
+  if (state.error_occurred()) return;
   // Every drive must be the reference one, or the comparison with the bare replay is void.
   const float gap = end ? (end->position - ref.carEnd).magnitude() : -1.0f;
   if (!end || !(gap <= kEndTolerance)) {
@@ -206,8 +285,14 @@ void BM_StuntLevelFull(benchmark::State& state) {
   const double framesPerRun = median(framesOnly);
   setFrameCounters(state, perRun);
   state.counters["autopilot_pct"] = 100.0 * (1.0 - framesPerRun / perRun);
+  if (!stockRunSeconds().empty()) {
+    const double stockRun = median(stockRunSeconds());
+    state.counters["vs_stock"] = perRun / stockRun;  // goal <= 1.0
+    state.counters["stock_ms_per_frame"] = stockRun * 1000.0 / kFrames;
+  }
   if (!bareRunSeconds().empty()) {
     const double bareRun = median(bareRunSeconds());
+    state.counters["vs_bare"] = perRun / bareRun;
     state.counters["overhead_pct"] = 100.0 * (perRun / bareRun - 1.0);  // goal <= 10
     state.counters["bare_ms_per_frame"] = bareRun * 1000.0 / kFrames;
     // The same without the autopilot, which stands in for the player and is no game code.
@@ -215,7 +300,8 @@ void BM_StuntLevelFull(benchmark::State& state) {
   }
 }
 
-// The bare baseline first: the full benchmark's overhead figure is taken against it.
+// The baselines first: the full benchmark's figures are taken against them.
+BENCHMARK(BM_StuntLevelStockBullet)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_StuntLevelBareBullet)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_StuntLevelFull)->Unit(benchmark::kMillisecond)->UseRealTime();
 

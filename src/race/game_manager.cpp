@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "platform/assets/assets.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
 #include "platform/core/scene_manager.h"
@@ -10,7 +9,7 @@
 #include "platform/math/math_util.h"
 #include "platform/physics/physics_components.h"
 #include "platform/prefs/prefs_store.h"
-#include "platform/runtime/runtime.h"
+#include "platform/core/services.h"
 #include "platform/vehicle_kit/kit_camera.h"
 #include "platform/vehicle_kit/kit_car_controller.h"
 #include "progress/prefs_keys.h"
@@ -76,13 +75,10 @@ void GameManager::start() {
 }
 
 void GameManager::loadTrack() {
-  sg::Assets* assets = runtime().assets();
+  sg::Services& services = this->services();
   sg::Scene* scene = gameObject().scene();
-  if (assets == nullptr || scene == nullptr) {
-    log().line("GameManager: no level templates to load");
-    return;
-  }
-  if (!assets->hasTemplate(levelTemplate(SelectedLevel_)) && SelectedLevel_ != 1) {
+  if (scene == nullptr) return;
+  if (!services.hasTemplate(levelTemplate(SelectedLevel_)) && SelectedLevel_ != 1) {
     // A level number without a template (the next level after the last one): the player gets
     // the first level rather than an empty scene, and the popups see the level being played.
     log().line("GameManager: no level template \"" + levelTemplate(SelectedLevel_) + "\"; starting \"" +
@@ -91,7 +87,7 @@ void GameManager::loadTrack() {
     prefs().setInt(keys::kSelectedLevel, SelectedLevel_);
   }
   std::string error;
-  auto level = assets->loadTemplate(runtime(), levelTemplate(SelectedLevel_), error);
+  auto level = services.loadTemplate(levelTemplate(SelectedLevel_), error);
   if (!level) {
     log().line("GameManager: " + error);
     return;

@@ -3,12 +3,11 @@
 #include <string>
 
 #include "ads/ad_caller.h"
-#include "platform/assets/assets.h"
 #include "platform/core/scene_manager.h"
 #include "platform/core/time.h"
 #include "platform/core/type_registry.h"
 #include "platform/prefs/prefs_store.h"
-#include "platform/runtime/runtime.h"
+#include "platform/core/services.h"
 #include "platform/vehicle_kit/kit_camera.h"
 #include "progress/prefs_keys.h"
 
@@ -48,8 +47,7 @@ void GameUiController::ActiveGameCompletePopUp() {
   const int level = prefs().getInt(keys::kSelectedLevel, 0);
   prefs().setInt(keys::unlockLevel(level), keys::kUnlockedMarker);
   // After the last level there is nothing to go on to.
-  const sg::Assets* assets = runtime().assets();
-  show(NextLevelButton, assets != nullptr && assets->hasTemplate("Level " + std::to_string(level + 1)));
+  show(NextLevelButton, services().hasTemplate("Level " + std::to_string(level + 1)));
   show(GameCompletMenu, true);
 }
 
