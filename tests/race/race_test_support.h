@@ -54,11 +54,13 @@ struct RaceFixture : ::testing::Test {
   // A static trigger volume named and tagged as a level's objects are, around the vehicle.
   sg::GameObject* volumeAtVehicle(const std::string& name, const std::string& tag = "Untagged") {
     sg::GameObject* o = rt().scenes().activeScene()->createObject(name);
+    o->setActive(false);  // set up before the physics sees it
     o->setTag(tag);
     o->transform().setPosition(vehicle()->transform().position() + sg::Vector3(0, 0.5f, 0));
     auto* box = o->addComponent<sg::BoxCollider>();
     box->size = {4, 3, 6};
     box->isTrigger = true;
+    o->setActive(true);
     return o;
   }
 };

@@ -191,8 +191,7 @@ TEST(KitCarController, AtTopSpeedAThinGateIsNeverSkipped) {
   const float z0 = d.v->transform().position().z;
   for (int k = 0; k < 10; ++k) {
     // Gates 5 cm thick, 13.3 m apart: nowhere near one step's travel (0.74 m) in line.
-    sg::GameObject* g = d.w.ground("Gate" + std::to_string(k), {0, 1.0f, z0 + 30.0f + 13.3f * k}, {20, 4, 0.05f});
-    g->getComponent<sg::BoxCollider>()->isTrigger = true;
+    d.w.ground("Gate" + std::to_string(k), {0, 1.0f, z0 + 30.0f + 13.3f * k}, {20, 4, 0.05f}, "Untagged", true);
   }
   d.rt().frames(250);
   ASSERT_GT(d.v->transform().position().z, z0 + 30.0f + 13.3f * 9);

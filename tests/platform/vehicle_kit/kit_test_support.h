@@ -32,12 +32,17 @@ struct KitWorld {
   }
   Runtime& rt() { return host->runtime(); }
 
-  // A static box whose top face is at `top`.
-  GameObject* ground(const std::string& name, Vector3 centre, Vector3 size, const std::string& tag = "Untagged") {
+  // A static box (a trigger volume when asked); its collider is set up before it is switched on.
+  GameObject* ground(const std::string& name, Vector3 centre, Vector3 size, const std::string& tag = "Untagged",
+                     bool trigger = false) {
     GameObject* g = scene->createObject(name);
+    g->setActive(false);
     g->setTag(tag);
     g->transform().setPosition(centre);
-    g->addComponent<BoxCollider>()->size = size;
+    auto* box = g->addComponent<BoxCollider>();
+    box->size = size;
+    box->isTrigger = trigger;
+    g->setActive(true);
     return g;
   }
 
