@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/core/type_registry.h"
+#include "platform/render/render.h"
 #include "platform/vehicle_kit/kit_test_support.h"
 
 namespace {
@@ -49,6 +50,33 @@ struct Drive {
     return kit->forwardSpeed;
   }
 };
+
+// What the race relies on in every vehicle template: the kit car on a rigid body with four
+// wheels, the contact watcher on the object with the colliders, and the fire child.
+TEST(KitCarController, EveryRaceVehicleHasWhatTheRaceUses) {
+  KitWorld w;
+  for (const char* car : {"Car1", "Car2", "Car3", "Car4", "Car5"}) {
+    SCOPED_TRACE(car);
+    sg::GameObject* v = w.vehicle(car, {0, 1, 0});
+    ASSERT_NE(v, nullptr);
+    const auto* kit = v->getComponent<sg::KitCarController>();
+    ASSERT_NE(kit, nullptr);
+    EXPECT_FALSE(kit->canControl);
+    EXPECT_NE(kit->body(), nullptr);
+    for (const auto& wheel : kit->wheels) EXPECT_NE(wheel.get(), nullptr);
+    EXPECT_NE(v->getComponent<sg::Collider>(), nullptr);
+    const sg::TypeInfo* watcher = sg::TypeRegistry::instance().find("PlayerCollider");
+    ASSERT_NE(watcher, nullptr);
+    EXPECT_NE(v->getComponent(*watcher), nullptr);
+    sg::GameObject* fire = nullptr;
+    for (const auto& c : v->children())
+      if (c->name() == "CarFire") fire = c.get();
+    ASSERT_NE(fire, nullptr);
+    const auto* fx = fire->getComponent<sg::ParticleSystem>();
+    ASSERT_NE(fx, nullptr);
+    EXPECT_FALSE(fx->isPlaying());  // it starts only in a fire
+  }
+}
 
 TEST(KitCarController, DrivesOnlyWithTheDrivePermission) {
   Drive d("Car1");
