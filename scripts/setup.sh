@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the game needs to build and test (only what is missing).
 set -euo pipefail
+# clang and its runtime libraries (libFuzzer, the sanitizers): the clang build and the fuzz targets.
 packages=(g++ cmake make pkg-config libgtest-dev libgmock-dev googletest libbenchmark-dev libbullet-dev
-          libsqlite3-dev nlohmann-json3-dev)
+          libsqlite3-dev nlohmann-json3-dev clang libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
