@@ -341,8 +341,8 @@ const std::vector<ScenarioCommand> kCommands = {
     {"pref", 1, 4, "pref set int|float|string KEY VALUE, pref delete-all", "write the store", prefCmd},
     {"device", 2, 2, "device network on|off, device platform android|desktop, device date YYYY-MM-DD", "device state",
      deviceCmd},
-    {"autopilot", 1, 1, "autopilot on|off", "a driver that steers the car through its checkpoints to the finish",
-     autopilotCmd},
+    {"autopilot", 1, 1, "autopilot on|off",
+     "a driver that steers the stunt car, or the race vehicle, through its checkpoints to the finish", autopilotCmd},
     {"ads", 3, 5,
      "ads first interstitial|rewarded ready|unready, ads first interstitial|rewarded fail \"MESSAGE\", "
      "ads first rewarded pay AMOUNT TYPE, ads first rewarded close, ads second default|rewarded ready|unready, "

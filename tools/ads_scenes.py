@@ -69,7 +69,7 @@ def menu_links_and_sound(root="MenuPrompts"):
     return [
         call("MoreGamesLink", root, "MainMenuButtons", "MoreGames"),
         call("RateUsButton", root, "MainMenuButtons", "RateUsPanelOpen"),
-        call("PrivacyPolicy", root, "MainMenuButtons", "PrivacyPolicyLink"),
+        call("PrivacyPolicyLink", root, "MainMenuButtons", "PrivacyPolicyLink"),
         obj("sound-ON", [comp("Image", sprite="sound_on")]),
         call("SoundOff", root, "MainMenuButtons", "SoundHandle", "1"),
         call("SoundOn", root, "MainMenuButtons", "SoundHandle", "2"),

@@ -2,6 +2,7 @@
 // Device services the game reaches: quit, browser, screen, network, platform and the local date.
 // Toasts are Android's: see platform/android.
 #include <string>
+#include <utility>
 
 namespace sg {
 
@@ -37,6 +38,9 @@ class Device {
   void setNetworkReachable(bool on) { network_ = on; }
   DevicePlatform platform() const { return platform_; }
   void setPlatform(DevicePlatform p) { platform_ = p; }
+  // The application's package identifier, as the platform reports it.
+  const std::string& applicationIdentifier() const { return applicationId_; }
+  void setApplicationIdentifier(std::string id) { applicationId_ = std::move(id); }
   int screenWidth() const { return 1280; }
   int screenHeight() const { return 720; }
 
@@ -48,6 +52,7 @@ class Device {
   LocalDate date_;
   bool network_ = true;
   DevicePlatform platform_ = DevicePlatform::Desktop;
+  std::string applicationId_ = "com.stuntgame.carstunts";
 };
 
 }  // namespace sg
