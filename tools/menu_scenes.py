@@ -229,8 +229,8 @@ def showroom():
             "carSelection", uiCamera="ShowroomGarage/ShowroomCamera",
             buttonRenders=["ShowroomGarage/%s" % n for n in names], buttonTexture=["button_up", "button_down"],
             buyButton="ShowroomGarage/buycar", playButton="ShowroomGarage/play", buyPopUp="ShowroomBuyPopUp",
-            # Play leads on to the level panel, and from there into a level.
-            loadingLevelObj="LevelSelection", menuObj="MainMenu", unSufficentCoinsPopUp="ShowroomUnsufficentCoins",
+            # Play shows the showroom's own loading screen, which starts the race.
+            loadingLevelObj="ShowroomLoading", menuObj="MainMenu", unSufficentCoinsPopUp="ShowroomUnsufficentCoins",
             carMeshObjs=["ShowroomGarage/Cars/Car%d" % k for k in range(6)], headingText="ShowroomGarage/Heading",
             carSpeedDisplayText="ShowroomGarage/Speed", carPriceDisplayText="ShowroomGarage/Price")], [
             # Its own camera (not the main camera), looking along +Z at the vehicle stand.
@@ -248,6 +248,11 @@ def showroom():
         confirmation("ShowroomBuyPopUp", "ShowroomBuyPopUp", "Buy this car?", showroomParent="ShowroomGarage",
                      buyPopUpParent="ShowroomBuyPopUp"),
         not_enough_coins("ShowroomUnsufficentCoins", "ShowroomGarage", "Not enough coins for this car"),
+        # The wheel spins as on the menu's loading panel; the checkpoint race loads 1 s after it shows.
+        obj("ShowroomLoading", [comp("LoadingRotation", LoadinBg="ShowroomLoading/LoadingBg"), comp("loadScene")], [
+            obj("LoadingBg", [comp("Image", sprite="loading_wheel")]),
+            text("LoadingText", "Loading..."),
+        ], active=False),
     ]
 
 
