@@ -5,6 +5,7 @@
 #include "platform/assets/assets.h"
 #include "platform/physics/physics_system.h"
 #include "platform/prefs/prefs_store.h"
+#include "platform/render/scene_renderer.h"
 
 namespace app {
 
@@ -29,6 +30,29 @@ Host::Host(const HostOptions& o) {
   rt.scenes().setSceneList(std::move(list));
   rt.setAssets(std::move(assets));
   rt.setPhysics(sg::makePhysicsSystem(rt));
+  rt.device().setScreenSize(o.screenWidth, o.screenHeight);
+  rt.device().setScreenshotDir(o.screenshotDir);
+  sg::installScreenCapture(rt, [this](int w, int h, sg::RgbaImage& out, std::string& error) {
+    return picture(w, h, out, error);
+  });
+}
+
+Host::~Host() {
+  // The scenes go before the renderer that may still hold their meshes.
+  runtime_.reset();
+  renderer_.reset();
+}
+
+bool Host::picture(int width, int height, sg::RgbaImage& out, std::string& error) {
+  if (!renderer_) renderer_ = std::make_unique<sg::OffscreenRenderer>();
+  sg::Runtime& rt = *runtime_;
+  return renderer_->picture(rt.scenes(), rt.time().realtimeSinceStartup(), width, height, out, error);
+}
+
+bool Host::writePicture(const std::string& path, int scale, std::string& error) {
+  return sg::writeScreenPng(*runtime_, [this](int w, int h, sg::RgbaImage& out, std::string& e) {
+    return picture(w, h, out, e);
+  }, path, scale, error);
 }
 
 bool Host::start(std::string* error) {

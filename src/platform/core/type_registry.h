@@ -340,19 +340,22 @@ class TypeBuilder {
     return *this;
   }
 
-  // An enum stored by name in scene files and read as its name by scripts.
+  // An enum stored by name in scene files and read as its name by scripts. `names` are the
+  // values from `first` on, one apart; a number in a scene file is the value itself.
   template <class E, class C>
   requires std::is_base_of_v<C, T> TypeBuilder& enumField(std::string name, E C::*member,
-                                                          std::vector<std::string> names) {
+                                                          std::vector<std::string> names, int first = 0) {
     FieldInfo f;
     f.name = std::move(name);
     f.kind = FieldKind::Enum;
-    f.setJson = [member, names](Component* c, const nlohmann::json& j, RefResolver&) {
-      static_cast<T*>(c)->*member = static_cast<E>(enumIndex(j, names));
+    f.setJson = [member, names, first](Component* c, const nlohmann::json& j, RefResolver&) {
+      static_cast<T*>(c)->*member = static_cast<E>(first + enumIndex(j, names, first));
     };
-    f.get = [member, names](Component* c) {
-      const auto k = static_cast<std::size_t>(static_cast<T*>(c)->*member);
-      return k < names.size() ? Value::ofString(names[k]) : Value::ofInt(static_cast<long long>(k));
+    f.get = [member, names, first](Component* c) {
+      const long long v = static_cast<long long>(static_cast<T*>(c)->*member);
+      const long long k = v - first;
+      return k >= 0 && k < static_cast<long long>(names.size()) ? Value::ofString(names[static_cast<std::size_t>(k)])
+                                                                 : Value::ofInt(v);
     };
     info_.fields.push_back(std::move(f));
     return *this;
@@ -380,7 +383,7 @@ class TypeBuilder {
   }
 
  private:
-  static int enumIndex(const nlohmann::json& j, const std::vector<std::string>& names);
+  static int enumIndex(const nlohmann::json& j, const std::vector<std::string>& names, int first);
   TypeBuilder& add(std::string name, MethodArg::Kind takes, std::function<void(Component*, const MethodArg&)> fn) {
     info_.methods.push_back(MethodInfo{std::move(name), takes, std::move(fn)});
     return *this;
@@ -389,9 +392,9 @@ class TypeBuilder {
 };
 
 template <class T>
-int TypeBuilder<T>::enumIndex(const nlohmann::json& j, const std::vector<std::string>& names) {
+int TypeBuilder<T>::enumIndex(const nlohmann::json& j, const std::vector<std::string>& names, int first) {
   if (j.is_number_integer()) {
-    const auto k = j.get<long long>();
+    const auto k = j.get<long long>() - first;
     if (k < 0 || k >= static_cast<long long>(names.size())) throw LoadError("enum value out of range");
     return static_cast<int>(k);
   }

@@ -14,12 +14,20 @@ SG_COMPONENT(Camera) { t.field("fieldOfView", &Camera::fieldOfView).field("nearC
 SG_COMPONENT(ParticleSystem) {
   t.field("emissionEnabled", &ParticleSystem::emissionEnabled)
       .field("playOnAwake", &ParticleSystem::playOnAwake)
+      .field("color", &ParticleSystem::color)
+      .field("size", &ParticleSystem::size)
       .method("Play", &ParticleSystem::play)
       .method("Stop", &ParticleSystem::stop);
 }
 SG_COMPONENT(Animator) {}
 SG_COMPONENT(Renderer) {
-  t.field("mainTexture", &Renderer::mainTexture).field("color", &Renderer::color).field("visible", &Renderer::visible);
+  t.field("mainTexture", &Renderer::mainTexture)
+      .field("color", &Renderer::color)
+      .field("visible", &Renderer::visible)
+      .field("mesh", &Renderer::mesh);
+}
+SG_COMPONENT(TextMesh) {
+  t.field("text", &TextMesh::text).field("characterSize", &TextMesh::characterSize).field("color", &TextMesh::color);
 }
 
 Camera* Camera::main(SceneManager& scenes) {

@@ -34,6 +34,8 @@ class ParticleSystem : public Component {
  public:
   bool emissionEnabled = true;
   bool playOnAwake = true;
+  Vector3 color{1.0f, 0.55f, 0.15f};  // drawn as glowing puffs of this colour
+  float size = 0.5f;                  // metres across a fresh puff
 
   void onEnable() override;
   void onDisable() override;
@@ -55,11 +57,23 @@ class Animator : public Component {
   std::map<std::string, bool, std::less<>> bools_;
 };
 
+// How an object looks. `mesh` names a built-in shape ("Cube", "Cylinder" along X, "Sphere")
+// sized by the object's scale; empty, the object's own colliders are drawn in `color`. Objects
+// without a renderer show their solid colliders in a plain grey.
 class Renderer : public Component {
  public:
   std::string mainTexture;
   Vector3 color = Vector3::one();  // r, g, b in 0..1
   bool visible = true;
+  std::string mesh;
+};
+
+// A label standing in the 3D world, read from the object's back (facing along its forward).
+class TextMesh : public Component {
+ public:
+  std::string text;
+  float characterSize = 1.0f;  // metres per line
+  Vector3 color = Vector3::one();
 };
 
 }  // namespace sg

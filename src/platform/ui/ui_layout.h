@@ -1,0 +1,64 @@
+#pragma once
+// Where each widget of the loaded scenes sits on the screen, for drawing and for pointer hits.
+// Drawing order is the scene order, depth first: a later widget is drawn over an earlier one.
+#include "platform/core/game_object.h"
+#include "platform/core/scene_manager.h"
+
+namespace sg {
+
+struct ScreenRect {
+  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // pixels, origin bottom left
+  float width() const { return x1 - x0; }
+  float height() const { return y1 - y0; }
+  bool contains(float x, float y) const { return x >= x0 && x < x1 && y >= y0 && y < y1; }
+};
+
+// Widget sizes follow the screen: 1 at the 1280x720 reference.
+float uiScale(int screenWidth, int screenHeight);
+
+// An object that shows something on the screen's 2D layer (label, image, button, sprite) or has
+// a rectangle of its own.
+bool isWidget(const GameObject& o);
+
+class UiLayout {
+ public:
+  UiLayout(int screenWidth, int screenHeight) : w_(screenWidth), h_(screenHeight), scale_(uiScale(w_, h_)) {}
+
+  // Calls fn(object, rect) for every active widget of the loaded scenes, back to front.
+  template <class Fn>
+  void visit(SceneManager& scenes, Fn&& fn) const {
+    const ScreenRect screen{0, 0, static_cast<float>(w_), static_cast<float>(h_)};
+    if (Scene* active = scenes.activeScene()) visitList(active->roots(), screen, fn);
+    visitList(scenes.persistentScene().roots(), screen, fn);
+  }
+
+  // The topmost active widget under a screen point that takes the pointer (a button, or an
+  // image: pointer-down widgets and the joystick are images), or nullptr.
+  GameObject* widgetAt(SceneManager& scenes, float x, float y) const;
+  // The rectangle of one widget (its parents' layout included).
+  ScreenRect rectOf(const GameObject& o) const;
+
+ private:
+  template <class Fn>
+  void visitList(const std::vector<std::unique_ptr<GameObject>>& list, const ScreenRect& parent, Fn& fn) const {
+    int autoCount = 0;
+    for (const auto& c : list)
+      if (c->activeInHierarchy() && isAutoPlaced(*c)) ++autoCount;
+    int autoIndex = 0;
+    for (const auto& c : list) {
+      if (!c->activeInHierarchy()) continue;
+      const bool placed = isAutoPlaced(*c);
+      const ScreenRect r = place(*c, parent, placed ? autoIndex : 0, autoCount);
+      if (placed) ++autoIndex;
+      if (isWidget(*c)) fn(*c, r);
+      visitList(c->children(), r, fn);
+    }
+  }
+  static bool isAutoPlaced(const GameObject& o);
+  ScreenRect place(const GameObject& o, const ScreenRect& parent, int autoIndex, int autoCount) const;
+
+  int w_, h_;
+  float scale_;
+};
+
+}  // namespace sg
