@@ -49,6 +49,8 @@ bool Host::picture(int width, int height, sg::RgbaImage& out, std::string& error
   return renderer_->picture(rt.scenes(), rt.time().realtimeSinceStartup(), width, height, out, error);
 }
 
+bool Host::rendererStarted() const { return renderer_ && renderer_->started(); }
+
 bool Host::writePicture(const std::string& path, int scale, std::string& error) {
   return sg::writeScreenPng(*runtime_, [this](int w, int h, sg::RgbaImage& out, std::string& e) {
     return picture(w, h, out, e);

@@ -33,6 +33,8 @@ class Host {
   // picture, so a run that takes none never touches it.
   bool picture(int width, int height, sg::RgbaImage& out, std::string& error);
   bool writePicture(const std::string& path, int scale, std::string& error);
+  // Whether GL has been started (only a picture starts it).
+  bool rendererStarted() const;
   // Boots the scene at list position 0.
   bool start(std::string* error = nullptr);
 

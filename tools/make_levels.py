@@ -66,11 +66,13 @@ def car_template():
                 "steerCurve": [[0, 0, 0, 0.04], [25, 1, 0.04, 0]], "speedBoostChange": 0.1}},
             {"type": "CarRayControl", "fields": {"Playeranimator": "Car/Model", "hitParticlePrefab": "HitSparks"}},
             {"type": "CarTweek", "fields": {"limit": 12}},
-            # The body is drawn from its collider box.
-            look([0.85, 0.12, 0.10]),
+            # Drawn by its parts below, not as its collider box.
+            look(visible=False),
         ],
         "children": [
             {"name": "COM", "position": [0, -0.25, 0.1]},
+            {"name": "Body", "position": [0, 0.32, 0], "scale": [1.55, 0.55, 4.0], "components": [
+                look([0.85, 0.12, 0.10], "Cube")]},
             # The cabin.
             {"name": "Model", "position": [0, 0.8, -0.35], "scale": [1.5, 0.45, 2.0], "components": [
                 {"type": "Animator"},
@@ -262,13 +264,16 @@ def level_objects(course, camera):
     return objs
 
 
-def rect(anchor, lo, hi, anchor_max=None):
+def rect(anchor, lo, hi, anchor_max=None, pivot=None):
     """A widget's place: anchored at `anchor` of its parent (0..1, bottom left 0,0), corners
     `lo` and `hi` pixels from there at the 1280x720 reference screen."""
     a = list(anchor) + [0]
     b = list(anchor_max if anchor_max else anchor) + [0]
-    return {"type": "RectTransform", "fields": {"anchorMin": a, "anchorMax": b,
-                                                "offsetMin": list(lo) + [0], "offsetMax": list(hi) + [0]}}
+    r = {"type": "RectTransform", "fields": {"anchorMin": a, "anchorMax": b,
+                                             "offsetMin": list(lo) + [0], "offsetMax": list(hi) + [0]}}
+    if pivot:
+        r["fields"]["pivot"] = list(pivot) + [0]
+    return r
 
 
 def pad(color, alpha=0.55):
@@ -303,8 +308,9 @@ def driver_input():
 
 def speedometer():
     return {"name": "Speedometer", "components": [{"type": "SpeedoMeter", "fields": {
-        "needle": "Speedometer/Needle", "speedMutlipler": 3.6, "carGoingspeed": 0, "carRigidBody": "Car"}}],
-        "children": [{"name": "Needle", "components": [rect((0.5, 0), (-6, 20), (6, 110)), pad([1, 0.3, 0.2], 0.9)]}]}
+        "needle": "Speedometer/Needle", "speedMutlipler": 3.6, "carGoingspeed": 0, "carRigidBody": "Car"}},
+        rect((0.5, 0), (-120, 10), (120, 130)), pad([0.05, 0.05, 0.07], 0.5)],
+        "children": [{"name": "Needle", "components": [rect((0.5, 0), (-4, 20), (4, 120), pivot=(0.5, 0)), pad([1, 0.3, 0.2], 0.95)]}]}
 
 
 def camera(kind):

@@ -261,10 +261,16 @@ class Builder {
 
   // ---- 2D layer ----
 
-  void quad(float x0, float y0, float x1, float y1, Rgba c) {
+  void quad(float x0, float y0, float x1, float y1, Rgba c) { turnedQuad(x0, y0, x1, y1, c, 0, 0, 0, 1); }
+
+  // A fill turned by the angle whose cosine and sine are given, about the point px, py.
+  void turnedQuad(float x0, float y0, float x1, float y1, Rgba c, float px, float py, float sn, float cs) {
     const float u = font_.solidU(), v = font_.solidV();
     const float xs[4] = {x0, x1, x1, x0}, ys[4] = {y0, y0, y1, y1};
-    for (int k : {0, 1, 2, 0, 2, 3}) out_.ui.push_back(UiVertex{xs[k], ys[k], u, v, c});
+    for (int k : {0, 1, 2, 0, 2, 3}) {
+      const float dx = xs[k] - px, dy = ys[k] - py;
+      out_.ui.push_back(UiVertex{px + dx * cs - dy * sn, py + dx * sn + dy * cs, u, v, c});
+    }
   }
 
   void text(std::string_view t, const ScreenRect& r, float size, Rgba c, TextAlign align) {
@@ -293,7 +299,16 @@ class Builder {
     const auto* image = o.getComponent<Image>();
     if (image && image->isActiveAndEnabled()) {
       const float x1 = r.x0 + r.width() * std::clamp(image->fillAmount, 0.0f, 1.0f);
-      if (x1 > r.x0) quad(r.x0, r.y0, x1, r.y1, darker(rgb(image->color, image->alpha), look));
+      const Rgba c = darker(rgb(image->color, image->alpha), look);
+      const float roll = o.transform().localEulerAngles().z;
+      const auto* rt = o.getComponent<RectTransform>();
+      if (x1 > r.x0 && roll != 0.0f && rt) {
+        const float a = roll * 3.14159265f / 180.0f;
+        turnedQuad(r.x0, r.y0, x1, r.y1, c, r.x0 + rt->pivot.x * r.width(), r.y0 + rt->pivot.y * r.height(),
+                   std::sin(a), std::cos(a));
+      } else if (x1 > r.x0) {
+        quad(r.x0, r.y0, x1, r.y1, c);
+      }
     } else if (buttonOn) {
       // A button the scene gives no picture still shows as one.
       quad(r.x0, r.y0, r.x1, r.y1, darker(Rgba{0.93f, 0.93f, 0.95f, 0.95f}, look));

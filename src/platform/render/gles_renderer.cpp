@@ -239,8 +239,10 @@ struct GlesRenderer::Impl {
     glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, data);
   }
 
+  // Attribute pointers capture the buffer bound when they are set: stream first.
   void flatLayout(bool world) {
     glBindVertexArray(dynVao);
+    glBindBuffer(GL_ARRAY_BUFFER, dynVbo);
     const GLsizei stride = world ? sizeof(WorldVertex) : sizeof(UiVertex);
     const int posCount = world ? 3 : 2;
     for (GLuint k = 0; k < 4; ++k) glDisableVertexAttribArray(k);
@@ -367,16 +369,16 @@ void GlesRenderer::draw(const FrameData& f) {
   glUniform1i(im.flatAtlas, 0);
   if (f.hasCamera && !f.worldText.empty()) {
     glUniformMatrix4fv(im.flatMatrix, 1, GL_FALSE, viewProj.m);
-    im.flatLayout(true);
     im.stream(f.worldText.data(), static_cast<GLsizeiptr>(f.worldText.size() * sizeof(WorldVertex)));
+    im.flatLayout(true);
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(f.worldText.size()));
   }
   glDisable(GL_DEPTH_TEST);
   if (!f.ui.empty()) {
     const Mat4 ortho = Mat4::ortho(static_cast<float>(f.width), static_cast<float>(f.height));
     glUniformMatrix4fv(im.flatMatrix, 1, GL_FALSE, ortho.m);
-    im.flatLayout(false);
     im.stream(f.ui.data(), static_cast<GLsizeiptr>(f.ui.size() * sizeof(UiVertex)));
+    im.flatLayout(false);
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(f.ui.size()));
   }
   glDepthMask(GL_TRUE);

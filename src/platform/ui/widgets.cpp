@@ -81,7 +81,8 @@ SG_COMPONENT(RectTransform) {
   t.field("anchorMin", &RectTransform::anchorMin)
       .field("anchorMax", &RectTransform::anchorMax)
       .field("offsetMin", &RectTransform::offsetMin)
-      .field("offsetMax", &RectTransform::offsetMax);
+      .field("offsetMax", &RectTransform::offsetMax)
+      .field("pivot", &RectTransform::pivot);
 }
 SG_COMPONENT(Text) {
   t.field("text", &Text::text)

@@ -14,13 +14,15 @@ namespace sg {
 // Where a widget sits on the screen: the anchors are fractions of the parent widget's rectangle
 // (or the screen's; 0,0 is the bottom left), the offsets are pixels at the 1280x720 reference
 // screen, scaled with the screen, added to the anchored corners. A widget without one is laid
-// out in a column with its siblings that have none.
+// out in a column with its siblings that have none. A rotated widget (a speedometer needle)
+// turns about its pivot, a fraction of its own rectangle.
 class RectTransform : public Component {
  public:
   Vector3 anchorMin{0.5f, 0.5f, 0.0f};
   Vector3 anchorMax{0.5f, 0.5f, 0.0f};
   Vector3 offsetMin{-100.0f, -30.0f, 0.0f};
   Vector3 offsetMax{100.0f, 30.0f, 0.0f};
+  Vector3 pivot{0.5f, 0.5f, 0.0f};
 };
 
 enum class TextAlign { Left, Center, Right };
