@@ -1,5 +1,6 @@
 #pragma once
 // The audio service: the clip library, the global listener volume and what was played.
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -16,10 +17,13 @@ class Audio {
   void setListenerVolume(float v) { volume_ = v; }
 
   // Every one-shot goes through here so tools can see the game's sounds.
-  void notePlayed(const AudioClip& clip) {
+  void notePlayed(const AudioClip& clip, float volume = 1.0f) {
     lastPlayed_ = clip.name;
     ++played_;
+    if (oneShotListener_) oneShotListener_(clip, volume);
   }
+  // The sound device hears every one-shot as it is played.
+  void setOneShotListener(std::function<void(const AudioClip&, float volume)> fn) { oneShotListener_ = std::move(fn); }
   const std::string& lastPlayed() const { return lastPlayed_; }
   int playedCount() const { return played_; }
 
@@ -28,6 +32,7 @@ class Audio {
   float volume_ = 1.0f;
   std::string lastPlayed_;
   int played_ = 0;
+  std::function<void(const AudioClip&, float)> oneShotListener_;
 };
 
 }  // namespace sg
