@@ -52,9 +52,8 @@ struct ScreenShotKey : ::testing::Test {
     o.screenHeight = height;
     host = std::make_unique<app::Host>(o);
     sg::Runtime& rt = host->runtime();
-    rt.scenes().registerScene("Shots", [this](sg::Scene& s) {
-      key = s.createObject("ScreenShot")->addComponent<takeScreenShot>();
-    });
+    rt.scenes().registerScene(
+        "Shots", [this](sg::Scene& s) { key = s.createObject("ScreenShot")->addComponent<takeScreenShot>(); });
     ASSERT_TRUE(rt.scenes().loadNow("Shots"));
     rt.frame();
   }

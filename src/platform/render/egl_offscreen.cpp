@@ -32,8 +32,7 @@ std::unique_ptr<EglOffscreen> EglOffscreen::create(std::string& error) {
     error = "EGL cannot bind OpenGL ES";
     return nullptr;
   }
-  const EGLint configAttribs[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_ES3_BIT, EGL_SURFACE_TYPE, EGL_PBUFFER_BIT,
-                                  EGL_NONE};
+  const EGLint configAttribs[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_ES3_BIT, EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_NONE};
   EGLConfig config = nullptr;
   EGLint count = 0;
   if (!eglChooseConfig(dpy, configAttribs, &config, 1, &count) || count < 1) config = nullptr;
@@ -52,13 +51,12 @@ std::unique_ptr<EglOffscreen> EglOffscreen::create(std::string& error) {
   return self;
 }
 
+// The display stays initialised for the rest of the process: it is one per process anyway, and
+// terminating it would unload Mesa's driver only for the next picture to load it again.
 EglOffscreen::~EglOffscreen() {
-  if (!display_) return;
-  if (context_) {
-    eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-    eglDestroyContext(display_, context_);
-  }
-  eglTerminate(display_);
+  if (!display_ || !context_) return;
+  eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+  eglDestroyContext(display_, context_);
 }
 
 bool EglOffscreen::makeCurrent() { return eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, context_); }

@@ -23,20 +23,18 @@ bool Font::load(const std::string& ttfPath, std::string& error) {
   }
   std::vector<uint8_t> atlas(static_cast<std::size_t>(kAtlasWidth) * kAtlasHeight);
   stbtt_bakedchar chars[95];
-  if (stbtt_BakeFontBitmap(data.data(), 0, kBakedPixels, atlas.data(), kAtlasWidth, kAtlasHeight, 32, 95, chars) <=
-      0) {
+  if (stbtt_BakeFontBitmap(data.data(), 0, kBakedPixels, atlas.data(), kAtlasWidth, kAtlasHeight, 32, 95, chars) <= 0) {
     error = "the glyphs of " + ttfPath + " do not fit the atlas";
     return false;
   }
   for (int k = 0; k < 95; ++k)
-    baked_[k] = Baked{chars[k].x0, chars[k].y0, chars[k].x1, chars[k].y1, chars[k].xoff, chars[k].yoff,
-                      chars[k].xadvance};
+    baked_[k] =
+        Baked{chars[k].x0, chars[k].y0, chars[k].x1, chars[k].y1, chars[k].xoff, chars[k].yoff, chars[k].xadvance};
   int asc = 0, desc = 0, gap = 0;
   stbtt_GetFontVMetrics(&info, &asc, &desc, &gap);
   const float em = stbtt_ScaleForPixelHeight(&info, 1.0f);
   ascent_ = static_cast<float>(asc) * em;
   descent_ = static_cast<float>(desc) * em;
-  atlas[0] = 255;  // the solid texel for plain fills (the baker leaves a 1-texel border free)
   atlas_ = std::move(atlas);
   return true;
 }

@@ -22,10 +22,10 @@ class Font {
 
   bool load(const std::string& ttfPath, std::string& error);
   bool loaded() const { return !atlas_.empty(); }
-  // One byte of coverage per atlas texel; texel 0,0 is solid, for plain fills.
+  // One byte of coverage per atlas texel.
   const std::vector<uint8_t>& atlas() const { return atlas_; }
-  float solidU() const { return 0.5f / kAtlasWidth; }
-  float solidV() const { return 0.5f / kAtlasHeight; }
+  // The texture coordinate of plain fills: outside the atlas, so the shader leaves it alone.
+  static constexpr float kSolidUv = -1.0f;
 
   // Width of a line of text at `px` pixels per em-height.
   float width(std::string_view text, float px) const;
@@ -39,8 +39,8 @@ class Font {
       const Baked& b = glyph(ch);
       if (b.x1 > b.x0) {
         const float left = x + b.xoff * k, top = baseline - b.yoff * k;
-        emit(GlyphQuad{left, top - static_cast<float>(b.y1 - b.y0) * k, left + static_cast<float>(b.x1 - b.x0) * k,
-                       top, b.x0 / float(kAtlasWidth), b.y1 / float(kAtlasHeight), b.x1 / float(kAtlasWidth),
+        emit(GlyphQuad{left, top - static_cast<float>(b.y1 - b.y0) * k, left + static_cast<float>(b.x1 - b.x0) * k, top,
+                       b.x0 / float(kAtlasWidth), b.y1 / float(kAtlasHeight), b.x1 / float(kAtlasWidth),
                        b.y0 / float(kAtlasHeight)});
       }
       x += b.xadvance * k;
@@ -52,9 +52,7 @@ class Font {
     unsigned short x0, y0, x1, y1;
     float xoff, yoff, xadvance;
   };
-  const Baked& glyph(unsigned char ch) const {
-    return baked_[(ch >= 32 && ch < 127) ? ch - 32 : '?' - 32];
-  }
+  const Baked& glyph(unsigned char ch) const { return baked_[(ch >= 32 && ch < 127) ? ch - 32 : '?' - 32]; }
   std::vector<uint8_t> atlas_;
   Baked baked_[95] = {};
   float ascent_ = 0.8f, descent_ = -0.2f;  // per pixel of size

@@ -129,6 +129,7 @@ class Builder {
     const UiLayout layout(out_.width, out_.height);
     scale_ = uiScale(out_.width, out_.height);
     layout.visit(scenes_, [this](GameObject& o, const ScreenRect& r) { widget(o, r); });
+    flush();
   }
 
  private:
@@ -265,12 +266,44 @@ class Builder {
 
   // A fill turned by the angle whose cosine and sine are given, about the point px, py.
   void turnedQuad(float x0, float y0, float x1, float y1, Rgba c, float px, float py, float sn, float cs) {
-    const float u = font_.solidU(), v = font_.solidV();
+    const float u = Font::kSolidUv, v = Font::kSolidUv;
     const float xs[4] = {x0, x1, x1, x0}, ys[4] = {y0, y0, y1, y1};
+    ScreenRect box{1e30f, 1e30f, -1e30f, -1e30f};
+    UiVertex q[6];
+    int n = 0;
     for (int k : {0, 1, 2, 0, 2, 3}) {
       const float dx = xs[k] - px, dy = ys[k] - py;
-      out_.ui.push_back(UiVertex{px + dx * cs - dy * sn, py + dx * sn + dy * cs, u, v, c});
+      q[n] = UiVertex{px + dx * cs - dy * sn, py + dx * sn + dy * cs, u, v, c};
+      box = ScreenRect{std::min(box.x0, q[n].x), std::min(box.y0, q[n].y), std::max(box.x1, q[n].x),
+                       std::max(box.y1, q[n].y)};
+      ++n;
     }
+    // A fill over glyphs still waiting must come after them.
+    if (overlaps(box, glyphBox_)) flush();
+    solids_.insert(solids_.end(), q, q + 6);
+  }
+
+  static bool overlaps(const ScreenRect& a, const ScreenRect& b) {
+    return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+  }
+
+  void glyphQuad(const GlyphQuad& g, Rgba c) {
+    const float xs[4] = {g.x0, g.x1, g.x1, g.x0}, ys[4] = {g.y0, g.y0, g.y1, g.y1};
+    const float us[4] = {g.u0, g.u1, g.u1, g.u0}, vs[4] = {g.v0, g.v0, g.v1, g.v1};
+    for (int k : {0, 1, 2, 0, 2, 3}) glyphs_.push_back(UiVertex{xs[k], ys[k], us[k], vs[k], c});
+    glyphBox_ = ScreenRect{std::min(glyphBox_.x0, g.x0), std::min(glyphBox_.y0, g.y0), std::max(glyphBox_.x1, g.x1),
+                           std::max(glyphBox_.y1, g.y1)};
+  }
+
+  // The fills gathered so far, then the glyphs over them.
+  void flush() {
+    for (auto* list : {&solids_, &glyphs_}) {
+      if (list->empty()) continue;
+      out_.uiRuns.push_back(UiRun{out_.ui.size(), list->size(), list == &glyphs_});
+      out_.ui.insert(out_.ui.end(), list->begin(), list->end());
+      list->clear();
+    }
+    glyphBox_ = kNoBox;
   }
 
   void text(std::string_view t, const ScreenRect& r, float size, Rgba c, TextAlign align) {
@@ -285,11 +318,7 @@ class Builder {
     if (align == TextAlign::Center) x = (r.x0 + r.x1 - tw) * 0.5f;
     if (align == TextAlign::Right) x = r.x1 - tw;
     const float base = (r.y0 + r.y1) * 0.5f - (font_.ascent(px) + font_.descent(px)) * 0.5f;
-    font_.layout(t, px, x, base, [&](const GlyphQuad& g) {
-      const float xs[4] = {g.x0, g.x1, g.x1, g.x0}, ys[4] = {g.y0, g.y0, g.y1, g.y1};
-      const float us[4] = {g.u0, g.u1, g.u1, g.u0}, vs[4] = {g.v0, g.v0, g.v1, g.v1};
-      for (int k : {0, 1, 2, 0, 2, 3}) out_.ui.push_back(UiVertex{xs[k], ys[k], us[k], vs[k], c});
-    });
+    font_.layout(t, px, x, base, [&](const GlyphQuad& g) { glyphQuad(g, c); });
   }
 
   void widget(GameObject& o, const ScreenRect& r) {
@@ -319,7 +348,7 @@ class Builder {
       // The knob follows the pull.
       const float k = std::min(r.width(), r.height()) * 0.22f;
       const float cx = (r.x0 + r.x1) * 0.5f + (stick->held() ? stick->input().getAxis(Joystick::kAxis) : 0.0f) *
-                                                   std::min(stick->range * scale_, r.width() * 0.5f);
+                                                  std::min(stick->range * scale_, r.width() * 0.5f);
       const float cy = (r.y0 + r.y1) * 0.5f;
       quad(cx - k, cy - k, cx + k, cy + k, Rgba{0.15f, 0.15f, 0.18f, 0.85f});
     }
@@ -331,11 +360,16 @@ class Builder {
     }
   }
 
+  static constexpr ScreenRect kNoBox{1e30f, 1e30f, -1e30f, -1e30f};
+
   SceneManager& scenes_;
   const Font& font_;
   float seconds_;
   FrameData& out_;
   float scale_ = 1;
+  std::vector<UiVertex>& solids_ = out_.uiSolidsScratch;
+  std::vector<UiVertex>& glyphs_ = out_.uiGlyphsScratch;
+  ScreenRect glyphBox_ = kNoBox;
 };
 
 }  // namespace

@@ -50,6 +50,12 @@ struct WorldVertex {
   Rgba color;
 };
 
+// A stretch of the 2D layer drawn in one call: plain fills, or glyphs from the atlas.
+struct UiRun {
+  std::size_t first = 0, count = 0;
+  bool glyphs = false;
+};
+
 struct FrameData {
   int width = 0, height = 0;
   bool hasCamera = false;
@@ -59,9 +65,15 @@ struct FrameData {
   std::vector<MeshDraw> meshes;
   std::vector<Billboard> particles;
   std::vector<WorldVertex> worldText;
+  // The 2D layer in drawing order, in runs. Fills and glyphs are gathered into as few runs as
+  // keep every overlap in order: a fill moves before earlier glyphs only when it covers none.
   std::vector<UiVertex> ui;
+  std::vector<UiRun> uiRuns;
+  // The builder's own working lists, kept here for their capacity.
+  std::vector<UiVertex> uiSolidsScratch, uiGlyphsScratch;
 
   void clear() {
+    uiRuns.clear();
     hasCamera = false;
     meshes.clear();
     particles.clear();

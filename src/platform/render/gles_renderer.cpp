@@ -26,14 +26,19 @@ precision highp float;
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 uniform mat4 uViewProj;
-uniform mat4 uModel;
-uniform mat3 uNormal;
+// One upload a shape: the model matrix's columns with the colour in their unused fourth row,
+// then the normal matrix's columns.
+uniform vec4 uDraw[7];
 out vec3 vNormal;
 out vec3 vWorld;
+flat out vec4 vColor;
 void main() {
-  vec4 w = uModel * vec4(aPos, 1.0);
+  mat4 model = mat4(vec4(uDraw[0].xyz, 0.0), vec4(uDraw[1].xyz, 0.0), vec4(uDraw[2].xyz, 0.0),
+                    vec4(uDraw[3].xyz, 1.0));
+  vec4 w = model * vec4(aPos, 1.0);
   vWorld = w.xyz;
-  vNormal = uNormal * aNormal;
+  vNormal = mat3(uDraw[4].xyz, uDraw[5].xyz, uDraw[6].xyz) * aNormal;
+  vColor = vec4(uDraw[0].w, uDraw[1].w, uDraw[2].w, uDraw[3].w);
   gl_Position = uViewProj * w;
 }
 )";
@@ -43,7 +48,7 @@ const char* kMeshFs = R"(#version 300 es
 precision highp float;
 in vec3 vNormal;
 in vec3 vWorld;
-uniform vec4 uColor;
+flat in vec4 vColor;
 uniform vec3 uSun;
 uniform vec3 uEye;
 uniform vec3 uSky;
@@ -52,10 +57,10 @@ void main() {
   vec3 n = normalize(vNormal);
   float sun = max(dot(n, -uSun), 0.0);
   float fill = 0.5 + 0.5 * n.y;
-  vec3 lit = uColor.rgb * (0.28 + 0.62 * sun + 0.18 * fill);
+  vec3 lit = vColor.rgb * (0.28 + 0.62 * sun + 0.18 * fill);
   float d = length(vWorld - uEye);
   float haze = clamp((d - 120.0) / 500.0, 0.0, 0.75);
-  fragColor = vec4(mix(lit, uSky, haze), uColor.a);
+  fragColor = vec4(mix(lit, uSky, haze), vColor.a);
 }
 )";
 
@@ -91,7 +96,7 @@ void main() {
 }
 )";
 
-// Glyphs and plain fills: the atlas's coverage times the vertex colour.
+// Glyphs: the atlas's coverage times the vertex colour.
 const char* kFlatVs = R"(#version 300 es
 precision highp float;
 layout(location = 0) in vec3 aPos;
@@ -115,6 +120,28 @@ uniform sampler2D uAtlas;
 out vec4 fragColor;
 void main() {
   fragColor = vec4(vColor.rgb, vColor.a * texture(uAtlas, vUv).r);
+}
+)";
+
+// Plain fills of the 2D layer, most of its pixels: no atlas.
+const char* kFillVs = R"(#version 300 es
+precision highp float;
+layout(location = 0) in vec3 aPos;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uMatrix;
+out vec4 vColor;
+void main() {
+  vColor = aColor;
+  gl_Position = uMatrix * vec4(aPos, 1.0);
+}
+)";
+
+const char* kFillFs = R"(#version 300 es
+precision highp float;
+in vec4 vColor;
+out vec4 fragColor;
+void main() {
+  fragColor = vColor;
 }
 )";
 
@@ -198,15 +225,15 @@ struct PuffVertex {
 }  // namespace
 
 struct GlesRenderer::Impl {
-  GLuint meshProgram = 0, puffProgram = 0, flatProgram = 0;
-  GLint uViewProj = -1, uModel = -1, uNormal = -1, uColor = -1, uSun = -1, uEye = -1, uSky = -1;
+  GLuint meshProgram = 0, puffProgram = 0, flatProgram = 0, fillProgram = 0;
+  GLint fillMatrix = -1;
+  GLint uViewProj = -1, uDraw = -1, uSun = -1, uEye = -1, uSky = -1;
   GLint puffViewProj = -1, puffRight = -1, puffUp = -1;
   GLint flatMatrix = -1, flatAtlas = -1;
   GpuMesh builtin[kBuiltinMeshCount];
   std::unordered_map<uint64_t, GpuMesh> colliderMeshes;
   GLuint atlas = 0;
   GLuint dynVao = 0, dynVbo = 0;  // streamed each frame: puffs, labels, the 2D layer
-  GLsizeiptr dynCapacity = 0;
   std::vector<PuffVertex> puffs;
   std::vector<float> scratch;
 
@@ -216,7 +243,7 @@ struct GlesRenderer::Impl {
     if (atlas) glDeleteTextures(1, &atlas);
     if (dynVbo) glDeleteBuffers(1, &dynVbo);
     if (dynVao) glDeleteVertexArrays(1, &dynVao);
-    for (GLuint p : {meshProgram, puffProgram, flatProgram})
+    for (GLuint p : {meshProgram, puffProgram, flatProgram, fillProgram})
       if (p) glDeleteProgram(p);
   }
 
@@ -229,14 +256,11 @@ struct GlesRenderer::Impl {
     return &colliderMeshes.emplace(key(id), upload(scratch)).first->second;
   }
 
-  // Streams `bytes` into the shared dynamic buffer, growing it only when a frame needs more.
+  // Streams `bytes` into the shared dynamic buffer. The store is given up and taken anew each
+  // time, so the driver never waits for a draw that still reads the old contents.
   void stream(const void* data, GLsizeiptr bytes) {
     glBindBuffer(GL_ARRAY_BUFFER, dynVbo);
-    if (bytes > dynCapacity) {
-      dynCapacity = bytes * 2;
-      glBufferData(GL_ARRAY_BUFFER, dynCapacity, nullptr, GL_STREAM_DRAW);
-    }
-    glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, data);
+    glBufferData(GL_ARRAY_BUFFER, bytes, data, GL_STREAM_DRAW);
   }
 
   // Attribute pointers capture the buffer bound when they are set: stream first.
@@ -263,11 +287,11 @@ bool GlesRenderer::init(const Font& font, std::string& error) {
   im->meshProgram = link(kMeshVs, kMeshFs, error);
   im->puffProgram = im->meshProgram ? link(kPuffVs, kPuffFs, error) : 0;
   im->flatProgram = im->puffProgram ? link(kFlatVs, kFlatFs, error) : 0;
-  if (!im->flatProgram) return false;
+  im->fillProgram = im->flatProgram ? link(kFillVs, kFillFs, error) : 0;
+  if (!im->fillProgram) return false;
+  im->fillMatrix = glGetUniformLocation(im->fillProgram, "uMatrix");
   im->uViewProj = glGetUniformLocation(im->meshProgram, "uViewProj");
-  im->uModel = glGetUniformLocation(im->meshProgram, "uModel");
-  im->uNormal = glGetUniformLocation(im->meshProgram, "uNormal");
-  im->uColor = glGetUniformLocation(im->meshProgram, "uColor");
+  im->uDraw = glGetUniformLocation(im->meshProgram, "uDraw");
   im->uSun = glGetUniformLocation(im->meshProgram, "uSun");
   im->uEye = glGetUniformLocation(im->meshProgram, "uEye");
   im->uSky = glGetUniformLocation(im->meshProgram, "uSky");
@@ -316,8 +340,8 @@ void GlesRenderer::draw(const FrameData& f) {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
   const float aspect = f.height > 0 ? static_cast<float>(f.width) / static_cast<float>(f.height) : 1.0f;
-  const Mat4 viewProj = Mat4::perspective(f.fieldOfView, aspect, f.nearClip, 1500.0f) *
-                        Mat4::view(f.eye, f.cameraRotation);
+  const Mat4 viewProj =
+      Mat4::perspective(f.fieldOfView, aspect, f.nearClip, 1500.0f) * Mat4::view(f.eye, f.cameraRotation);
   if (f.hasCamera && !f.meshes.empty()) {
     glUseProgram(im.meshProgram);
     glUniformMatrix4fv(im.uViewProj, 1, GL_FALSE, viewProj.m);
@@ -330,9 +354,14 @@ void GlesRenderer::draw(const FrameData& f) {
       const GpuMesh* m = d.collider.isNull() ? &im.builtin[d.builtin] : im.colliderMesh(d.collider);
       if (!m || m->count == 0) continue;
       glBindVertexArray(m->vao);
-      glUniformMatrix4fv(im.uModel, 1, GL_FALSE, d.model.m);
-      glUniformMatrix3fv(im.uNormal, 1, GL_FALSE, d.normal);
-      glUniform4f(im.uColor, d.color.r, d.color.g, d.color.b, d.color.a);
+      float u[28];
+      for (int k = 0; k < 16; ++k) u[k] = d.model.m[k];
+      u[3] = d.color.r, u[7] = d.color.g, u[11] = d.color.b, u[15] = d.color.a;
+      for (int col = 0; col < 3; ++col) {
+        for (int row = 0; row < 3; ++row) u[16 + col * 4 + row] = d.normal[col * 3 + row];
+        u[16 + col * 4 + 3] = 0;
+      }
+      glUniform4fv(im.uDraw, 7, u);
       glDrawArrays(GL_TRIANGLES, 0, m->count);
     }
   }
@@ -377,9 +406,14 @@ void GlesRenderer::draw(const FrameData& f) {
   if (!f.ui.empty()) {
     const Mat4 ortho = Mat4::ortho(static_cast<float>(f.width), static_cast<float>(f.height));
     glUniformMatrix4fv(im.flatMatrix, 1, GL_FALSE, ortho.m);
+    glUseProgram(im.fillProgram);
+    glUniformMatrix4fv(im.fillMatrix, 1, GL_FALSE, ortho.m);
     im.stream(f.ui.data(), static_cast<GLsizeiptr>(f.ui.size() * sizeof(UiVertex)));
     im.flatLayout(false);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(f.ui.size()));
+    for (const UiRun& run : f.uiRuns) {
+      glUseProgram(run.glyphs ? im.flatProgram : im.fillProgram);
+      glDrawArrays(GL_TRIANGLES, static_cast<GLint>(run.first), static_cast<GLsizei>(run.count));
+    }
   }
   glDepthMask(GL_TRUE);
   glBindVertexArray(0);

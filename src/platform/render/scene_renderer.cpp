@@ -5,9 +5,7 @@
 
 namespace sg {
 
-bool SceneRenderer::init(std::string& error) {
-  return font_.load(Font::kDefaultPath, error) && gl_.init(font_, error);
-}
+bool SceneRenderer::init(std::string& error) { return font_.load(Font::kDefaultPath, error) && gl_.init(font_, error); }
 
 void SceneRenderer::drawScreen(SceneManager& scenes, float seconds, int width, int height) {
   buildFrame(scenes, font_, width, height, seconds, frame_);
@@ -64,12 +62,12 @@ bool writeScreenPng(Runtime& rt, const PictureFn& picture, const std::string& pa
 }
 
 void installScreenCapture(Runtime& rt, PictureFn picture) {
-  rt.device().setCaptureHandler([&rt, picture = std::move(picture)](const std::string& path, int scale,
-                                                                    std::string& error) {
-    const bool ok = writeScreenPng(rt, picture, path, scale, error);
-    if (!ok) rt.log().line("screenshot not written: " + path + ": " + error);
-    return ok;
-  });
+  rt.device().setCaptureHandler(
+      [&rt, picture = std::move(picture)](const std::string& path, int scale, std::string& error) {
+        const bool ok = writeScreenPng(rt, picture, path, scale, error);
+        if (!ok) rt.log().line("screenshot not written: " + path + ": " + error);
+        return ok;
+      });
 }
 
 }  // namespace sg

@@ -1,8 +1,11 @@
 #include "platform/window/game_window.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
+#include <link.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/core/scene_manager.h"
 #include "platform/input/input.h"
@@ -57,6 +60,21 @@ Key keyOf(SDL_Keycode k) {
   }
 }
 
+// SDL unloads the GL driver with the last window; its allocations would then be reported at exit
+// from modules without names. Keeping the driver's libraries loaded lets a leak checker name
+// (and its suppressions match) them.
+void pinGlDriver() {
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void*) {
+        const char* n = info->dlpi_name;
+        if (n && (std::strstr(n, "_dri.so") || std::strstr(n, "libEGL_mesa") || std::strstr(n, "libGLX_mesa") ||
+                  std::strstr(n, "libgallium") || std::strstr(n, "libLLVM")))
+          dlopen(n, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        return 0;
+      },
+      nullptr);
+}
+
 void setButtonPressed(Runtime& rt, const std::string& name, bool on) {
   if (name.empty()) return;
   if (GameObject* o = rt.scenes().find(name))
@@ -90,6 +108,7 @@ std::unique_ptr<GameWindow> GameWindow::open(const std::string& title, int width
     error = "SDL (" + driverName() + ") cannot make an OpenGL ES 3.0 context: " + SDL_GetError();
     return nullptr;
   }
+  pinGlDriver();
   // The game paces itself at 60 frames a second, whatever the display's rate.
   SDL_GL_SetSwapInterval(0);
   SDL_GL_GetDrawableSize(w->sdl_->window, &w->width_, &w->height_);

@@ -62,6 +62,7 @@ TEST_F(LevelFrame, ShowsTheTrackTheNitrousBarAndThePausePanel) {
   const uint8_t* sky = at(img, 400, 150);
   EXPECT_GT(sky[2], 200);
   EXPECT_GT(sky[2], sky[0] + 40);
+  const int skyBlue = sky[2];
   // The nitrous bar, full at the start: bright blue along its whole length.
   for (int x : {870, 1000, 1150}) {
     const uint8_t* bar = at(img, x, 45);
@@ -83,7 +84,7 @@ TEST_F(LevelFrame, ShowsTheTrackTheNitrousBarAndThePausePanel) {
   host->runtime().queueClick("Pause");
   host->runtime().frame();
   const sg::RgbaImage paused = picture();
-  EXPECT_LT(at(paused, 400, 150)[2], sky[2] / 2 + 10) << "the sky seen through the panel";
+  EXPECT_LT(at(paused, 400, 150)[2], skyBlue / 2 + 10) << "the sky seen through the panel";
   EXPECT_GT(at(paused, 400, 150)[2], 20);
 }
 
