@@ -1,6 +1,8 @@
 #include "app/demo.h"
 
+#include <functional>
 #include <ostream>
+#include <sstream>
 #include <stdexcept>
 
 #include "app/autopilot.h"
@@ -14,6 +16,8 @@ namespace app {
 namespace {
 
 constexpr double kLevelTimeLimitSeconds = 240.0;
+// Longest wait for a screen the menu should reach (the splash takes 2 s, a level load 4.5 s).
+constexpr double kScreenWaitSeconds = 10.0;
 
 struct LevelResult {
   bool finished = false;
@@ -22,7 +26,6 @@ struct LevelResult {
   int chancesLeft = 0;
   int coinsPaid = 0;
   float bestTime = 0.0f;
-  int respawns = 0;
 };
 
 bool visible(const sg::Handle<sg::GameObject>& h) {
@@ -30,35 +33,80 @@ bool visible(const sg::Handle<sg::GameObject>& h) {
   return o && o->activeInHierarchy();
 }
 
-LevelResult playLevel(Host& host, const std::string& level) {
-  sg::Runtime& rt = host.runtime();
-  LevelResult r;
-  const int coinsBefore = rt.prefs().getInt(keys::kTotalCoins, 0);
-  std::string error;
-  if (!rt.scenes().loadNow(level, &error)) throw std::runtime_error(error);
-  Autopilot pilot;
-  const int maxFrames = static_cast<int>(kLevelTimeLimitSeconds / rt.frameTime());
-  for (int f = 0; f < maxFrames; ++f) {
-    pilot.beforeFrame(rt);
-    rt.frame();
-    const Zor_IngameUiControl* hud = Zor_IngameUiControl::Static.get();
-    if (!hud) break;
-    if (visible(hud->gamefinishmenuparent)) {
-      r.finished = true;
-      break;
-    }
-    if (visible(hud->gameendmenuparent)) {
-      r.gameOver = true;
-      break;
-    }
+// The player's side of the demo: taps buttons by name and waits for screens, frame by frame.
+class Player {
+ public:
+  explicit Player(Host& host) : rt_(host.runtime()) {}
+
+  int wallet() { return rt_.prefs().getInt(keys::kTotalCoins, 0); }
+  // Some object of that name is shown (menus reuse names such as "Home" on several panels).
+  bool shown(const std::string& name) { return !rt_.scenes().findAllActive(name).empty(); }
+  bool exists(const std::string& path) { return rt_.scenes().findAny(path) != nullptr; }
+  std::string scene() { return rt_.scenes().activeSceneName(); }
+  double seconds(int frames) const { return frames * rt_.frameTime(); }
+  void frames(int n) { rt_.frames(n); }
+
+  // Taps the button and lets the frame that handles it run, and the next, in which panels it
+  // opened have started.
+  void tap(const std::string& button) {
+    if (!shown(button)) throw std::runtime_error("the player cannot see the button \"" + button + "\"");
+    rt_.queueClick(button);
+    rt_.frames(2);
   }
-  if (const Zor_IngameUiControl* hud = Zor_IngameUiControl::Static.get()) {
-    r.runTime = hud->currentRaceTime;
-    r.chancesLeft = hud->chancesCount;
+  // Runs frames until `done` holds; returns how many ran. Throws when it never does.
+  int waitFor(const std::function<bool()>& done, const std::string& what) {
+    const int limit = static_cast<int>(kScreenWaitSeconds / rt_.frameTime());
+    for (int f = 0; f < limit; ++f) {
+      if (done()) return f;
+      rt_.frame();
+    }
+    throw std::runtime_error("gave up waiting for " + what + " (in the scene " + scene() + ")");
   }
-  r.coinsPaid = rt.prefs().getInt(keys::kTotalCoins, 0) - coinsBefore;
-  r.bestTime = rt.prefs().getFloat(keys::bestTime(level), 0.0f);
-  return r;
+  int waitForScene(const std::string& name) {
+    const int frames = waitFor([&] { return scene() == name; }, "the scene " + name);
+    rt_.frame();  // its components start
+    return frames + 1;
+  }
+
+  // Drives the loaded stunt level with the autopilot to its finish or its end.
+  LevelResult drive(const std::string& level, int coinsBefore) {
+    LevelResult r;
+    Autopilot pilot;
+    const int maxFrames = static_cast<int>(kLevelTimeLimitSeconds / rt_.frameTime());
+    for (int f = 0; f < maxFrames; ++f) {
+      pilot.beforeFrame(rt_);
+      rt_.frame();
+      const Zor_IngameUiControl* hud = Zor_IngameUiControl::Static.get();
+      if (!hud) break;
+      if (visible(hud->gamefinishmenuparent)) {
+        r.finished = true;
+        break;
+      }
+      if (visible(hud->gameendmenuparent)) {
+        r.gameOver = true;
+        break;
+      }
+    }
+    if (const Zor_IngameUiControl* hud = Zor_IngameUiControl::Static.get()) {
+      r.runTime = hud->currentRaceTime;
+      r.chancesLeft = hud->chancesCount;
+    }
+    r.coinsPaid = wallet() - coinsBefore;
+    r.bestTime = rt_.prefs().getFloat(keys::bestTime(level), 0.0f);
+    return r;
+  }
+
+ private:
+  sg::Runtime& rt_;
+};
+
+// "Level2, Level3" of the level buttons whose lock overlays are gone, past the first.
+std::string openLevelButtons(Player& p, int buttons) {
+  std::string open;
+  for (int k = 2; k <= buttons; ++k)
+    if (!p.exists("LevelSelection/Locks/Level" + std::to_string(k)))
+      open += (open.empty() ? "" : ", ") + ("Level" + std::to_string(k));
+  return open.empty() ? "none" : open;
 }
 
 }  // namespace
@@ -68,12 +116,37 @@ int runDemo(const HostOptions& options, std::ostream& out, std::ostream& err) {
   quiet.echoLog = false;
   try {
     Host host(quiet);
-    sg::Runtime& rt = host.runtime();
-    out << "stuntgame demo: the autopilot drives every stunt level\n";
+    Player p(host);
+    out << "stuntgame demo: from the splash through the menu into every stunt level, driven by the autopilot\n";
+    std::string error;
+    if (!host.start(&error)) throw std::runtime_error(error);
+    const int splashFrames = p.waitForScene("Mainmenu");
+    out << "splash: the main menu opened after " << p.seconds(splashFrames) << " s | wallet: " << p.wallet()
+        << " coins\n";
+
+    // The daily bonus is offered on a first start and on each new day, up to three claims.
+    if (p.shown("DailyBonus")) {
+      const int before = p.wallet();
+      p.tap("day1");
+      out << "daily bonus: claimed " << (p.wallet() - before) << " coins | wallet: " << p.wallet() << " coins\n";
+    } else {
+      out << "daily bonus: not offered today | wallet: " << p.wallet() << " coins\n";
+    }
+
     int finished = 0;
     const std::vector<std::string> levels = {"Level1", "Level2", "Level3"};
     for (const auto& level : levels) {
-      const LevelResult r = playLevel(host, level);
+      // Main menu -> garage -> level panel -> the level's button -> the button scheme.
+      p.tap("Play");
+      p.tap("Select");
+      out << "menu: level panel, open past the first: " << openLevelButtons(p, 9) << "\n";
+      p.tap(level);
+      p.tap("ButtonMode");
+      const int loadFrames = p.waitForScene(level);
+      out << "menu: " << level << " with the on-screen buttons, loaded " << p.seconds(loadFrames + 2)
+          << " s after the choice | wallet: " << p.wallet() << " coins\n";
+
+      const LevelResult r = p.drive(level, p.wallet());
       out << level << ": ";
       if (r.finished) {
         ++finished;
@@ -84,10 +157,19 @@ int runDemo(const HostOptions& options, std::ostream& out, std::ostream& err) {
         out << "not finished within " << kLevelTimeLimitSeconds << " s";
       }
       out << " | chances left " << r.chancesLeft << " | coins paid " << r.coinsPaid << " | best time "
-          << (r.bestTime > 0.0f ? stunt::formatRaceTime(r.bestTime) : std::string("none")) << "\n";
+          << (r.bestTime > 0.0f ? stunt::formatRaceTime(r.bestTime) : std::string("none"))
+          << " | wallet: " << p.wallet() << " coins\n";
+      if (!r.finished && !r.gameOver) break;
+      // The level-complete panel brings its buttons in on its first frame.
+      p.frames(1);
+      p.waitFor([&] { return p.shown("Home"); }, "the Home button of " + level);
+      p.tap("Home");
+      p.waitForScene("MainMenu");
     }
-    out << "levels finished: " << finished << " of " << levels.size()
-        << " | wallet: " << rt.prefs().getInt(keys::kTotalCoins, 0) << " coins\n";
+    p.tap("Play");
+    p.tap("Select");
+    out << "menu: level panel, open past the first: " << openLevelButtons(p, 9) << "\n";
+    out << "levels finished: " << finished << " of " << levels.size() << " | wallet: " << p.wallet() << " coins\n";
     return finished == static_cast<int>(levels.size()) ? 0 : 1;
   } catch (const std::exception& e) {
     err << "stuntgame demo: " << e.what() << "\n";

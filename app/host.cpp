@@ -27,6 +27,7 @@ Host::Host(const HostOptions& o) {
   std::string error;
   if (!assets->loadSceneList(list, error)) throw std::runtime_error(error);
   if (!assets->loadClips(rt.audio(), error)) throw std::runtime_error(error);
+  if (!assets->loadSettings(rt.settings(), error)) throw std::runtime_error(error);
   rt.scenes().setSceneList(std::move(list));
   rt.setAssets(std::move(assets));
   rt.setPhysics(sg::makePhysicsSystem(rt));

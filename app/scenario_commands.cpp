@@ -10,6 +10,7 @@
 #include "platform/assets/assets.h"
 #include "platform/core/type_registry.h"
 #include "platform/prefs/prefs_store.h"
+#include "platform/render/render.h"
 
 namespace app {
 
@@ -164,17 +165,48 @@ void keyCmd(ScenarioSession& s, const Tokens& a) {
   }
 }
 
+// The camera a TYPE.FIELD holds: a camera reference, or an object that carries one.
+sg::Camera* cameraIn(ScenarioSession& s, const std::string& target) {
+  const ScenarioSession::FieldRef f = s.fieldRef(target);
+  sg::Camera* camera = nullptr;
+  if (f.field->component) camera = dynamic_cast<sg::Camera*>(f.field->component(f.component, f.index));
+  if (!camera && f.field->object)
+    if (sg::GameObject* o = f.field->object(f.component, f.index)) camera = o->getComponent<sg::Camera>();
+  if (!f.field->component && !f.field->object) throw Broken(target + " is not a camera reference");
+  if (!camera) throw Broken(target + " holds no camera");
+  return camera;
+}
+
+// The screen point at which `camera` sees object NAME; a point behind it or off the screen is an
+// error, since no touch could land there.
+sg::Vector3 screenPointOf(ScenarioSession& s, const std::string& name, const std::string& cameraField) {
+  sg::GameObject* o = s.objectOf(name);
+  if (!o) throw Broken(name + " references nothing");
+  const sg::Camera* camera = cameraIn(s, cameraField);
+  const sg::Vector3 p = camera->worldToScreenPoint(o->transform().position());
+  if (p.z <= 0.0f) throw Broken("@" + name + " is behind the camera " + cameraField);
+  if (p.x < 0.0f || p.y < 0.0f || p.x > camera->pixelWidth() || p.y > camera->pixelHeight())
+    throw Broken("@" + name + " is off the screen of " + cameraField + " (at " + std::to_string(p.x) + ", " +
+                 std::to_string(p.y) + ")");
+  return {p.x, p.y, 0.0f};
+}
+
 void touchCmd(ScenarioSession& s, const Tokens& a) {
-  if (a.size() == 4 && (a[1] == "down" || a[1] == "up") && a[2].rfind('@', 0) != 0) {
-    const sg::Vector3 p{static_cast<float>(parseNumberArg(a[2], "x")), static_cast<float>(parseNumberArg(a[3], "y")),
-                        0};
-    if (a[1] == "down")
-      s.rt().input().queuePointerDown(p);
-    else
-      s.rt().input().queuePointerUp(p);
-    return;
+  const char* usage = "usage: touch down|up X Y, touch down|up @NAME via TYPE.FIELD";
+  if (a[1] != "down" && a[1] != "up") throw Broken(usage);
+  sg::Vector3 p;
+  if (a.size() == 5 && a[2].size() > 1 && a[2][0] == '@' && a[3] == "via") {
+    s.needScene();
+    p = screenPointOf(s, a[2].substr(1), a[4]);
+  } else if (a.size() == 4 && a[2].rfind('@', 0) != 0) {
+    p = {static_cast<float>(parseNumberArg(a[2], "x")), static_cast<float>(parseNumberArg(a[3], "y")), 0};
+  } else {
+    throw Broken(usage);
   }
-  throw Broken("usage: touch down|up X Y (touches through a camera are not available in this build)");
+  if (a[1] == "down")
+    s.rt().input().queuePointerDown(p);
+  else
+    s.rt().input().queuePointerUp(p);
 }
 
 void autopilotCmd(ScenarioSession& s, const Tokens& a) {
@@ -243,7 +275,9 @@ const std::vector<ScenarioCommand> kCommands = {
          s.rt().queuePointerUp(a[2]);
      }},
     {"key", 2, 3, "key down|up K, key hold K N", "K goes down / up in the next frame / is held N frames", keyCmd},
-    {"touch", 3, 5, "touch down|up X Y", "primary pointer at a screen point in the next frame", touchCmd},
+    {"touch", 3, 4, "touch down|up X Y, touch down|up @NAME via TYPE.FIELD",
+     "primary pointer at a screen point in the next frame, or where the camera in TYPE.FIELD sees object NAME",
+     touchCmd},
     {"axis", 2, 2, "axis NAME V", "the named axis holds V until changed",
      [](ScenarioSession& s, const Tokens& a) {
        s.rt().input().setAxis(a[1], static_cast<float>(parseNumberArg(a[2], "axis value")));

@@ -5,6 +5,7 @@
 #include "platform/audio/audio_source.h"
 #include "platform/core/type_registry.h"
 #include "platform/prefs/prefs_store.h"
+#include "platform/render/render.h"
 #include "platform/ui/widgets.h"
 
 namespace app {
@@ -36,6 +37,15 @@ sg::Value enabledOf(ScenarioSession& s, const std::string& target) {
 
 using sg::Value;
 
+// The text of a UI label or of a 3D text mesh on the object.
+Value textOf(ScenarioSession& s, const std::string& target) {
+  sg::GameObject* o = s.objectOf(target);
+  if (!o) throw Broken(target + " references nothing");
+  if (const sg::Text* label = o->getComponent<sg::Text>()) return Value::ofString(label->text);
+  if (const sg::TextMesh* mesh = o->getComponent<sg::TextMesh>()) return Value::ofString(mesh->text);
+  throw Broken("\"" + o->name() + "\" has no text label");
+}
+
 const std::vector<ScenarioTerm> kTerms = {
     {"scene", false, "the active scene's name",
      [](ScenarioSession& s, const std::string&) { return Value::ofString(s.rt().scenes().activeSceneName()); }},
@@ -55,6 +65,8 @@ const std::vector<ScenarioTerm> kTerms = {
      [](ScenarioSession& s, const std::string&) { return Value::ofString(s.rt().device().lastUrl()); }},
     {"sound", false, "the last one-shot clip's name",
      [](ScenarioSession& s, const std::string&) { return Value::ofString(s.rt().audio().lastPlayed()); }},
+    {"volume", false, "the global listener volume",
+     [](ScenarioSession& s, const std::string&) { return Value::ofFloat(s.rt().audio().listenerVolume()); }},
     {"pref.int:", true, "an int in the store (0 when missing)",
      [](ScenarioSession& s, const std::string& k) { return Value::ofInt(s.rt().prefs().getInt(k, 0)); }},
     {"pref.float:", true, "a float in the store (0 when missing)",
@@ -63,6 +75,8 @@ const std::vector<ScenarioTerm> kTerms = {
      [](ScenarioSession& s, const std::string& k) { return Value::ofString(s.rt().prefs().getString(k, "")); }},
     {"haskey:", true, "true when the store holds the key",
      [](ScenarioSession& s, const std::string& k) { return Value::ofBool(s.rt().prefs().hasKey(k)); }},
+    {"exists:", true, "true when an object of that name or path is in a loaded scene, active or not",
+     [](ScenarioSession& s, const std::string& t) { return Value::ofBool(s.rt().scenes().findAny(t) != nullptr); }},
     {"active:", true, "true when the object (NAME or TYPE.FIELD) is active in the hierarchy",
      [](ScenarioSession& s, const std::string& t) {
        sg::GameObject* o = s.objectOf(t);
@@ -76,9 +90,10 @@ const std::vector<ScenarioTerm> kTerms = {
      [](ScenarioSession& s, const std::string& t) { return Value::ofFloat(positionOf(s, t).y); }},
     {"z:", true, "the object's world z, as a number",
      [](ScenarioSession& s, const std::string& t) { return Value::ofFloat(positionOf(s, t).z); }},
-    {"text:", true, "a label's text (NAME or TYPE.FIELD)",
+    {"text:", true, "a label's or 3D text mesh's text (NAME or TYPE.FIELD)", textOf},
+    {"texture:", true, "a renderer's main texture (NAME or TYPE.FIELD)",
      [](ScenarioSession& s, const std::string& t) {
-       return Value::ofString(widgetOf<sg::Text>(s, t, "text label")->text);
+       return Value::ofString(widgetOf<sg::Renderer>(s, t, "renderer")->mainTexture);
      }},
     {"fill:", true, "an image's fill amount (NAME or TYPE.FIELD)",
      [](ScenarioSession& s, const std::string& t) {

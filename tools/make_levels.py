@@ -1,5 +1,7 @@
 #!/usr/bin/env python3
-"""Writes the stunt-drive level scenes (assets/scenes/Level1..3.json) and the car template.
+"""Writes the game's scenes and the scene list: the stunt-drive level scenes
+(assets/scenes/Level1..3.json) with the car template, the splash, the one-scene menu "Mainmenu"
+and the "UpGradeLevel" screen (tools/menu_scenes.py), and assets/scenes/scene_list.json.
 
 The courses are laid out here as data (road pieces, ramps, gates) so that they stay easy to
 tune; the shared in-race objects (HUD, menus, sounds, wallet) come from
@@ -8,6 +10,8 @@ assets/scenes/parts/stunt_hud.json. Run it after changing either:  tools/make_le
 import json
 import math
 import os
+
+import menu_scenes
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets")
 
@@ -407,6 +411,7 @@ def main():
         with open(os.path.join(ROOT, "scenes", name + ".json"), "w") as f:
             json.dump(scene, f, indent=1)
             f.write("\n")
+    menu_scenes.write(ROOT)
 
 
 if __name__ == "__main__":

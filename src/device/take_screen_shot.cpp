@@ -17,7 +17,8 @@ std::vector<std::string> keyNames() {
 }  // namespace
 
 SG_COMPONENT(takeScreenShot) {
-  t.enumField("currentSize", &takeScreenShot::currentSize, {"asperResoultion", "doubleD", "tripleD", "Quad"}, 1)
+  // The size counts from 1: no value 0.
+  t.enumField("currentSize", &takeScreenShot::currentSize, {"", "asperResoultion", "doubleD", "tripleD", "Quad"})
       .enumField("key", &takeScreenShot::key, keyNames());
 }
 

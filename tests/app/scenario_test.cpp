@@ -497,6 +497,60 @@ TEST_F(ScenarioTest, KeyDownAndUpTakeEffectInTheNextFrame) {
   EXPECT_TRUE(seen[3].up && !seen[3].held);
 }
 
+// A stage seen through a camera at the origin looking along +Z; the probe's `target` holds the
+// camera object and its `label` a text label (no camera).
+const char* kStage = R"({"objects": [
+  {"name": "Probe", "components": [{"type": "ScnProbe", "fields": {"target": "Eye", "label": "Sign"}}]},
+  {"name": "Eye", "components": [{"type": "Camera", "fields": {"fieldOfView": 60}}]},
+  {"name": "Sign", "components": [{"type": "Text"}]},
+  {"name": "Front", "position": [0, 0, 10]},
+  {"name": "Right", "position": [2, 1, 10], "active": false},
+  {"name": "Behind", "position": [0, 0, -10]},
+  {"name": "Aside", "position": [100, 0, 10]}
+]})";
+
+TEST_F(ScenarioTest, TouchThroughACameraLandsWhereTheCameraSeesTheObject) {
+  sg::test::writeBytes(dir.file("scenes/scene_list.json"), R"(["Stage"])");
+  sg::test::writeBytes(dir.file("scenes/Stage.json"), kStage);
+  ASSERT_EQ(run("start\ntouch down @Front via ScnProbe.target\nframes 1\n"), app::kScenarioPassed) << err.str();
+  EXPECT_TRUE(rt().input().getMouseButton(0));
+  EXPECT_NEAR(rt().input().mousePosition().x, 640.0f, 1e-3f);
+  EXPECT_NEAR(rt().input().mousePosition().y, 360.0f, 1e-3f);
+  // An inactive object still has a place on the screen; up releases the pointer there.
+  ASSERT_EQ(run("start\ntouch up @Right via ScnProbe.target\nframes 1\n"), app::kScenarioPassed) << err.str();
+  EXPECT_FALSE(rt().input().getMouseButton(0));
+  EXPECT_GT(rt().input().mousePosition().x, 640.0f);
+  EXPECT_GT(rt().input().mousePosition().y, 360.0f);
+
+  struct Case {
+    const char* line;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"touch down @Behind via ScnProbe.target", "@Behind is behind the camera ScnProbe.target"},
+      {"touch up @Aside via ScnProbe.target", "@Aside is off the screen of ScnProbe.target"},
+      {"touch down @Front via ScnProbe.label", "ScnProbe.label holds no camera"},
+      {"touch down @Front via ScnProbe.count", "ScnProbe.count is not a camera reference"},
+      {"touch down @Nowhere via ScnProbe.target", "no object named \"Nowhere\""},
+      {"touch down @Front with ScnProbe.target", "usage: touch down|up X Y, touch down|up @NAME via TYPE.FIELD"},
+      {"touch down @ via ScnProbe.target", "usage: touch down|up X Y"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(run(std::string("start\nframes 1\n") + c.line + "\n"), app::kScenarioBroken);
+    EXPECT_EQ(err.str().rfind("t.scn:3: ", 0), 0u) << err.str();
+    EXPECT_NE(err.str().find(c.says), std::string::npos) << err.str();
+  }
+}
+
+TEST_F(ScenarioTest, VolumeAndExistsTerms) {
+  ASSERT_EQ(run("start\nexpect volume == 1\nexpect exists:Hidden == true\nexpect exists:Nowhere == false\n"),
+            app::kScenarioPassed)
+      << err.str();
+  EXPECT_EQ(run("start\nprint volume\nprint exists:Hidden\n"), app::kScenarioPassed) << err.str();
+  EXPECT_EQ(out.str(), "1\ntrue\n");
+}
+
 }  // namespace
 
 // ---- the grammar --------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "platform/audio/audio.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
+#include "platform/core/settings.h"
 #include "platform/core/type_registry.h"
 #include "platform/runtime/runtime.h"
 
@@ -250,7 +251,10 @@ class Builder {
 
 Assets::Assets(std::string root) : root_(std::move(root)) {}
 
-std::string Assets::scenePath(const std::string& name) const { return root_ + "/scenes/" + name + ".json"; }
+std::string Assets::scenePath(const std::string& name) const {
+  auto it = sceneFiles_.find(name);
+  return root_ + "/scenes/" + (it == sceneFiles_.end() ? name : it->second) + ".json";
+}
 std::string Assets::templatePath(const std::string& name) const { return root_ + "/templates/" + name + ".json"; }
 
 bool Assets::hasTemplate(std::string_view name) const {
@@ -259,7 +263,7 @@ bool Assets::hasTemplate(std::string_view name) const {
   return fileExists(templatePath(std::string(name)));
 }
 
-bool Assets::loadSceneList(std::vector<std::string>& out, std::string& error) const {
+bool Assets::loadSceneList(std::vector<std::string>& out, std::string& error) {
   const std::string path = root_ + "/scenes/scene_list.json";
   std::string text;
   if (!readTextFile(path, text)) {
@@ -273,30 +277,69 @@ bool Assets::loadSceneList(std::vector<std::string>& out, std::string& error) co
     return false;
   }
   std::vector<std::string> names;
+  std::map<std::string, std::string, std::less<>> files;
   for (std::size_t k = 0; k < j.size(); ++k) {
-    if (!j[k].is_string()) {
-      error = path + ": /" + std::to_string(k) + ": expected a scene name";
+    const std::string where = path + ": /" + std::to_string(k) + ": ";
+    if (j[k].is_string()) {
+      names.push_back(j[k].get<std::string>());
+      continue;
+    }
+    const bool named = j[k].is_object() && j[k].size() == 2 && j[k].contains("name") && j[k]["name"].is_string() &&
+                       j[k].contains("file") && j[k]["file"].is_string();
+    if (!named) {
+      error = where + "expected a scene name or {\"name\": NAME, \"file\": FILE}";
       return false;
     }
-    names.push_back(j[k].get<std::string>());
+    const std::string file = j[k]["file"].get<std::string>();
+    if (file.empty() || file.find('/') != std::string::npos || file.find("..") != std::string::npos) {
+      error = where + "file: \"" + file + "\" is not a scene file name";
+      return false;
+    }
+    names.push_back(j[k]["name"].get<std::string>());
+    files[names.back()] = file;
   }
   out = std::move(names);
+  sceneFiles_ = std::move(files);
+  return true;
+}
+
+namespace {
+// A JSON file that holds one object of `what` ("setting name -> text"): read and parsed, or false
+// with a message naming the file.
+bool readObjectFile(const std::string& path, const char* what, json& out, std::string& error) {
+  std::string text;
+  if (!readTextFile(path, text)) {
+    error = path + ": cannot read the file";
+    return false;
+  }
+  if (!parseJson(text, path, out, error)) return false;
+  if (!out.is_object()) {
+    error = path + ": expected an object of " + what;
+    return false;
+  }
+  return true;
+}
+}  // namespace
+
+bool Assets::loadSettings(Settings& out, std::string& error) const {
+  const std::string path = root_ + "/settings.json";
+  if (!fileExists(path)) return true;
+  json j;
+  if (!readObjectFile(path, "setting name -> text", j, error)) return false;
+  for (const auto& [name, value] : j.items()) {
+    if (!value.is_string()) {
+      error = path + ": /" + name + ": expected a text value";
+      return false;
+    }
+  }
+  for (const auto& [name, value] : j.items()) out.set(name, value.get<std::string>());
   return true;
 }
 
 bool Assets::loadClips(Audio& audio, std::string& error) const {
   const std::string path = root_ + "/audio/clips.json";
-  std::string text;
-  if (!readTextFile(path, text)) {
-    error = path + ": cannot read the clip list";
-    return false;
-  }
   json j;
-  if (!parseJson(text, path, j, error)) return false;
-  if (!j.is_object()) {
-    error = path + ": expected an object of clip name -> length in seconds";
-    return false;
-  }
+  if (!readObjectFile(path, "clip name -> length in seconds", j, error)) return false;
   for (const auto& [name, len] : j.items()) {
     if (!len.is_number() || len.get<float>() < 0) {
       error = path + ": /" + name + ": expected a length in seconds";

@@ -8,6 +8,7 @@
 //                  "children": [ OBJECT, ... ] }
 // Object references are paths from the scene root ("Car/Wheels/FL"); inside a template they
 // start at the template's root object.
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -24,14 +25,20 @@ class Runtime;
 class Scene;
 class GameObject;
 class Audio;
+class Settings;
 
 class Assets {
  public:
   explicit Assets(std::string root);
 
   const std::string& root() const { return root_; }
-  // assets/scenes/scene_list.json: ["Splash", "Mainmenu", ...]
-  bool loadSceneList(std::vector<std::string>& out, std::string& error) const;
+  // assets/scenes/scene_list.json: ["Splash", "Mainmenu", {"name": "MainMenu", "file": "Mainmenu"}, ...]
+  // An entry is a scene name (built from scenes/NAME.json) or a name with the file it is built
+  // from, so that two names of the list can open the same scene data.
+  bool loadSceneList(std::vector<std::string>& out, std::string& error);
+  // assets/settings.json: {"name": "text", ...}. A missing file is no settings; a malformed one
+  // is an error naming the file and the place.
+  bool loadSettings(Settings& out, std::string& error) const;
   // assets/audio/clips.json: {"claps": 2.1, ...} (name -> length in seconds)
   bool loadClips(Audio& audio, std::string& error) const;
   std::string scenePath(const std::string& name) const;
@@ -49,6 +56,7 @@ class Assets {
 
  private:
   std::string root_;
+  std::map<std::string, std::string, std::less<>> sceneFiles_;  // list name -> file name
 };
 
 // Reads a whole file; false when it cannot be read.

@@ -340,22 +340,39 @@ class TypeBuilder {
     return *this;
   }
 
-  // An enum stored by name in scene files and read as its name by scripts. `names` are the
-  // values from `first` on, one apart; a number in a scene file is the value itself.
+  // An enum stored by name in scene files and read as its name by scripts.
   template <class E, class C>
   requires std::is_base_of_v<C, T> TypeBuilder& enumField(std::string name, E C::*member,
-                                                          std::vector<std::string> names, int first = 0) {
+                                                          std::vector<std::string> names) {
     FieldInfo f;
     f.name = std::move(name);
     f.kind = FieldKind::Enum;
-    f.setJson = [member, names, first](Component* c, const nlohmann::json& j, RefResolver&) {
-      static_cast<T*>(c)->*member = static_cast<E>(first + enumIndex(j, names, first));
+    f.setJson = [member, names](Component* c, const nlohmann::json& j, RefResolver&) {
+      static_cast<T*>(c)->*member = static_cast<E>(enumIndex(j, names));
     };
-    f.get = [member, names, first](Component* c) {
-      const long long v = static_cast<long long>(static_cast<T*>(c)->*member);
-      const long long k = v - first;
-      return k >= 0 && k < static_cast<long long>(names.size()) ? Value::ofString(names[static_cast<std::size_t>(k)])
-                                                                 : Value::ofInt(v);
+    f.get = [member, names](Component* c) {
+      const auto k = static_cast<std::size_t>(static_cast<T*>(c)->*member);
+      return k < names.size() ? Value::ofString(names[k]) : Value::ofInt(static_cast<long long>(k));
+    };
+    info_.fields.push_back(std::move(f));
+    return *this;
+  }
+
+  // A class-wide enum, stored and read by name like enumField. An empty entry of `names` marks a
+  // value the enum does not define (a gap in its numbering).
+  template <class E>
+  TypeBuilder& staticEnumField(std::string name, E* variable, std::vector<std::string> names) {
+    FieldInfo f;
+    f.name = std::move(name);
+    f.kind = FieldKind::Enum;
+    f.isStatic = true;
+    f.setJson = [variable, names](Component*, const nlohmann::json& j, RefResolver&) {
+      *variable = static_cast<E>(enumIndex(j, names));
+    };
+    f.get = [variable, names](Component*) {
+      const auto k = static_cast<long long>(*variable);
+      return k >= 0 && k < static_cast<long long>(names.size()) && !names[k].empty() ? Value::ofString(names[k])
+                                                                                     : Value::ofInt(k);
     };
     info_.fields.push_back(std::move(f));
     return *this;
@@ -383,7 +400,7 @@ class TypeBuilder {
   }
 
  private:
-  static int enumIndex(const nlohmann::json& j, const std::vector<std::string>& names, int first);
+  static int enumIndex(const nlohmann::json& j, const std::vector<std::string>& names);
   TypeBuilder& add(std::string name, MethodArg::Kind takes, std::function<void(Component*, const MethodArg&)> fn) {
     info_.methods.push_back(MethodInfo{std::move(name), takes, std::move(fn)});
     return *this;
@@ -392,15 +409,16 @@ class TypeBuilder {
 };
 
 template <class T>
-int TypeBuilder<T>::enumIndex(const nlohmann::json& j, const std::vector<std::string>& names, int first) {
+int TypeBuilder<T>::enumIndex(const nlohmann::json& j, const std::vector<std::string>& names) {
   if (j.is_number_integer()) {
-    const auto k = j.get<long long>() - first;
-    if (k < 0 || k >= static_cast<long long>(names.size())) throw LoadError("enum value out of range");
+    const auto k = j.get<long long>();
+    if (k < 0 || k >= static_cast<long long>(names.size()) || names[k].empty())
+      throw LoadError("enum value out of range");
     return static_cast<int>(k);
   }
   if (j.is_string()) {
     for (std::size_t k = 0; k < names.size(); ++k)
-      if (names[k] == j.get<std::string>()) return static_cast<int>(k);
+      if (!names[k].empty() && names[k] == j.get<std::string>()) return static_cast<int>(k);
     throw LoadError("unknown enum value \"" + j.get<std::string>() + "\"");
   }
   throw LoadError("expected an enum name, got " + jsonTypeName(j));

@@ -57,6 +57,15 @@ class Animator : public Component {
   std::map<std::string, bool, std::less<>> bools_;
 };
 
+// Text shown in the world on a scene object (a 3D text mesh), as opposed to a UI label; drawn
+// read from the object's back (facing along its forward).
+class TextMesh : public Component {
+ public:
+  std::string text;
+  float characterSize = 1.0f;  // metres per line
+  Vector3 color = Vector3::one();
+};
+
 // How an object looks. `mesh` names a built-in shape ("Cube", "Cylinder" along X, "Sphere")
 // sized by the object's scale; empty, the object's own colliders are drawn in `color`. Objects
 // without a renderer show their solid colliders in a plain grey.
@@ -68,12 +77,5 @@ class Renderer : public Component {
   std::string mesh;
 };
 
-// A label standing in the 3D world, read from the object's back (facing along its forward).
-class TextMesh : public Component {
- public:
-  std::string text;
-  float characterSize = 1.0f;  // metres per line
-  Vector3 color = Vector3::one();
-};
 
 }  // namespace sg

@@ -8,6 +8,7 @@
 #include "platform/core/log.h"
 #include "platform/core/scene_manager.h"
 #include "platform/core/scheduler.h"
+#include "platform/core/settings.h"
 #include "platform/core/time.h"
 #include "platform/device/device.h"
 #include "platform/input/input.h"
@@ -40,6 +41,7 @@ class Runtime {
   Input& input() { return input_; }
   Device& device() { return device_; }
   Audio& audio() { return audio_; }
+  Settings& settings() { return settings_; }
   Scheduler& scheduler() { return scheduler_; }
   SceneManager& scenes() { return *scenes_; }
   PrefsStore& prefs() { return *prefs_; }
@@ -82,6 +84,7 @@ class Runtime {
   Input input_;
   Device device_;
   Audio audio_;
+  Settings settings_;
   Scheduler scheduler_{log_};
   std::unique_ptr<PrefsStore> prefs_;
   std::unique_ptr<Assets> assets_;

@@ -8,6 +8,7 @@
 #include "platform/audio/audio.h"
 #include "platform/core/game_object.h"
 #include "platform/core/scene.h"
+#include "platform/core/settings.h"
 #include "platform/core/type_registry.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/prefs/prefs_test_support.h"
@@ -408,6 +409,66 @@ TEST_F(AssetsTest, SceneListAndClipFilesAreChecked) {
   EXPECT_TRUE(assets.hasTemplate("Crate"));
   EXPECT_FALSE(assets.hasTemplate("../scenes/Good")) << "template names stay inside the templates folder";
   EXPECT_FALSE(assets.hasTemplate(""));
+}
+
+TEST_F(AssetsTest, TwoNamesOfTheListCanOpenOneSceneFile) {
+  sg::test::writeBytes(dir.file("scenes/scene_list.json"),
+                       R"(["Good", {"name": "GoodAgain", "file": "Good"}, "Other"])");
+  auto assets = std::make_unique<sg::Assets>(dir.path());
+  std::vector<std::string> list;
+  std::string error;
+  ASSERT_TRUE(assets->loadSceneList(list, error)) << error;
+  EXPECT_EQ(list, (std::vector<std::string>{"Good", "GoodAgain", "Other"}));
+  rt.scenes().setSceneList(list);
+  rt.setAssets(std::move(assets));
+  ASSERT_TRUE(rt.scenes().loadNow("GoodAgain", &error)) << error;
+  EXPECT_EQ(rt.scenes().activeSceneName(), "GoodAgain");
+  EXPECT_EQ(rt.scenes().activeSceneIndex(), 1);
+  EXPECT_NE(find("Car"), nullptr) << "built from Good.json";
+
+  struct Case {
+    const char* list;
+    const char* says;
+  };
+  const Case cases[] = {
+      {R"([{"name": "A"}])", "/0: expected a scene name or {\"name\": NAME, \"file\": FILE}"},
+      {R"([{"name": "A", "file": 3}])", "/0: expected a scene name or"},
+      {R"(["A", {"name": "B", "file": "C", "extra": 1}])", "/1: expected a scene name or"},
+      {R"([{"name": "A", "file": "../templates/Crate"}])", "/0: file: \"../templates/Crate\" is not a scene file name"},
+      {R"([{"name": "A", "file": ""}])", "/0: file: \"\" is not a scene file name"},
+  };
+  for (const auto& c : cases) {
+    sg::test::writeBytes(dir.file("scenes/scene_list.json"), c.list);
+    sg::Assets bad(dir.path());
+    EXPECT_FALSE(bad.loadSceneList(list, error)) << c.list;
+    EXPECT_NE(error.find(c.says), std::string::npos) << error;
+  }
+}
+
+TEST_F(AssetsTest, SettingsComeFromTheSettingsFile) {
+  sg::Assets assets(dir.path());
+  sg::Settings settings;
+  std::string error;
+  EXPECT_TRUE(assets.loadSettings(settings, error)) << "no settings file is no settings";
+  EXPECT_FALSE(settings.has("moreGamesLink"));
+  sg::test::writeBytes(dir.file("settings.json"), R"({"moreGamesLink": "https://example.org/games", "empty": ""})");
+  ASSERT_TRUE(assets.loadSettings(settings, error)) << error;
+  EXPECT_EQ(settings.get("moreGamesLink"), "https://example.org/games");
+  EXPECT_TRUE(settings.has("empty"));
+  EXPECT_EQ(settings.get("missing"), "");
+
+  sg::Settings untouched;
+  const std::pair<const char*, const char*> bad[] = {
+      {R"({"moreGamesLink": 3})", "settings.json: /moreGamesLink: expected a text value"},
+      {R"(["a"])", "settings.json: expected an object of setting name -> text"},
+      {R"({"a": "b",)", "settings.json:1:"},
+  };
+  for (const auto& [text, says] : bad) {
+    sg::test::writeBytes(dir.file("settings.json"), text);
+    EXPECT_FALSE(assets.loadSettings(untouched, error)) << text;
+    EXPECT_NE(error.find(says), std::string::npos) << error;
+    EXPECT_FALSE(untouched.has("a")) << "a bad file sets nothing";
+  }
 }
 
 }  // namespace

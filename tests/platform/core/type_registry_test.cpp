@@ -63,6 +63,9 @@ class RegProbe : public RegProbeBase {
 
 int RegProbe::Shared = 0;
 sg::Handle<RegProbe> RegProbe::Static;
+// A class-wide enum whose numbering has a gap: 0, 1 and 3 are named, 2 is no value.
+enum class Gear { Park = 0, Drive = 1, Reverse = 3 };
+Gear sharedGear = Gear::Park;
 
 SG_COMPONENT(RegProbe) {
   t.field("flag", &RegProbe::flag)
@@ -84,6 +87,7 @@ SG_COMPONENT(RegProbe) {
       .field("inherited", &RegProbe::inherited)
       .staticField("Shared", &RegProbe::Shared)
       .staticField("Static", &RegProbe::Static)
+      .staticEnumField("Gear", &sharedGear, {"Park", "Drive", "", "Reverse"})
       .method("Reset", &RegProbe::Reset)
       .method("Say", &RegProbe::Say)
       .method("SayRef", &RegProbe::SayRef)
@@ -293,6 +297,25 @@ TEST_F(TypeRegistryTest, WrongValuesAreErrorsAndLeaveTheFieldAlone) {
     }
     EXPECT_EQ(get(c.field), before) << "a rejected value changes nothing";
   }
+}
+
+TEST_F(TypeRegistryTest, StaticEnumsReadByNameAndSkipTheGapsOfTheirNumbering) {
+  const sg::FieldInfo& gear = field("Gear");
+  EXPECT_TRUE(gear.isStatic);
+  EXPECT_EQ(gear.kind, sg::FieldKind::Enum);
+  set("Gear", "\"Reverse\"");
+  EXPECT_EQ(sharedGear, Gear::Reverse);
+  EXPECT_EQ(get("Gear"), "Reverse");
+  set("Gear", "1");
+  EXPECT_EQ(get("Gear"), "Drive");
+  for (const char* bad : {"2", "\"\"", "4", "\"Neutral\""}) {
+    EXPECT_THROW(set("Gear", bad), sg::LoadError) << bad;
+    EXPECT_EQ(sharedGear, Gear::Drive) << bad;
+  }
+  // A value the names do not cover reads as its number.
+  sharedGear = static_cast<Gear>(2);
+  EXPECT_EQ(get("Gear"), "2");
+  sharedGear = Gear::Park;
 }
 
 TEST_F(TypeRegistryTest, StaticFieldsAreClassWide) {

@@ -1,0 +1,24 @@
+#pragma once
+// The game's settings (links and ids the shipped game is configured with), read from
+// assets/settings.json by the host: text values by name.
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace sg {
+
+class Settings {
+ public:
+  // The value of `name`, or "" when the settings do not hold it.
+  std::string get(std::string_view name) const {
+    auto it = values_.find(name);
+    return it == values_.end() ? std::string() : it->second;
+  }
+  bool has(std::string_view name) const { return values_.find(name) != values_.end(); }
+  void set(std::string name, std::string value) { values_[std::move(name)] = std::move(value); }
+
+ private:
+  std::map<std::string, std::string, std::less<>> values_;
+};
+
+}  // namespace sg
