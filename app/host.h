@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/render/frame_data.h"
 #include "platform/render/png_file.h"
 #include "platform/runtime/runtime.h"
 
@@ -35,10 +36,13 @@ class Host {
   bool writePicture(const std::string& path, int scale, std::string& error);
   // Whether GL has been started (only a picture starts it).
   bool rendererStarted() const;
+  // The colours of the renderers' texture names (assets/textures.json).
+  const sg::TextureColors& textureColors() const { return textureColors_; }
   // Boots the scene at list position 0.
   bool start(std::string* error = nullptr);
 
  private:
+  sg::TextureColors textureColors_;
   std::unique_ptr<sg::OffscreenRenderer> renderer_;
   std::unique_ptr<sg::Runtime> runtime_;
 };

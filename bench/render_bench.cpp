@@ -372,7 +372,8 @@ void BM_BuildFrame(benchmark::State& state) {
   }
   sg::FrameData f;
   sg::Runtime& rt = w.host->runtime();
-  for (auto _ : state) sg::buildFrame(rt.scenes(), font, 1280, 720, 1.0f, f);
+  const sg::TextureColors& textures = w.host->textureColors();
+  for (auto _ : state) sg::buildFrame(rt.scenes(), font, textures, 1280, 720, 1.0f, f);
   state.counters["shapes"] = static_cast<double>(f.meshes.size());
   state.counters["ui_vertices"] = static_cast<double>(f.ui.size());
 }

@@ -117,18 +117,28 @@ float noise(uint32_t n) {
 
 class Builder {
  public:
-  Builder(SceneManager& scenes, const Font& font, float seconds, FrameData& out)
-      : scenes_(scenes), font_(font), seconds_(seconds), out_(out) {}
+  Builder(SceneManager& scenes, const Font& font, const TextureColors& textures, float seconds, FrameData& out)
+      : scenes_(scenes), font_(font), textures_(textures), seconds_(seconds), out_(out) {}
 
   void world() {
     if (Scene* s = scenes_.activeScene()) walk(s->roots());
     walk(scenes_.persistentScene().roots());
+    // A scene whose camera is not tagged as the main one is still seen through it.
+    if (!out_.hasCamera && fallback_) useCamera(*fallback_);
   }
 
   void ui() {
     const UiLayout layout(out_.width, out_.height);
     scale_ = uiScale(out_.width, out_.height);
-    layout.visit(scenes_, [this](GameObject& o, const ScreenRect& r) { widget(o, r); });
+    bool screenShown = false;
+    layout.visit(
+        scenes_, [this](GameObject& o, const ScreenRect& r) { widget(o, r); },
+        [&](GameObject& root) {
+          // A panel of buttons over another one (a popup over its menu) dims what lies beneath.
+          if (!holdsButton(root)) return;
+          if (screenShown) quad(0, 0, static_cast<float>(out_.width), static_cast<float>(out_.height), kDim);
+          screenShown = true;
+        });
     flush();
   }
 
@@ -186,12 +196,8 @@ class Builder {
       } else if (dynamic_cast<Collider*>(c)) {
         hasCollider = true;
       } else if (auto* cam = dynamic_cast<Camera*>(c)) {
-        if (!out_.hasCamera && o.compareTag("MainCamera")) {
-          out_.hasCamera = true;
-          o.transform().worldPose(out_.eye, out_.cameraRotation);
-          out_.fieldOfView = cam->fieldOfView;
-          out_.nearClip = cam->nearClip > 0.01f ? cam->nearClip : 0.01f;
-        }
+        if (!out_.hasCamera && o.compareTag("MainCamera")) useCamera(*cam);
+        if (!fallback_) fallback_ = cam;
       } else if (auto* wheel = dynamic_cast<WheelCollider*>(c)) {
         Vector3 p;
         Quaternion q;
@@ -214,13 +220,23 @@ class Builder {
       return;
     }
     if (!renderer->visible) return;
-    const Rgba color = rgb(renderer->color);
+    Rgba color = rgb(renderer->color);
+    if (auto t = textures_.find(renderer->mainTexture); t != textures_.end())
+      color = Rgba{color.r * t->second.x, color.g * t->second.y, color.b * t->second.z, color.a};
     bool known = false;
     const BuiltinMesh m = meshNamed(renderer->mesh, known);
-    if (known)
+    // A renderer with neither a shape nor colliders (a display model) shows as a box of its scale.
+    if (known || !hasCollider)
       shape(m, {}, p, q, o.transform().localScale(), color);
     else
       colliders(o, p, q, &color);
+  }
+
+  void useCamera(const Camera& cam) {
+    out_.hasCamera = true;
+    cam.transform().worldPose(out_.eye, out_.cameraRotation);
+    out_.fieldOfView = cam.fieldOfView;
+    out_.nearClip = cam.nearClip > 0.01f ? cam.nearClip : 0.01f;
   }
 
   void puffs(GameObject& o, const ParticleSystem& ps) {
@@ -247,7 +263,7 @@ class Builder {
     Vector3 p;
     Quaternion q;
     o.transform().worldPose(p, q);
-    const float px = tm.characterSize;
+    const float px = tm.characterSize * TextMesh::kLineHeight;
     const float x = -font_.width(tm.text, px) * 0.5f;
     const Rgba c = rgb(tm.color);
     const float base = -(font_.ascent(px) + font_.descent(px)) * 0.5f;
@@ -361,9 +377,12 @@ class Builder {
   }
 
   static constexpr ScreenRect kNoBox{1e30f, 1e30f, -1e30f, -1e30f};
+  static constexpr Rgba kDim{0.0f, 0.0f, 0.0f, 0.55f};
+  const Camera* fallback_ = nullptr;
 
   SceneManager& scenes_;
   const Font& font_;
+  const TextureColors& textures_;
   float seconds_;
   FrameData& out_;
   float scale_ = 1;
@@ -374,11 +393,12 @@ class Builder {
 
 }  // namespace
 
-void buildFrame(SceneManager& scenes, const Font& font, int width, int height, float seconds, FrameData& out) {
+void buildFrame(SceneManager& scenes, const Font& font, const TextureColors& textures, int width, int height,
+                float seconds, FrameData& out) {
   out.clear();
   out.width = width;
   out.height = height;
-  Builder b(scenes, font, seconds, out);
+  Builder b(scenes, font, textures, seconds, out);
   b.world();
   b.ui();
 }

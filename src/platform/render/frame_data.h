@@ -3,6 +3,8 @@
 // camera, shaded shapes, particle puffs, 3D labels and the 2D layer. The lists keep their
 // capacity from frame to frame, so a running level draws without allocating.
 #include <cstdint>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "platform/core/object.h"
@@ -82,8 +84,12 @@ struct FrameData {
   }
 };
 
+// The colour each texture name gives a renderer (assets/textures.json).
+using TextureColors = std::map<std::string, Vector3, std::less<>>;
+
 // Fills `out` with what the loaded scenes show on a screen of width x height pixels at game
 // time `seconds` (the particles' motion).
-void buildFrame(SceneManager& scenes, const Font& font, int width, int height, float seconds, FrameData& out);
+void buildFrame(SceneManager& scenes, const Font& font, const TextureColors& textures, int width, int height,
+                float seconds, FrameData& out);
 
 }  // namespace sg

@@ -336,7 +336,7 @@ void GlesRenderer::draw(const FrameData& f) {
   if (f.hasCamera)
     glClearColor(sky[0], sky[1], sky[2], 1);
   else
-    glClearColor(0.11f, 0.13f, 0.17f, 1);  // a menu with no camera
+    glClearColor(0.6f, 0.68f, 0.8f, 1);  // a menu with no camera: light, under dark labels
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
   const float aspect = f.height > 0 ? static_cast<float>(f.width) / static_cast<float>(f.height) : 1.0f;

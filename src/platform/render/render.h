@@ -61,8 +61,9 @@ class Animator : public Component {
 // read from the object's back (facing along its forward).
 class TextMesh : public Component {
  public:
+  static constexpr float kLineHeight = 0.4f;  // metres per line at characterSize 1
   std::string text;
-  float characterSize = 1.0f;  // metres per line
+  float characterSize = 1.0f;
   Vector3 color = Vector3::one();
 };
 
@@ -76,6 +77,5 @@ class Renderer : public Component {
   bool visible = true;
   std::string mesh;
 };
-
 
 }  // namespace sg

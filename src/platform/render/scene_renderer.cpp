@@ -8,7 +8,7 @@ namespace sg {
 bool SceneRenderer::init(std::string& error) { return font_.load(Font::kDefaultPath, error) && gl_.init(font_, error); }
 
 void SceneRenderer::drawScreen(SceneManager& scenes, float seconds, int width, int height) {
-  buildFrame(scenes, font_, width, height, seconds, frame_);
+  buildFrame(scenes, font_, textures_, width, height, seconds, frame_);
   gl_.draw(frame_);
 }
 
@@ -41,6 +41,7 @@ bool OffscreenRenderer::picture(SceneManager& scenes, float seconds, int width, 
       failure_ = error;
       return false;
     }
+    r->setTextureColors(textures_);
     renderer_ = std::move(r);
   }
   if (!egl_->makeCurrent()) {

@@ -25,9 +25,11 @@ class SceneRenderer {
   // Into a picture of width x height.
   bool picture(SceneManager& scenes, float seconds, int width, int height, RgbaImage& out, std::string& error);
   const FrameData& lastFrame() const { return frame_; }
+  void setTextureColors(TextureColors colors) { textures_ = std::move(colors); }
 
  private:
   Font font_;
+  TextureColors textures_;
   GlesRenderer gl_;
   FrameData frame_;
   GlTarget target_;
@@ -43,8 +45,10 @@ class OffscreenRenderer {
   ~OffscreenRenderer();
   bool picture(SceneManager& scenes, float seconds, int width, int height, RgbaImage& out, std::string& error);
   bool started() const { return renderer_ != nullptr; }
+  void setTextureColors(TextureColors colors) { textures_ = std::move(colors); }
 
  private:
+  TextureColors textures_;
   std::unique_ptr<EglOffscreen> egl_;
   std::unique_ptr<SceneRenderer> renderer_;
   std::string failure_;  // set once starting failed; later requests fail the same way at once

@@ -15,6 +15,32 @@ bool isWidget(const GameObject& o) {
          o.getComponent<Button>() || o.getComponent<SpriteRenderer>();
 }
 
+bool holdsButton(const GameObject& o) {
+  if (const auto* b = o.getComponent<Button>(); b && b->isActiveAndEnabled()) return true;
+  for (const auto& c : o.children())
+    if (c->activeInHierarchy() && holdsButton(*c)) return true;
+  return false;
+}
+
+namespace {
+bool placedByHand(const GameObject& o) {
+  if (o.getComponent<RectTransform>()) return true;
+  for (const auto& c : o.children())
+    if (placedByHand(*c)) return true;
+  return false;
+}
+}  // namespace
+
+// Only for scenes that place nothing by hand there: what has rectangles stays where they say.
+bool UiLayout::isInfoPanel(const GameObject& root) {
+  return !isWidget(root) && !holdsButton(root) && !placedByHand(root);
+}
+
+ScreenRect UiLayout::infoStrip() const {
+  const float w = static_cast<float>(w_), h = static_cast<float>(h_);
+  return ScreenRect{w * 0.6f, h - 90.0f * scale_, w - 20.0f * scale_, h - 10.0f * scale_};
+}
+
 // A widget without a rectangle of its own takes a slot of a column in its parent; an object that
 // is no widget (a panel holding widgets) spans its parent.
 bool UiLayout::isAutoPlaced(const GameObject& o) { return !o.getComponent<RectTransform>() && isWidget(o); }
@@ -39,6 +65,7 @@ ScreenRect UiLayout::place(const GameObject& o, const ScreenRect& p, int autoInd
 ScreenRect UiLayout::rectOf(const GameObject& o) const {
   const ScreenRect screen{0, 0, static_cast<float>(w_), static_cast<float>(h_)};
   const GameObject* parent = o.parent();
+  if (!parent && isInfoPanel(o)) return infoStrip();
   const ScreenRect p = parent ? rectOf(*parent) : screen;
   int index = 0, count = 0;
   if (isAutoPlaced(o) && parent) {

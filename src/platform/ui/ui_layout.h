@@ -19,17 +19,24 @@ float uiScale(int screenWidth, int screenHeight);
 // An object that shows something on the screen's 2D layer (label, image, button, sprite) or has
 // a rectangle of its own.
 bool isWidget(const GameObject& o);
+// Whether the object or an active child holds an enabled button (a menu or a popup).
+bool holdsButton(const GameObject& o);
 
 class UiLayout {
  public:
   UiLayout(int screenWidth, int screenHeight) : w_(screenWidth), h_(screenHeight), scale_(uiScale(w_, h_)) {}
 
-  // Calls fn(object, rect) for every active widget of the loaded scenes, back to front.
+  // Calls fn(object, rect) for every active widget of the loaded scenes, back to front, and
+  // atRoot(object) before each active scene root.
+  template <class Fn, class RootFn>
+  void visit(SceneManager& scenes, Fn&& fn, RootFn&& atRoot) const {
+    const ScreenRect screen{0, 0, static_cast<float>(w_), static_cast<float>(h_)};
+    if (Scene* active = scenes.activeScene()) visitList(active->roots(), screen, fn, &atRoot);
+    visitList(scenes.persistentScene().roots(), screen, fn, &atRoot);
+  }
   template <class Fn>
   void visit(SceneManager& scenes, Fn&& fn) const {
-    const ScreenRect screen{0, 0, static_cast<float>(w_), static_cast<float>(h_)};
-    if (Scene* active = scenes.activeScene()) visitList(active->roots(), screen, fn);
-    visitList(scenes.persistentScene().roots(), screen, fn);
+    visit(scenes, fn, [](GameObject&) {});
   }
 
   // The topmost active widget under a screen point that takes the pointer (a button, or an
@@ -39,22 +46,29 @@ class UiLayout {
   ScreenRect rectOf(const GameObject& o) const;
 
  private:
-  template <class Fn>
-  void visitList(const std::vector<std::unique_ptr<GameObject>>& list, const ScreenRect& parent, Fn& fn) const {
+  template <class Fn, class RootFn = void (*)(GameObject&)>
+  void visitList(const std::vector<std::unique_ptr<GameObject>>& list, const ScreenRect& parent, Fn& fn,
+                 RootFn* atRoot = nullptr) const {
     int autoCount = 0;
     for (const auto& c : list)
       if (c->activeInHierarchy() && isAutoPlaced(*c)) ++autoCount;
     int autoIndex = 0;
     for (const auto& c : list) {
       if (!c->activeInHierarchy()) continue;
+      if (atRoot) (*atRoot)(*c);
       const bool placed = isAutoPlaced(*c);
-      const ScreenRect r = place(*c, parent, placed ? autoIndex : 0, autoCount);
+      const ScreenRect r =
+          atRoot && isInfoPanel(*c) ? infoStrip() : place(*c, parent, placed ? autoIndex : 0, autoCount);
       if (placed) ++autoIndex;
       if (isWidget(*c)) fn(*c, r);
       visitList(c->children(), r, fn);
     }
   }
   static bool isAutoPlaced(const GameObject& o);
+  // A scene root holding labels but no buttons and no rectangles (a coin counter) goes to a
+  // strip along the top right, out of the way of the menus.
+  static bool isInfoPanel(const GameObject& root);
+  ScreenRect infoStrip() const;
   ScreenRect place(const GameObject& o, const ScreenRect& parent, int autoIndex, int autoCount) const;
 
   int w_, h_;

@@ -17,6 +17,7 @@ namespace {
 struct Frame : ::testing::Test {
   sg::Runtime rt{sg::PrefsStore::inMemory()};
   sg::Font font;
+  sg::TextureColors textures{{"button_down", {0.5f, 0.5f, 0.5f}}};
   sg::FrameData f;
 
   void SetUp() override {
@@ -27,7 +28,7 @@ struct Frame : ::testing::Test {
     ASSERT_TRUE(rt.scenes().loadNow("S"));
   }
   sg::Scene& scene() { return *rt.scenes().activeScene(); }
-  void build() { sg::buildFrame(rt.scenes(), font, 1280, 720, 0.25f, f); }
+  void build() { sg::buildFrame(rt.scenes(), font, textures, 1280, 720, 0.25f, f); }
   sg::GameObject* boxObject(const char* name, bool trigger) {
     sg::GameObject* o = scene().createObject(name);
     o->addComponent<sg::BoxCollider>()->isTrigger = trigger;
@@ -70,6 +71,22 @@ TEST_F(Frame, ObjectsShowAsTheirCollidersOrTheirRenderersShape) {
     }
     scene().destroyNow(*o);
   }
+}
+
+TEST_F(Frame, TexturesColourRenderersAndADisplayModelIsABox) {
+  sg::GameObject* model = scene().createObject("Car0");
+  model->transform().setLocalScale({2, 1, 4});
+  auto* r = model->addComponent<sg::Renderer>();
+  r->mainTexture = "car0";  // a name without a colour: the renderer's own
+  build();
+  ASSERT_EQ(f.meshes.size(), 1u);
+  EXPECT_EQ(f.meshes[0].builtin, sg::kMeshCube);
+  EXPECT_FLOAT_EQ(f.meshes[0].model.at(2, 2), 4.0f);
+  EXPECT_FLOAT_EQ(f.meshes[0].color.r, 1.0f);
+  // A 3D button's texture swap to its pressed look shows.
+  r->mainTexture = "button_down";
+  build();
+  EXPECT_FLOAT_EQ(f.meshes[0].color.r, 0.5f);
 }
 
 TEST_F(Frame, CameraWheelsAndPuffs) {

@@ -68,6 +68,21 @@ TEST_F(Layout, WidgetsWithoutARectangleShareAColumnInDrawingOrder) {
   EXPECT_FLOAT_EQ(layout.rectOf(*b).y1, ra.y1 - (ra.y1 - rb.y1) / 2.0f);
 }
 
+TEST_F(Layout, ALabelPanelWithoutButtonsOrRectanglesKeepsClearOfTheMenu) {
+  sg::GameObject* menu = scene().createObject("Menu");
+  sg::GameObject* play = widget("Play", menu);
+  sg::GameObject* coins = scene().createObject("CoinDisplay");
+  sg::GameObject* label = scene().createObject("TotalCoinsText", coins);
+  label->addComponent<sg::Text>();
+  const sg::UiLayout layout(1280, 720);
+  const sg::ScreenRect r = layout.rectOf(*label);
+  EXPECT_GT(r.y0, layout.rectOf(*play).y1) << "above the menu's column";
+  EXPECT_GT(r.x0, 640);
+  // Placed by hand, it stays where its rectangle says.
+  anchor(label, {0, 0, 0}, {0, 0, 0}, {10, 10, 0}, {110, 40, 0});
+  EXPECT_FLOAT_EQ(layout.rectOf(*label).x0, 10);
+}
+
 TEST_F(Layout, APointerLandsOnTheTopmostActiveWidget) {
   sg::GameObject* back = scene().createObject("Backdrop");
   anchor(back, {0, 0, 0}, {1, 1, 0}, {0, 0, 0}, {0, 0, 0});
