@@ -2,11 +2,14 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <ostream>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/core/game_object.h"
 #include "platform/core/scene.h"
+#include "platform/core/type_registry.h"
 #include "platform/render/scene_renderer.h"
 #include "platform/window/game_window.h"
 #include "platform/window/sound_device.h"
@@ -61,8 +64,18 @@ int runPlay(const PlayOptions& options, std::ostream& out, std::ostream& err) {
   const double frameTicks = static_cast<double>(freq) * rt.frameTime();
   const Uint64 begin = SDL_GetPerformanceCounter();
   long long frame = 0;
+  // For the report: every scene root that was shown at some time, in the order they opened.
+  std::vector<std::string> opened;
+  auto noteOpened = [&] {
+    if (!options.report) return;
+    if (sg::Scene* s = rt.scenes().activeScene())
+      for (const auto& root : s->roots())
+        if (root->activeSelf() && std::find(opened.begin(), opened.end(), root->name()) == opened.end())
+          opened.push_back(root->name());
+  };
   while (window->pumpEvents(rt) && !rt.device().hasQuit()) {
     rt.frame();
+    noteOpened();
     if (sound) sound->update(rt);
     renderer->drawScreen(rt.scenes(), rt.time().realtimeSinceStartup(), window->width(), window->height());
     window->present();
@@ -79,6 +92,16 @@ int runPlay(const PlayOptions& options, std::ostream& out, std::ostream& err) {
     out << "scene " << rt.scenes().activeSceneName() << "\n";
     out << "timescale " << rt.time().timeScale() << "\n";
     out << "quit " << (rt.device().hasQuit() ? "true" : "false") << "\n";
+    if (const sg::TypeInfo* t = sg::TypeRegistry::instance().find("MainMenuScreens"))
+      if (const sg::FieldInfo* f = t->field("currentScreen"); f && f->isStatic)
+        out << "screen " << f->get(nullptr).toString() << "\n";
+    out << "opened";
+    for (const std::string& n : opened) out << " " << n;
+    out << "\nshown";
+    if (sg::Scene* s = rt.scenes().activeScene())
+      for (const auto& root : s->roots())
+        if (root->activeSelf()) out << " " << root->name();
+    out << "\n";
     if (sg::Scene* s = rt.scenes().activeScene())
       if (sg::GameObject* player = s->findWithTag("Player")) {
         const sg::Vector3 p = player->transform().position();

@@ -2,7 +2,7 @@
 # The game in a real window under X (scripts/test.sh starts Xvfb): the window opens, a click on a
 # button's rectangle presses it, Escape is the back key, the arrow keys drive the car, and the
 # screenshot key writes the window's picture.
-#   window_test.sh STUNTGAME CASE      CASE: opens | click | escape | drive | screenshot
+#   window_test.sh STUNTGAME CASE      CASE: opens | click | pause | escape | drive | screenshot
 set -uo pipefail
 game=$1
 case_name=$2
@@ -51,6 +51,20 @@ finish() {
 
 report() { awk -v k="$1" '$1 == k { $1 = ""; sub(/^ /, ""); print }' "$work/out" | tail -1; }
 
+# Where widgets are: the layout of a headless run of the same scene (from the bottom left).
+# rects SCRIPT-LINES... prints one "x0 y0 x1 y1" per `print rect:NAME` of the script.
+rects() {
+  printf '%s\n' "$@" >"$work/rects.scn"
+  "$game" run "$work/rects.scn" --memory | grep -E '^-?[0-9]+ -?[0-9]+ -?[0-9]+ -?[0-9]+$'
+}
+# Clicks the middle of a rectangle of a 720-pixel-high window.
+click_rect() {
+  read -r x0 y0 x1 y1 <<<"$1"
+  xdotool mousemove --window "$wid" $(((x0 + x1) / 2)) $((720 - (y0 + y1) / 2)) click 1
+  sleep 0.5
+}
+has_word() { [[ " $1 " == *" $2 "* ]]; }
+
 case "$case_name" in
   opens)
     start --scene Level1 --size 800x450
@@ -60,17 +74,40 @@ case "$case_name" in
     [ "$(report scene)" = "Level1" ] || fail "scene $(report scene)"
     ;;
   click)
+    # A first start: the daily bonus first, then "Play" moves the menu on to the player garage.
+    mapfile -t at < <(rects "load Mainmenu" "print rect:day3" "click day3" "frames 1" "print rect:Play")
+    [ "${#at[@]}" -eq 2 ] || fail "no rectangles for day3 and Play: ${at[*]}"
+    start --scene Mainmenu
+    click_rect "${at[0]}"
+    click_rect "${at[1]}"
+    finish
+    [ "$(report screen)" = "playerSelectionMenu" ] || fail "the menu did not move on: screen $(report screen)"
+    has_word "$(report shown)" PlayerSelection || fail "no player garage: $(report shown)"
+    ;;
+  pause)
     start --scene Level1
     # The pause button's rectangle, top right of a 1280x720 screen.
-    xdotool mousemove --window "$wid" 1220 50 click 1
-    sleep 1
+    click_rect "$(rects "load Level1" "print rect:Pause")"
     finish
     [ "$(report timescale)" = "0" ] || fail "not paused after the click: timescale $(report timescale)"
     ;;
   escape)
+    # The back key in the showroom garage of the main menu: back to the menu.
+    mapfile -t at < <(rects "load Mainmenu" "print rect:day3" "click day3" "frames 1" "print rect:Showroom")
+    [ "${#at[@]}" -eq 2 ] || fail "no rectangles for day3 and Showroom: ${at[*]}"
+    start --scene Mainmenu
+    click_rect "${at[0]}"
+    click_rect "${at[1]}"
+    xdotool key Escape
+    sleep 0.5
+    finish
+    has_word "$(report opened)" ShowroomGarage || fail "the showroom never opened: $(report opened)"
+    has_word "$(report shown)" ShowroomGarage && fail "Escape left the showroom open: $(report shown)"
+    has_word "$(report shown)" MainMenu || fail "not back on the main menu: $(report shown)"
+    # In a level, the back key pauses.
     start --scene Level1
     xdotool key Escape
-    sleep 1
+    sleep 0.5
     finish
     [ "$(report timescale)" = "0" ] || fail "Escape did not pause the level: timescale $(report timescale)"
     ;;
