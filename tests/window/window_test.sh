@@ -65,6 +65,15 @@ click_rect() {
 }
 has_word() { [[ " $1 " == *" $2 "* ]]; }
 
+# A first start of the main menu: the daily bonus is taken (day3), then BUTTON is clicked.
+menu_then() {
+  mapfile -t at < <(rects "load Mainmenu" "print rect:day3" "click day3" "frames 1" "print rect:$1")
+  [ "${#at[@]}" -eq 2 ] || fail "no rectangles for day3 and $1: ${at[*]}"
+  start --scene Mainmenu
+  click_rect "${at[0]}"
+  click_rect "${at[1]}"
+}
+
 case "$case_name" in
   opens)
     start --scene Level1 --size 800x450
@@ -74,12 +83,8 @@ case "$case_name" in
     [ "$(report scene)" = "Level1" ] || fail "scene $(report scene)"
     ;;
   click)
-    # A first start: the daily bonus first, then "Play" moves the menu on to the player garage.
-    mapfile -t at < <(rects "load Mainmenu" "print rect:day3" "click day3" "frames 1" "print rect:Play")
-    [ "${#at[@]}" -eq 2 ] || fail "no rectangles for day3 and Play: ${at[*]}"
-    start --scene Mainmenu
-    click_rect "${at[0]}"
-    click_rect "${at[1]}"
+    # "Play" moves the menu on to the player garage.
+    menu_then Play
     finish
     [ "$(report screen)" = "playerSelectionMenu" ] || fail "the menu did not move on: screen $(report screen)"
     has_word "$(report shown)" PlayerSelection || fail "no player garage: $(report shown)"
@@ -93,11 +98,7 @@ case "$case_name" in
     ;;
   escape)
     # The back key in the showroom garage of the main menu: back to the menu.
-    mapfile -t at < <(rects "load Mainmenu" "print rect:day3" "click day3" "frames 1" "print rect:Showroom")
-    [ "${#at[@]}" -eq 2 ] || fail "no rectangles for day3 and Showroom: ${at[*]}"
-    start --scene Mainmenu
-    click_rect "${at[0]}"
-    click_rect "${at[1]}"
+    menu_then Showroom
     xdotool key Escape
     sleep 0.5
     finish
