@@ -23,18 +23,18 @@ bool holdsButton(const GameObject& o) {
 }
 
 namespace {
-bool placedByHand(const GameObject& o) {
-  if (o.getComponent<RectTransform>()) return true;
+// Only labels below: no pictures, buttons or rectangles placed by hand.
+bool labelsOnly(const GameObject& o) {
+  if (o.getComponent<RectTransform>() || o.getComponent<Image>() || o.getComponent<Button>() ||
+      o.getComponent<SpriteRenderer>())
+    return false;
   for (const auto& c : o.children())
-    if (placedByHand(*c)) return true;
-  return false;
+    if (!labelsOnly(*c)) return false;
+  return true;
 }
 }  // namespace
 
-// Only for scenes that place nothing by hand there: what has rectangles stays where they say.
-bool UiLayout::isInfoPanel(const GameObject& root) {
-  return !isWidget(root) && !holdsButton(root) && !placedByHand(root);
-}
+bool UiLayout::isInfoPanel(const GameObject& root) { return !isWidget(root) && labelsOnly(root); }
 
 ScreenRect UiLayout::infoStrip() const {
   const float w = static_cast<float>(w_), h = static_cast<float>(h_);

@@ -65,7 +65,7 @@ class UiLayout {
     }
   }
   static bool isAutoPlaced(const GameObject& o);
-  // A scene root holding labels but no buttons and no rectangles (a coin counter) goes to a
+  // A scene root holding nothing but labels, none placed by hand (a coin counter), goes to a
   // strip along the top right, out of the way of the menus.
   static bool isInfoPanel(const GameObject& root);
   ScreenRect infoStrip() const;
