@@ -34,8 +34,9 @@ Host::Host(const HostOptions& o) {
   rt.setPhysics(sg::makePhysicsSystem(rt));
   rt.device().setScreenSize(o.screenWidth, o.screenHeight);
   rt.device().setScreenshotDir(o.screenshotDir);
-  sg::installScreenCapture(
-      rt, [this](int w, int h, sg::RgbaImage& out, std::string& error) { return picture(w, h, out, error); });
+  sg::installScreenCapture(rt.device(), rt.log(), [this](int w, int h, sg::RgbaImage& out, std::string& error) {
+    return picture(w, h, out, error);
+  });
 }
 
 Host::~Host() {
@@ -57,8 +58,8 @@ bool Host::rendererStarted() const { return renderer_ && renderer_->started(); }
 
 bool Host::writePicture(const std::string& path, int scale, std::string& error) {
   return sg::writeScreenPng(
-      *runtime_, [this](int w, int h, sg::RgbaImage& out, std::string& e) { return picture(w, h, out, e); }, path,
-      scale, error);
+      runtime_->device(), [this](int w, int h, sg::RgbaImage& out, std::string& e) { return picture(w, h, out, e); },
+      path, scale, error);
 }
 
 bool Host::start(std::string* error) {

@@ -46,7 +46,7 @@ int runPlay(const PlayOptions& options, std::ostream& out, std::ostream& err) {
   rt.device().setResolutionListener([w](int width, int height, bool full) { w->resize(width, height, full); });
   // Captures are drawn again, at their own size, into a target of the window's context.
   sg::SceneRenderer* r = renderer.get();
-  sg::installScreenCapture(rt, [r, &rt](int width, int height, sg::RgbaImage& img, std::string& e) {
+  sg::installScreenCapture(rt.device(), rt.log(), [r, &rt](int width, int height, sg::RgbaImage& img, std::string& e) {
     return r->picture(rt.scenes(), rt.time().realtimeSinceStartup(), width, height, img, e);
   });
   const bool started =

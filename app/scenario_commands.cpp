@@ -8,6 +8,7 @@
 
 #include "app/scenario_session.h"
 #include "platform/assets/assets.h"
+#include "platform/assets/json_field.h"
 #include "platform/core/type_registry.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/render/render.h"
@@ -21,10 +22,7 @@ class LiveResolver : public sg::RefResolver {
  public:
   explicit LiveResolver(sg::Runtime& rt) : rt_(rt) {}
   sg::GameObject* findObject(std::string_view path) override { return rt_.scenes().findAny(path); }
-  sg::AudioClip findClip(std::string_view name) override {
-    if (const sg::AudioClip* c = rt_.audio().findClip(name)) return *c;
-    throw sg::LoadError("no audio clip named \"" + std::string(name) + "\"");
-  }
+  sg::Services* services() override { return &rt_; }
   bool hasTemplate(std::string_view name) override { return rt_.assets() && rt_.assets()->hasTemplate(name); }
 
  private:
@@ -87,7 +85,7 @@ void setCmd(ScenarioSession& s, const Tokens& a) {
   }
   LiveResolver resolver(s.rt());
   try {
-    f.field->setJson(f.component, j, resolver);
+    f.field->setJson(f.component, sg::jsonField(j), resolver);
   } catch (const sg::LoadError& e) {
     throw Broken(a[1] + ": " + e.what());
   }

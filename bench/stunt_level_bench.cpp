@@ -8,8 +8,13 @@
 // replays that list on a fresh Bullet world, and its setup checks that the replayed car ends
 // where the recorded one did, so both figures measure one and the same simulation.
 //
+// A third benchmark steps the same recorded world on stock Bullet alone: Bullet's own raycast
+// vehicle and default vehicle ray caster, the same wheel inputs, no components.
+//
 // Counters, from the median run of each benchmark (the machine is shared):
-//   overhead_pct         full / bare - 1, in percent; goal <= 10
+//   vs_stock             full / stock Bullet; goal <= 1.0 (our wheel rays are cheaper than Bullet's)
+//   vs_bare              full / bare (our world without the game)
+//   overhead_pct         full / bare - 1, in percent
 //   frames_overhead_pct  the same with the autopilot's own time left out (it plays the player)
 //   autopilot_pct        the autopilot's share of the full drive
 //   ms_per_frame         wall time per 1/60 s frame; budget_pct is that against 16.67 ms, goal < 1
@@ -20,15 +25,21 @@
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
 
+#include <btBulletDynamicsCommon.h>
+
 #include "app/autopilot.h"
 #include "app/host.h"
+#include "platform/math/math_util.h"
+#include "platform/physics/bullet_shapes.h"
 #include "platform/physics/physics_components.h"
 #include "platform/physics/physics_system.h"
 #include "platform/physics/physics_world.h"
@@ -132,8 +143,9 @@ using Call = std::variant<op::CreateBody, op::DestroyBody, op::SetPosition, op::
                           op::AddForceAtPosition, op::AddVelocityChange, op::SetShapeEnabled, op::AddWheel,
                           op::SetMotorTorque, op::SetBrakeTorque, op::SetSteerAngle, op::SetGravity, op::Step>;
 
-// Forwards everything to a real Bullet world and writes down every call that changes it. Queries
-// pass straight through: they leave the world as it is.
+// A backend that forwards its raw operations to a real Bullet world and writes down every call
+// that changes it. The shared rules run above it, so what it records is what reached the world.
+// Queries pass straight through: they leave the world as it is.
 class RecordingPhysicsWorld : public sg::PhysicsWorld {
  public:
   RecordingPhysicsWorld() : inner_(sg::makeBulletPhysicsWorld()) {}
@@ -145,123 +157,124 @@ class RecordingPhysicsWorld : public sg::PhysicsWorld {
     return std::move(calls_);
   }
 
-  sg::BodyId createBody(const sg::BodyDesc& desc) override {
+ private:
+  static uint64_t key(sg::BodyId b) { return (static_cast<uint64_t>(b.generation) << 32) | b.index; }
+
+  const BodyState* bodyState(sg::BodyId body) const override {
+    auto it = states_.find(key(body));
+    return it == states_.end() ? nullptr : &it->second;
+  }
+  bool wheelAlive(sg::WheelId wheel) const override { return inner_->isAlive(wheel); }
+
+  sg::BodyId rawCreateBody(const sg::BodyDesc& desc) override {
     const sg::BodyId id = inner_->createBody(desc);
+    states_[key(id)] = BodyState{desc.type, desc.type == sg::BodyDesc::Type::Kinematic, desc.shapes.size()};
     record(op::CreateBody{desc, id});
     return id;
   }
-  void destroyBody(sg::BodyId body) override {
+  void rawDestroyBody(sg::BodyId body) override {
     record(op::DestroyBody{body});
+    states_.erase(key(body));
     inner_->destroyBody(body);
   }
-  bool isAlive(sg::BodyId body) const override { return inner_->isAlive(body); }
-
-  sg::Vector3 position(sg::BodyId body) const override { return inner_->position(body); }
-  sg::Quaternion rotation(sg::BodyId body) const override { return inner_->rotation(body); }
-  void setPosition(sg::BodyId body, const sg::Vector3& p) override {
+  sg::Vector3 rawPosition(sg::BodyId body) const override { return inner_->position(body); }
+  sg::Quaternion rawRotation(sg::BodyId body) const override { return inner_->rotation(body); }
+  void rawSetPosition(sg::BodyId body, const sg::Vector3& p) override {
     record(op::SetPosition{body, p});
     inner_->setPosition(body, p);
   }
-  void setRotation(sg::BodyId body, const sg::Quaternion& q) override {
+  void rawSetRotation(sg::BodyId body, const sg::Quaternion& q) override {
     record(op::SetRotation{body, q});
     inner_->setRotation(body, q);
   }
-
-  sg::Vector3 velocity(sg::BodyId body) const override { return inner_->velocity(body); }
-  void setVelocity(sg::BodyId body, const sg::Vector3& v) override {
+  sg::Vector3 rawVelocity(sg::BodyId body) const override { return inner_->velocity(body); }
+  void rawSetVelocity(sg::BodyId body, const sg::Vector3& v) override {
     record(op::SetVelocity{body, v});
     inner_->setVelocity(body, v);
   }
-  sg::Vector3 angularVelocity(sg::BodyId body) const override { return inner_->angularVelocity(body); }
-  void setAngularVelocity(sg::BodyId body, const sg::Vector3& w) override {
+  sg::Vector3 rawAngularVelocity(sg::BodyId body) const override { return inner_->angularVelocity(body); }
+  void rawSetAngularVelocity(sg::BodyId body, const sg::Vector3& w) override {
     record(op::SetAngularVelocity{body, w});
     inner_->setAngularVelocity(body, w);
   }
-
-  sg::Vector3 centerOfMass(sg::BodyId body) const override { return inner_->centerOfMass(body); }
-  void setCenterOfMass(sg::BodyId body, const sg::Vector3& p) override {
+  sg::Vector3 rawCenterOfMass(sg::BodyId body) const override { return inner_->centerOfMass(body); }
+  void rawSetCenterOfMass(sg::BodyId body, const sg::Vector3& p) override {
     record(op::SetCenterOfMass{body, p});
     inner_->setCenterOfMass(body, p);
   }
-
-  bool isKinematic(sg::BodyId body) const override { return inner_->isKinematic(body); }
-  void setKinematic(sg::BodyId body, bool k) override {
+  void rawSetKinematic(sg::BodyId body, bool k) override {
     record(op::SetKinematic{body, k});
+    states_[key(body)].kinematic = k;
     inner_->setKinematic(body, k);
   }
-  float mass(sg::BodyId body) const override { return inner_->mass(body); }
-
-  void addForce(sg::BodyId body, const sg::Vector3& f) override {
+  float rawMass(sg::BodyId body) const override { return inner_->mass(body); }
+  void rawAddForce(sg::BodyId body, const sg::Vector3& f) override {
     record(op::AddForce{body, f});
     inner_->addForce(body, f);
   }
-  void addForceAtPosition(sg::BodyId body, const sg::Vector3& f, const sg::Vector3& p) override {
+  void rawAddForceAtPosition(sg::BodyId body, const sg::Vector3& f, const sg::Vector3& p) override {
     record(op::AddForceAtPosition{body, f, p});
     inner_->addForceAtPosition(body, f, p);
   }
-  void addVelocityChange(sg::BodyId body, const sg::Vector3& dv) override {
+  void rawAddVelocityChange(sg::BodyId body, const sg::Vector3& dv) override {
     record(op::AddVelocityChange{body, dv});
     inner_->addVelocityChange(body, dv);
   }
-
-  void setShapeEnabled(sg::BodyId body, std::size_t shape, bool enabled) override {
+  void rawSetShapeEnabled(sg::BodyId body, std::size_t shape, bool enabled) override {
     record(op::SetShapeEnabled{body, shape, enabled});
     inner_->setShapeEnabled(body, shape, enabled);
   }
-  bool isShapeEnabled(sg::BodyId body, std::size_t shape) const override { return inner_->isShapeEnabled(body, shape); }
-
-  sg::WheelId addWheel(sg::BodyId body, const sg::WheelDesc& desc) override {
+  bool rawIsShapeEnabled(sg::BodyId body, std::size_t shape) const override {
+    return inner_->isShapeEnabled(body, shape);
+  }
+  sg::WheelId rawAddWheel(sg::BodyId body, const sg::WheelDesc& desc) override {
     const sg::WheelId id = inner_->addWheel(body, desc);
     record(op::AddWheel{body, desc, id});
     return id;
   }
-  bool isAlive(sg::WheelId wheel) const override { return inner_->isAlive(wheel); }
-  void setMotorTorque(sg::WheelId wheel, float t) override {
+  void rawSetMotorTorque(sg::WheelId wheel, float t) override {
     record(op::SetMotorTorque{wheel, t});
     inner_->setMotorTorque(wheel, t);
   }
-  void setBrakeTorque(sg::WheelId wheel, float t) override {
+  void rawSetBrakeTorque(sg::WheelId wheel, float t) override {
     record(op::SetBrakeTorque{wheel, t});
     inner_->setBrakeTorque(wheel, t);
   }
-  void setSteerAngle(sg::WheelId wheel, float d) override {
+  void rawSetSteerAngle(sg::WheelId wheel, float d) override {
     record(op::SetSteerAngle{wheel, d});
     inner_->setSteerAngle(wheel, d);
   }
-  float motorTorque(sg::WheelId wheel) const override { return inner_->motorTorque(wheel); }
-  float brakeTorque(sg::WheelId wheel) const override { return inner_->brakeTorque(wheel); }
-  float steerAngle(sg::WheelId wheel) const override { return inner_->steerAngle(wheel); }
-  bool isGrounded(sg::WheelId wheel) const override { return inner_->isGrounded(wheel); }
-  std::optional<sg::WheelHit> groundHit(sg::WheelId wheel) const override { return inner_->groundHit(wheel); }
-  void wheelWorldPose(sg::WheelId wheel, sg::Vector3& p, sg::Quaternion& q) const override {
+  float rawMotorTorque(sg::WheelId wheel) const override { return inner_->motorTorque(wheel); }
+  float rawBrakeTorque(sg::WheelId wheel) const override { return inner_->brakeTorque(wheel); }
+  float rawSteerAngle(sg::WheelId wheel) const override { return inner_->steerAngle(wheel); }
+  bool rawIsGrounded(sg::WheelId wheel) const override { return inner_->isGrounded(wheel); }
+  std::optional<sg::WheelHit> rawGroundHit(sg::WheelId wheel) const override { return inner_->groundHit(wheel); }
+  void rawWheelWorldPose(sg::WheelId wheel, sg::Vector3& p, sg::Quaternion& q) const override {
     inner_->wheelWorldPose(wheel, p, q);
   }
-  float radius(sg::WheelId wheel) const override { return inner_->radius(wheel); }
-  float suspensionDistance(sg::WheelId wheel) const override { return inner_->suspensionDistance(wheel); }
-
-  std::optional<sg::RayHit> raycast(const sg::Vector3& origin, const sg::Vector3& direction, float maxDistance,
-                                    sg::BodyId ignore, bool hitTriggers) const override {
+  float rawRadius(sg::WheelId wheel) const override { return inner_->radius(wheel); }
+  float rawSuspensionDistance(sg::WheelId wheel) const override { return inner_->suspensionDistance(wheel); }
+  std::optional<sg::RayHit> rawRaycast(const sg::Vector3& origin, const sg::Vector3& direction, float maxDistance,
+                                       sg::BodyId ignore, bool hitTriggers) const override {
     return inner_->raycast(origin, direction, maxDistance, ignore, hitTriggers);
   }
-
-  void step(float dt) override {
+  void rawStep(float dt, std::vector<sg::PhysicsEvent>& events) override {
     record(op::Step{dt});
     inner_->step(dt);
+    events.insert(events.end(), inner_->events().begin(), inner_->events().end());
   }
-  const std::vector<sg::PhysicsEvent>& events() const override { return inner_->events(); }
-
-  sg::Vector3 gravity() const override { return inner_->gravity(); }
-  void setGravity(const sg::Vector3& g) override {
+  sg::Vector3 rawGravity() const override { return inner_->gravity(); }
+  void rawSetGravity(const sg::Vector3& g) override {
     record(op::SetGravity{g});
     inner_->setGravity(g);
   }
 
- private:
   void record(Call call) {
     if (recording_) calls_.push_back(std::move(call));
   }
 
   std::unique_ptr<sg::PhysicsWorld> inner_;
+  std::unordered_map<uint64_t, BodyState> states_;
   std::vector<Call> calls_;
   bool recording_ = true;
 };
@@ -297,6 +310,252 @@ void replay(sg::PhysicsWorld& w, const std::vector<Call>& calls, std::size_t fro
   for (std::size_t k = from; k < to; ++k) std::visit(r, calls[k]);
   if (ok) *ok = r.ok;
 }
+
+// ---- the same world on stock Bullet ----------------------------------------------------------
+
+// The recorded world built and stepped the way a Bullet program would do it alone: rigid bodies
+// and fixed collision objects in one btDiscreteDynamicsWorld, triggers as objects without contact
+// response, and the car on Bullet's own btRaycastVehicle with its btDefaultVehicleRaycaster, fed
+// the same wheel inputs (engine force and brake as torque / radius, steering in radians). Bullet's
+// tyre model is not ours, so the car takes its own line: the figure is what stock Bullet costs
+// for this world and these inputs, not a replay of the drive.
+class StockBulletWorld {
+ public:
+  StockBulletWorld() : dispatcher_(&config_), world_(&dispatcher_, &broadphase_, &solver_, &config_) {
+    world_.setGravity(btVector3(0, -9.81f, 0));
+  }
+  ~StockBulletWorld() {
+    for (auto& [key, b] : bodies_) remove(b);
+  }
+
+  void operator()(const op::CreateBody& c) { create(c.desc, c.result); }
+  void operator()(const op::DestroyBody& c) {
+    if (auto it = bodies_.find(key(c.body)); it != bodies_.end()) {
+      remove(it->second);
+      bodies_.erase(it);
+    }
+  }
+  void operator()(const op::SetPosition& c) {
+    if (Body* b = find(c.body)) {
+      btTransform t = frame(*b);
+      t.setOrigin(toBt(c.position));
+      place(*b, t);
+    }
+  }
+  void operator()(const op::SetRotation& c) {
+    if (Body* b = find(c.body)) {
+      btTransform t = frame(*b);
+      t.setRotation(toBt(c.rotation));
+      place(*b, t);
+    }
+  }
+  void operator()(const op::SetVelocity& c) {
+    if (Body* b = find(c.body); b && b->rigid) b->rigid->setLinearVelocity(toBt(c.velocity)), b->rigid->activate(true);
+  }
+  void operator()(const op::SetAngularVelocity& c) {
+    if (Body* b = find(c.body); b && b->rigid) b->rigid->setAngularVelocity(toBt(c.velocity)), b->rigid->activate(true);
+  }
+  void operator()(const op::SetCenterOfMass& c) {
+    Body* b = find(c.body);
+    if (b == nullptr || !b->rigid) return;
+    const btTransform t = frame(*b);
+    b->com = toBt(c.point);
+    for (int i = 0; i < b->compound->getNumChildShapes(); ++i)
+      b->compound->updateChildTransform(i, offset(-b->com) * b->locals[static_cast<std::size_t>(i)], true);
+    if (b->vehicle)
+      for (int i = 0; i < b->vehicle->getNumWheels(); ++i)
+        b->vehicle->getWheelInfo(i).m_chassisConnectionPointCS = b->wheelTops[static_cast<std::size_t>(i)] - b->com;
+    place(*b, t);
+  }
+  void operator()(const op::SetKinematic& c) {
+    Body* b = find(c.body);
+    if (b == nullptr || !b->rigid) return;
+    btRigidBody& r = *b->rigid;
+    world_.removeRigidBody(&r);
+    r.setLinearVelocity(btVector3(0, 0, 0));
+    r.setAngularVelocity(btVector3(0, 0, 0));
+    if (c.kinematic) {
+      r.setMassProps(0, btVector3(0, 0, 0));
+      r.setCollisionFlags(r.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+      r.setActivationState(DISABLE_DEACTIVATION);
+    } else {
+      r.setCollisionFlags(r.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
+      r.setMassProps(b->mass, b->inertia);
+      r.forceActivationState(ACTIVE_TAG);
+    }
+    r.updateInertiaTensor();
+    world_.addRigidBody(&r);
+  }
+  void operator()(const op::AddForce& c) {
+    if (Body* b = find(c.body); b && b->rigid) b->rigid->applyCentralForce(toBt(c.force));
+  }
+  void operator()(const op::AddForceAtPosition& c) {
+    if (Body* b = find(c.body); b && b->rigid)
+      b->rigid->applyForce(toBt(c.force), toBt(c.point) - b->rigid->getCenterOfMassPosition());
+  }
+  void operator()(const op::AddVelocityChange& c) {
+    if (Body* b = find(c.body); b && b->rigid)
+      b->rigid->setLinearVelocity(b->rigid->getLinearVelocity() + toBt(c.delta));
+  }
+  void operator()(const op::SetShapeEnabled&) {}  // the drive switches no collider
+  void operator()(const op::AddWheel& c) {
+    Body* b = find(c.body);
+    if (b == nullptr || !b->rigid) return;
+    if (!b->vehicle) {
+      b->raycaster = std::make_unique<btDefaultVehicleRaycaster>(&world_);
+      b->vehicle =
+          std::make_unique<btRaycastVehicle>(btRaycastVehicle::btVehicleTuning(), b->rigid.get(), b->raycaster.get());
+      b->vehicle->setCoordinateSystem(0, 1, 2);
+      b->rigid->setActivationState(DISABLE_DEACTIVATION);
+      world_.addAction(b->vehicle.get());
+    }
+    const sg::WheelDesc& d = c.desc;
+    btRaycastVehicle::btVehicleTuning tuning;
+    tuning.m_suspensionStiffness = d.suspensionSpring / b->mass;
+    tuning.m_suspensionCompression = d.suspensionDamper / b->mass;
+    tuning.m_suspensionDamping = d.suspensionDamper / b->mass;
+    tuning.m_maxSuspensionTravelCm = d.suspensionDistance * 100;
+    b->vehicle->addWheel(toBt(d.localPosition) - b->com, btVector3(0, -1, 0), btVector3(-1, 0, 0), d.suspensionDistance,
+                         d.radius, tuning, false);
+    b->wheelTops.push_back(toBt(d.localPosition));
+    wheels_[key(c.result)] = {b, b->vehicle->getNumWheels() - 1, d.radius};
+  }
+  void operator()(const op::SetMotorTorque& c) {
+    if (const Wheel* w = wheel(c.wheel)) w->body->vehicle->applyEngineForce(c.torque / w->radius, w->index);
+  }
+  void operator()(const op::SetBrakeTorque& c) {
+    if (const Wheel* w = wheel(c.wheel)) w->body->vehicle->setBrake(c.torque / w->radius, w->index);
+  }
+  void operator()(const op::SetSteerAngle& c) {
+    if (const Wheel* w = wheel(c.wheel)) w->body->vehicle->setSteeringValue(c.degrees * sg::kDeg2Rad, w->index);
+  }
+  void operator()(const op::SetGravity& c) { world_.setGravity(toBt(c.gravity)); }
+  void operator()(const op::Step& c) { world_.stepSimulation(c.dt, 0, c.dt); }
+
+  btVector3 positionOf(sg::BodyId id) {
+    Body* b = find(id);
+    return b ? frame(*b).getOrigin() : btVector3(0, 0, 0);
+  }
+
+ private:
+  struct Body {
+    float mass = 0;
+    btVector3 inertia{0, 0, 0};
+    btVector3 com{0, 0, 0};
+    btTransform pose = btTransform::getIdentity();  // fixed bodies
+    std::vector<btTransform> locals;                // compound children, in the body frame
+    std::vector<std::unique_ptr<btTriangleMesh>> meshes;
+    std::vector<std::unique_ptr<btCollisionShape>> shapes;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btRigidBody> rigid;
+    std::vector<std::pair<std::unique_ptr<btCollisionObject>, btTransform>> objects;  // fixed colliders, triggers
+    std::unique_ptr<btDefaultVehicleRaycaster> raycaster;
+    std::unique_ptr<btRaycastVehicle> vehicle;
+    std::vector<btVector3> wheelTops;
+  };
+  struct Wheel {
+    Body* body;
+    int index;
+    float radius;
+  };
+  static uint64_t key(sg::BodyId b) { return (static_cast<uint64_t>(b.generation) << 32) | b.index; }
+  static uint64_t key(sg::WheelId w) { return (static_cast<uint64_t>(w.generation) << 32) | w.index; }
+  static btVector3 toBt(const sg::Vector3& v) { return {v.x, v.y, v.z}; }
+  static btQuaternion toBt(const sg::Quaternion& q) { return btQuaternion(q.x, q.y, q.z, q.w).normalized(); }
+  static btTransform offset(const btVector3& v) { return btTransform(btQuaternion::getIdentity(), v); }
+  Body* find(sg::BodyId id) {
+    auto it = bodies_.find(key(id));
+    return it == bodies_.end() ? nullptr : &it->second;
+  }
+  const Wheel* wheel(sg::WheelId id) const {
+    auto it = wheels_.find(key(id));
+    return it == wheels_.end() ? nullptr : &it->second;
+  }
+  btTransform frame(const Body& b) const { return b.rigid ? b.rigid->getWorldTransform() * offset(-b.com) : b.pose; }
+  void place(Body& b, const btTransform& t) {
+    if (b.rigid) {
+      b.rigid->setWorldTransform(t * offset(b.com));
+      b.rigid->setInterpolationWorldTransform(t * offset(b.com));
+      b.rigid->activate(true);
+    } else {
+      b.pose = t;
+    }
+    for (auto& [o, local] : b.objects) o->setWorldTransform(frame(b) * local);
+  }
+
+  void create(const sg::BodyDesc& d, sg::BodyId id) {
+    Body& b = bodies_[key(id)];
+    const bool fixed = d.type == sg::BodyDesc::Type::Static;
+    const btTransform pose(toBt(d.rotation), toBt(d.position));
+    b.pose = pose;
+    if (!fixed) b.compound = std::make_unique<btCompoundShape>();
+    for (const sg::ShapeDesc& sd : d.shapes) {
+      std::unique_ptr<btTriangleMesh> mesh;
+      std::unique_ptr<btCollisionShape> shape = sg::bullet::makeShape(sd, fixed, mesh);
+      if (!shape) continue;
+      const btTransform local(toBt(sd.localRotation), toBt(sd.localPosition));
+      if (fixed || sd.isTrigger) {
+        std::unique_ptr<btCollisionObject> o;
+        if (sd.isTrigger) {
+          // Out of the vehicle rays' way, as a Bullet program keeps its sensors.
+          o = std::make_unique<btCollisionObject>();
+          o->setCollisionShape(shape.get());
+          o->setWorldTransform(pose * local);
+          o->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE);
+          world_.addCollisionObject(o.get(), btBroadphaseProxy::SensorTrigger,
+                                    btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::DefaultFilter);
+        } else {
+          // A static rigid body: the default vehicle ray caster only stands on rigid bodies.
+          btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, shape.get());
+          info.m_startWorldTransform = pose * local;
+          info.m_friction = d.friction;
+          auto r = std::make_unique<btRigidBody>(info);
+          world_.addRigidBody(r.get());
+          o = std::move(r);
+        }
+        b.objects.emplace_back(std::move(o), local);
+      } else {
+        b.compound->addChildShape(local, shape.get());
+        b.locals.push_back(local);
+      }
+      if (mesh) b.meshes.push_back(std::move(mesh));
+      b.shapes.push_back(std::move(shape));
+    }
+    if (fixed) return;
+    b.mass = std::max(d.mass, 0.001f);
+    if (b.compound->getNumChildShapes() > 0)
+      b.compound->calculateLocalInertia(b.mass, b.inertia);
+    else
+      b.inertia = btVector3(1, 1, 1) * (0.1f * b.mass);
+    btRigidBody::btRigidBodyConstructionInfo info(b.mass, nullptr, b.compound.get(), b.inertia);
+    info.m_startWorldTransform = pose;
+    info.m_friction = d.friction;
+    info.m_restitution = d.restitution;
+    info.m_linearDamping = d.linearDamping;
+    info.m_angularDamping = d.angularDamping;
+    b.rigid = std::make_unique<btRigidBody>(info);
+    world_.addRigidBody(b.rigid.get());
+    if (d.type == sg::BodyDesc::Type::Kinematic) (*this)(op::SetKinematic{id, true});
+  }
+  void remove(Body& b) {
+    if (b.vehicle) world_.removeAction(b.vehicle.get());
+    for (auto& [o, local] : b.objects) {
+      if (auto* r = btRigidBody::upcast(o.get()))
+        world_.removeRigidBody(r);
+      else
+        world_.removeCollisionObject(o.get());
+    }
+    if (b.rigid) world_.removeRigidBody(b.rigid.get());
+  }
+
+  btDefaultCollisionConfiguration config_;
+  btCollisionDispatcher dispatcher_;
+  btDbvtBroadphase broadphase_;
+  btSequentialImpulseConstraintSolver solver_;
+  btDiscreteDynamicsWorld world_;
+  std::map<uint64_t, Body> bodies_;
+  std::map<uint64_t, Wheel> wheels_;
+};
 
 // ---- the game drive -------------------------------------------------------------------------
 
@@ -399,6 +658,12 @@ const Reference& reference() {
   return ref;
 }
 
+// Seconds of every stock-Bullet replay timed in this process, for the full benchmark's main figure.
+std::vector<double>& stockRunSeconds() {
+  static std::vector<double> s;
+  return s;
+}
+
 // Seconds of every bare replay timed in this process (the library's trial runs too), for the
 // overhead figure of the full benchmark, which runs after it.
 std::vector<double>& bareRunSeconds() {
@@ -424,6 +689,38 @@ void setFrameCounters(benchmark::State& state, double secondsPerRun) {
 }
 
 // ---- benchmarks -----------------------------------------------------------------------------
+
+void BM_StuntLevelStockBullet(benchmark::State& state) {
+  const Reference& ref = reference();
+  if (!ref.error.empty()) {
+    state.SkipWithError(ref.error.c_str());
+    return;
+  }
+  std::vector<double> runs;
+  float moved = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto world = std::make_unique<StockBulletWorld>();
+    for (std::size_t k = 0; k < ref.firstStep; ++k) std::visit(*world, ref.calls[k]);
+    const btVector3 start = world->positionOf(ref.carBody);
+    state.ResumeTiming();
+    const auto t0 = Clock::now();
+    for (std::size_t k = ref.firstStep; k < ref.calls.size(); ++k) std::visit(*world, ref.calls[k]);
+    runs.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
+    state.PauseTiming();
+    moved = (world->positionOf(ref.carBody) - start).length();
+    world.reset();
+    state.ResumeTiming();
+  }
+  // The stock car must drive too, or its cost is that of a parked car.
+  if (!(moved >= kMinDistance)) {
+    state.SkipWithError(("the stock-Bullet car moved only " + std::to_string(moved) + " m").c_str());
+    return;
+  }
+  stockRunSeconds().insert(stockRunSeconds().end(), runs.begin(), runs.end());
+  setFrameCounters(state, median(runs));
+  state.counters["drive_m"] = moved;
+}
 
 void BM_StuntLevelBareBullet(benchmark::State& state) {
   const Reference& ref = reference();
@@ -515,8 +812,14 @@ void BM_StuntLevelFull(benchmark::State& state) {
   const double framesPerRun = median(framesOnly);
   setFrameCounters(state, perRun);
   state.counters["autopilot_pct"] = 100.0 * (1.0 - framesPerRun / perRun);
+  if (!stockRunSeconds().empty()) {
+    const double stockRun = median(stockRunSeconds());
+    state.counters["vs_stock"] = perRun / stockRun;  // goal <= 1.0
+    state.counters["stock_ms_per_frame"] = stockRun * 1000.0 / kFrames;
+  }
   if (!bareRunSeconds().empty()) {
     const double bareRun = median(bareRunSeconds());
+    state.counters["vs_bare"] = perRun / bareRun;
     state.counters["overhead_pct"] = 100.0 * (perRun / bareRun - 1.0);  // goal <= 10
     state.counters["bare_ms_per_frame"] = bareRun * 1000.0 / kFrames;
     // The same without the autopilot, which stands in for the player and is no game code.
@@ -524,7 +827,8 @@ void BM_StuntLevelFull(benchmark::State& state) {
   }
 }
 
-// The bare baseline first: the full benchmark's overhead figure is taken against it.
+// The baselines first: the full benchmark's figures are taken against them.
+BENCHMARK(BM_StuntLevelStockBullet)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_StuntLevelBareBullet)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_StuntLevelFull)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -9,6 +9,6 @@ void click() {
   if (SoundController* s = SoundController::Static.get()) s->PlayClickSound();
 }
 
-std::string setting(const sg::Component& c, std::string_view name) { return c.runtime().settings().get(name); }
+std::string setting(const sg::Component& c, std::string_view name) { return c.services().settings().get(name); }
 
 }  // namespace menu

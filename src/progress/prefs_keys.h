@@ -28,6 +28,8 @@ inline constexpr std::string_view kAwarded = "Awarded";
 
 // 22 under "unlockLevel" + k opens list position k of the level select.
 inline std::string unlockLevel(int k) { return "unlockLevel" + std::to_string(k); }
+// 1 under a stunt level's own scene name: that level was finished.
+inline std::string levelFinished(std::string_view sceneName) { return std::string(sceneName); }
 // Best finish time of a stunt level, float seconds, 0 = none yet.
 inline std::string bestTime(std::string_view sceneName) { return std::string(sceneName) + "_BestTime"; }
 // 1: player garage / stats garage vehicle n is owned.

@@ -3,6 +3,7 @@
 #include "platform/core/scene_manager.h"
 #include "platform/core/type_registry.h"
 #include "platform/prefs/prefs_store.h"
+#include "progress/prefs_keys.h"
 
 sg::Handle<GameEnd> GameEnd::Static;
 stunt::RunNotification GameEnd::showAds;
@@ -40,8 +41,7 @@ void GameEnd::FinalTime() {
 
 void GameEnd::showButtons() {
   if (sg::GameObject* buttons = buttonGroup.get()) buttons->setActive(true);
-  // The level-finished marker, under the level scene's own name.
-  prefs().setInt(scenes().activeSceneName(), 1);
+  prefs().setInt(keys::levelFinished(scenes().activeSceneName()), 1);
   invoke("lateShow", 1.0f);
 }
 

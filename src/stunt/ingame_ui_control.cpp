@@ -210,7 +210,7 @@ void Zor_IngameUiControl::GameFinish() {
   addCoins(10);
   show(gamefinishmenuparent, true);
   show(pausemenuparent, false);
-  prefs().setInt(level, 1);
+  prefs().setInt(keys::levelFinished(level), 1);
   if (SoundController* s = sound()) s->muteSounds();
   ismenuactive_ = true;
   invoke("lateDisplayAd", 1.0f);

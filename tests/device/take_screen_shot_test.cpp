@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "app/host.h"
+#include "platform/assets/json_field.h"
 #include "platform/core/game_object.h"
 #include "platform/core/scene.h"
 #include "platform/core/type_registry.h"
@@ -147,8 +148,8 @@ namespace {
 
 struct NoRefs : sg::RefResolver {
   sg::GameObject* findObject(std::string_view) override { return nullptr; }
-  sg::AudioClip findClip(std::string_view) override { return {}; }
   bool hasTemplate(std::string_view) override { return false; }
+  sg::Services* services() override { return nullptr; }
 };
 
 TEST(ScreenShotFields, SceneFilesGiveTheSizeByNameOrByItsNumber) {
@@ -157,16 +158,16 @@ TEST(ScreenShotFields, SceneFilesGiveTheSizeByNameOrByItsNumber) {
   takeScreenShot c;
   NoRefs refs;
   const sg::FieldInfo* size = type->field("currentSize");
-  size->setJson(&c, "tripleD", refs);
+  size->setJson(&c, sg::jsonField(nlohmann::json("tripleD")), refs);
   EXPECT_EQ(c.currentSize, Size::tripleD);
-  size->setJson(&c, 4, refs);
+  size->setJson(&c, sg::jsonField(nlohmann::json(4)), refs);
   EXPECT_EQ(c.currentSize, Size::Quad) << "the number is the scale factor";
   EXPECT_EQ(size->get(&c).toString(), "Quad");
-  EXPECT_THROW(size->setJson(&c, 0, refs), sg::LoadError);
-  EXPECT_THROW(size->setJson(&c, 5, refs), sg::LoadError);
-  type->field("key")->setJson(&c, "Space", refs);
+  EXPECT_THROW(size->setJson(&c, sg::jsonField(nlohmann::json(0)), refs), sg::LoadError);
+  EXPECT_THROW(size->setJson(&c, sg::jsonField(nlohmann::json(5)), refs), sg::LoadError);
+  type->field("key")->setJson(&c, sg::jsonField(nlohmann::json("Space")), refs);
   EXPECT_EQ(c.key, sg::Key::Space);
-  EXPECT_THROW(type->field("key")->setJson(&c, "F13", refs), sg::LoadError);
+  EXPECT_THROW(type->field("key")->setJson(&c, sg::jsonField(nlohmann::json("F13")), refs), sg::LoadError);
 }
 
 }  // namespace

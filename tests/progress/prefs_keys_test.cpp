@@ -26,7 +26,7 @@ std::vector<KeyRow> registerRows() {
       {std::string(keys::kSelectedCar), Type::Int, 0, "race vehicle"},
       {std::string(keys::kSelectedLevel), Type::Int, 0, "race level number"},
       {keys::unlockLevel(0), Type::Int, 0, "unlock marker"},
-      {"Level1", Type::Int, 0, "level finished marker"},
+      {keys::levelFinished("Level1"), Type::Int, 0, "level finished marker"},
       {keys::bestTime("Level1"), Type::Float, 0, "best time"},
       {std::string(keys::kSelectionMode), Type::Int, keys::kSelectionModeDefault, "control scheme"},
       {keys::isPlayerPurchased(1), Type::Int, 0, "garage vehicle owned"},
@@ -47,6 +47,7 @@ TEST(PrefsKeys, NamesAreBuiltAsTheGameStoresThem) {
   EXPECT_EQ(keys::unlockLevel(10), "unlockLevel10");
   EXPECT_EQ(keys::unlockLevel(0), "unlockLevel0");
   EXPECT_EQ(keys::bestTime("Level2"), "Level2_BestTime");
+  EXPECT_EQ(keys::levelFinished("Level2"), "Level2");
   EXPECT_EQ(keys::isPlayerPurchased(0), "isPlayer0Purchased");
   EXPECT_EQ(keys::isCarPurchased(5), "iscar5Purchased");
   // 1 February is day 32; the same date a year later maps to the same key.

@@ -516,6 +516,17 @@ TEST_F(CarFixture, FinishBrakesAllWheelsAndStopsTheCar) {
   EXPECT_FALSE(gameOverMenu->activeSelf()) << "a finished car reports no end of chances";
 }
 
+// The finished car is switched off, yet its contacts still reach it: a crash volume after the
+// finish still costs a chance.
+TEST_F(CarFixture, AFinishedCarStillTakesItsContacts) {
+  load();
+  touch(Kind::ContactBegin, *finishLine);
+  ASSERT_FALSE(car->enabled());
+  const int chances = hud->chancesCount;
+  touch(Kind::ContactBegin, *bounds);
+  EXPECT_EQ(hud->chancesCount, chances - 1);
+}
+
 // ---- checkpoints and respawn ------------------------------------------------------------------
 
 struct GateCase {

@@ -4,16 +4,20 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
+#include <set>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/assets/json_field.h"
 #include "platform/audio/audio.h"
 #include "platform/core/log.h"
+#include "platform/core/prototype.h"
 #include "platform/core/scene.h"
+#include "platform/core/services.h"
 #include "platform/core/settings.h"
 #include "platform/core/type_registry.h"
-#include "platform/runtime/runtime.h"
 
 namespace sg {
 
@@ -65,7 +69,7 @@ struct PendingFields {
 
 class TreeResolver : public RefResolver {
  public:
-  TreeResolver(const Assets& assets, Runtime& rt, std::vector<GameObject*> roots)
+  TreeResolver(const Assets& assets, Services& rt, std::vector<GameObject*> roots)
       : assets_(assets), rt_(rt), roots_(std::move(roots)) {}
   GameObject* findObject(std::string_view path) override {
     const auto slash = path.find('/');
@@ -77,22 +81,19 @@ class TreeResolver : public RefResolver {
       }
     return nullptr;
   }
-  AudioClip findClip(std::string_view name) override {
-    if (const AudioClip* c = rt_.audio().findClip(name)) return *c;
-    throw LoadError("no audio clip named \"" + std::string(name) + "\"");
-  }
   bool hasTemplate(std::string_view name) override { return assets_.hasTemplate(name); }
+  Services* services() override { return &rt_; }
 
  private:
   const Assets& assets_;
-  Runtime& rt_;
+  Services& rt_;
   std::vector<GameObject*> roots_;
 };
 
 // A vector under `key`; the message names the key so the caller can prefix the object's path.
 Vector3 vectorAt(const json& j, const char* key) {
   try {
-    return parseVectorJson(j[key]);
+    return parseVectorJson(jsonField(j[key]));
   } catch (const LoadError& e) {
     throw LoadError(std::string(key) + ": " + e.what());
   }
@@ -100,7 +101,7 @@ Vector3 vectorAt(const json& j, const char* key) {
 
 class Builder {
  public:
-  explicit Builder(const Assets& assets, Runtime& rt) : assets_(assets), rt_(rt) {}
+  explicit Builder(const Assets& assets, Services& rt) : assets_(assets), rt_(rt) {}
   std::vector<PendingFields> pending;
 
   // {"template": "StuntCar", "name": ..., "position": ...}: a template instance; its own
@@ -114,10 +115,10 @@ class Builder {
     const std::string name = j["template"].get<std::string>();
     if (!assets_.hasTemplate(name)) throw LoadError(where + "/template: no object template named \"" + name + "\"");
     const std::string path = assets_.templatePath(name);
-    std::string text, error;
-    json t;
-    if (!readTextFile(path, text)) throw LoadError(where + "/template: cannot read " + path);
-    if (!parseJson(text, path, t, error)) throw LoadError(where + "/template: " + error);
+    std::string error;
+    const json* parsed = assets_.templateJson(name, error);
+    if (parsed == nullptr) throw LoadError(where + "/template: " + error);
+    const json& t = *parsed;
     Builder inner(assets_, rt_);
     std::unique_ptr<GameObject> root;
     try {
@@ -206,7 +207,7 @@ class Builder {
 
  private:
   const Assets& assets_;
-  Runtime& rt_;
+  Services& rt_;
 
  public:
   void component(GameObject& o, const json& j, const std::string& where) {
@@ -238,7 +239,7 @@ class Builder {
         const FieldInfo* f = info->field(name);
         if (!f) throw LoadError(p.where + "/" + name + ": " + info->name + " has no field \"" + name + "\"");
         try {
-          f->setJson(p.component, value, resolver);
+          f->setJson(p.component, jsonField(value), resolver);
         } catch (const LoadError& e) {
           throw LoadError(p.where + "/" + name + ": " + e.what());
         } catch (const json::exception& e) {
@@ -251,7 +252,34 @@ class Builder {
 
 }  // namespace
 
-Assets::Assets(std::string root) : root_(std::move(root)) {}
+// A template built once: the kept tree its instances are copied from, and the class-wide fields
+// its file sets, set again for every instance as a fresh build would.
+struct KeptTemplate {
+  std::unique_ptr<Prototype> prototype;
+  std::vector<std::pair<const FieldInfo*, const json*>> staticFields;
+};
+
+struct Assets::Cache {
+  std::map<std::string, std::unique_ptr<const json>, std::less<>> templates;
+  std::map<std::string, KeptTemplate, std::less<>> kept;
+  std::set<std::string, std::less<>> known;  // template names whose file was found
+};
+
+Assets::Assets(std::string root) : root_(std::move(root)), cache_(std::make_unique<Cache>()) {}
+Assets::~Assets() = default;
+
+const json* Assets::templateJson(const std::string& name, std::string& error) const {
+  if (auto it = cache_->templates.find(name); it != cache_->templates.end()) return it->second.get();
+  const std::string path = templatePath(name);
+  std::string text;
+  auto j = std::make_unique<json>();
+  if (!readTextFile(path, text)) {
+    error = path + ": cannot read the template";
+    return nullptr;
+  }
+  if (!parseJson(text, path, *j, error)) return nullptr;
+  return cache_->templates.emplace(name, std::move(j)).first->second.get();
+}
 
 std::string Assets::scenePath(const std::string& name) const {
   auto it = sceneFiles_.find(name);
@@ -262,7 +290,10 @@ std::string Assets::templatePath(const std::string& name) const { return root_ +
 bool Assets::hasTemplate(std::string_view name) const {
   if (name.empty() || name.find('/') != std::string_view::npos || name.find("..") != std::string_view::npos)
     return false;
-  return fileExists(templatePath(std::string(name)));
+  if (cache_->known.contains(name)) return true;
+  if (!fileExists(templatePath(std::string(name)))) return false;
+  cache_->known.emplace(name);
+  return true;
 }
 
 bool Assets::loadSceneList(std::vector<std::string>& out, std::string& error) {
@@ -372,7 +403,7 @@ bool Assets::loadTextureColors(std::map<std::string, Vector3, std::less<>>& out,
   return true;
 }
 
-std::unique_ptr<Scene> Assets::buildScene(Runtime& rt, const std::string& name, int index, std::string& error) const {
+std::unique_ptr<Scene> Assets::buildScene(Services& rt, const std::string& name, int index, std::string& error) const {
   const std::string path = scenePath(name);
   std::string text;
   if (!readTextFile(path, text)) {
@@ -382,7 +413,7 @@ std::unique_ptr<Scene> Assets::buildScene(Runtime& rt, const std::string& name, 
   return buildSceneFromText(rt, name, index, text, path, error);
 }
 
-std::unique_ptr<Scene> Assets::buildSceneFromText(Runtime& rt, const std::string& name, int index,
+std::unique_ptr<Scene> Assets::buildSceneFromText(Services& rt, const std::string& name, int index,
                                                   const std::string& text, const std::string& label,
                                                   std::string& error) const {
   json j;
@@ -411,23 +442,39 @@ std::unique_ptr<Scene> Assets::buildSceneFromText(Runtime& rt, const std::string
 
 GameObject* Assets::instantiate(Scene& scene, const std::string& templateName, const Vector3& position,
                                 const Quaternion& rotation, GameObject* parent) const {
-  Log& log = scene.runtime().log();
+  Log& log = scene.services().log();
   if (!hasTemplate(templateName)) {
     log.line("No object template named \"" + templateName + "\"");
     return nullptr;
   }
   const std::string path = templatePath(templateName);
-  std::string text, error;
-  json j;
-  if (!readTextFile(path, text) || !parseJson(text, path, j, error)) {
-    log.line(error.empty() ? path + ": cannot read the template" : error);
+  std::string error;
+  const json* parsed = templateJson(templateName, error);
+  if (parsed == nullptr) {
+    log.line(error);
     return nullptr;
   }
+  const json& j = *parsed;
   try {
-    Builder b(*this, scene.runtime());
-    auto root = b.object(j, "");
-    TreeResolver resolver(*this, scene.runtime(), {root.get()});
-    b.applyFields(resolver);
+    auto it = cache_->kept.find(templateName);
+    if (it == cache_->kept.end()) {
+      Builder b(*this, scene.services());
+      auto root = b.object(j, "");
+      TreeResolver resolver(*this, scene.services(), {root.get()});
+      b.applyFields(resolver);
+      KeptTemplate k;
+      for (const auto& p : b.pending)
+        for (const auto& [name, value] : p.fields->items())
+          if (const FieldInfo* f = p.component->typeInfo()->field(name); f && f->isStatic)
+            k.staticFields.emplace_back(f, &value);
+      k.prototype = std::make_unique<Prototype>(std::move(root));
+      it = cache_->kept.emplace(templateName, std::move(k)).first;
+    }
+    std::unique_ptr<GameObject> root = it->second.prototype->instantiate();
+    if (!it->second.staticFields.empty()) {
+      TreeResolver resolver(*this, scene.services(), {root.get()});
+      for (const auto& [f, value] : it->second.staticFields) f->setJson(nullptr, jsonField(*value), resolver);
+    }
     root->transform().setLocalPosition(position);
     root->transform().setLocalRotation(rotation);
     return scene.adopt(std::move(root), parent);

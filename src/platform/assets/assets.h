@@ -21,7 +21,7 @@
 
 namespace sg {
 
-class Runtime;
+class Services;
 class Scene;
 class GameObject;
 class Audio;
@@ -30,6 +30,9 @@ class Settings;
 class Assets {
  public:
   explicit Assets(std::string root);
+  ~Assets();
+  Assets(const Assets&) = delete;
+  Assets& operator=(const Assets&) = delete;
 
   const std::string& root() const { return root_; }
   // assets/scenes/scene_list.json: ["Splash", "Mainmenu", {"name": "MainMenu", "file": "Mainmenu"}, ...]
@@ -47,12 +50,17 @@ class Assets {
   std::string scenePath(const std::string& name) const;
   std::string templatePath(const std::string& name) const;
   bool hasTemplate(std::string_view name) const;
+  // A template's parsed file, read and parsed the first time it is asked for and kept from then
+  // on (a crash instantiates a spark template many times); nullptr with `error` set when it
+  // cannot be read or parsed (tried again next time).
+  const nlohmann::json* templateJson(const std::string& name, std::string& error) const;
 
   // The whole scene or nothing: on error returns nullptr and says which file and where.
-  std::unique_ptr<Scene> buildScene(Runtime& rt, const std::string& name, int index, std::string& error) const;
+  std::unique_ptr<Scene> buildScene(Services& services, const std::string& name, int index, std::string& error) const;
   // Builds a scene from JSON text (tests, tools); `label` names the source in messages.
-  std::unique_ptr<Scene> buildSceneFromText(Runtime& rt, const std::string& name, int index, const std::string& text,
-                                            const std::string& label, std::string& error) const;
+  std::unique_ptr<Scene> buildSceneFromText(Services& services, const std::string& name, int index,
+                                            const std::string& text, const std::string& label,
+                                            std::string& error) const;
   // A template instantiated into `scene` at a pose; nullptr with a log line on failure.
   GameObject* instantiate(Scene& scene, const std::string& templateName, const Vector3& position,
                           const Quaternion& rotation, GameObject* parent = nullptr) const;
@@ -60,6 +68,8 @@ class Assets {
  private:
   std::string root_;
   std::map<std::string, std::string, std::less<>> sceneFiles_;  // list name -> file name
+  struct Cache;
+  std::unique_ptr<Cache> cache_;
 };
 
 // Reads a whole file; false when it cannot be read.

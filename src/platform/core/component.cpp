@@ -1,50 +1,79 @@
 #include "platform/core/component.h"
 
-#include "platform/assets/assets.h"
 #include "platform/core/game_object.h"
 #include "platform/core/scene.h"
+#include "platform/core/scene_manager.h"
+#include "platform/core/scheduler.h"
+#include "platform/core/services.h"
+#include "platform/core/time.h"
 #include "platform/core/type_registry.h"
-#include "platform/runtime/runtime.h"
 
 namespace sg {
 
-Runtime& Component::runtime() const { return gameObject_->scene()->runtime(); }
-Time& Component::time() const { return runtime().time(); }
-Input& Component::input() const { return runtime().input(); }
-Log& Component::log() const { return runtime().log(); }
-PrefsStore& Component::prefs() const { return runtime().prefs(); }
-SceneManager& Component::scenes() const { return runtime().scenes(); }
-Device& Component::device() const { return runtime().device(); }
-Audio& Component::audio() const { return runtime().audio(); }
+Transform& Component::transform() const { return gameObject_->transform(); }
+
+const std::string& Component::typeName() const {
+  static const std::string unnamed = "Component";
+  return type_ ? type_->name : unnamed;
+}
+
+bool Component::isActiveAndEnabled() const {
+  return enabled_ && !destroyed_ && gameObject_ && gameObject_->activeInHierarchy();
+}
+
+void Component::setEnabled(bool e) {
+  if (enabled_ == e) return;
+  enabled_ = e;
+  if (!gameObject_ || !gameObject_->activeInHierarchy() || destroyed_) return;
+  if (e) {
+    if (!awoken_) {
+      awoken_ = true;
+      awake();
+    }
+    if (!enabledState_ && enabled_) {
+      enabledState_ = true;
+      onEnable();
+    }
+  } else if (enabledState_) {
+    enabledState_ = false;
+    onDisable();
+  }
+}
+
+Services& Component::services() const { return gameObject_->scene()->services(); }
+Time& Component::time() const { return services().time(); }
+Input& Component::input() const { return services().input(); }
+Log& Component::log() const { return services().log(); }
+PrefsStore& Component::prefs() const { return services().prefs(); }
+SceneManager& Component::scenes() const { return services().scenes(); }
+Device& Component::device() const { return services().device(); }
+// The audio layer leaves its service in a slot; a runtime always has one.
+Audio& Component::audio() const { return *services().find<Audio>(); }
 
 void Component::invoke(std::string_view method, float delaySeconds) {
-  Runtime& rt = runtime();
-  rt.scheduler().invoke(*this, method, rt.time().timeExact() + delaySeconds);
+  Services& s = services();
+  s.scheduler().invoke(*this, method, s.time().timeExact() + delaySeconds);
 }
 
 void Component::cancelInvoke(std::string_view method) {
-  if (gameObject_ && gameObject_->scene()) runtime().scheduler().cancelInvoke(*this, method);
+  if (gameObject_ && gameObject_->scene()) services().scheduler().cancelInvoke(*this, method);
 }
 
-bool Component::isInvoking(std::string_view method) const { return runtime().scheduler().isInvoking(*this, method); }
+bool Component::isInvoking(std::string_view method) const { return services().scheduler().isInvoking(*this, method); }
 
 void Component::startRoutine(Routine routine) {
-  Runtime& rt = runtime();
-  rt.scheduler().startRoutine(*this, std::move(routine), rt.time().timeExact());
+  Services& s = services();
+  s.scheduler().startRoutine(*this, std::move(routine), s.time().timeExact());
 }
 
 void Component::stopAllRoutines() {
-  if (gameObject_ && gameObject_->scene()) runtime().scheduler().stopRoutines(*this);
+  if (gameObject_ && gameObject_->scene()) services().scheduler().stopRoutines(*this);
 }
 
 GameObject* Component::instantiate(const TemplateRef& tmpl, const Vector3& position, const Quaternion& rotation) {
-  Runtime& rt = runtime();
-  if (!rt.assets()) {
-    rt.log().line("No object templates are available to instantiate \"" + tmpl.name + "\"");
-    return nullptr;
-  }
-  Scene* target = rt.scenes().activeScene() ? rt.scenes().activeScene() : gameObject_->scene();
-  return rt.assets()->instantiate(*target, tmpl.name, position, rotation);
+  Services& s = services();
+  Scene* target = s.scenes().activeScene() ? s.scenes().activeScene() : gameObject_->scene();
+  return s.instantiate(*target, tmpl.name, position, rotation);
 }
 
 void Component::destroy(GameObject& object, float delaySeconds) {
@@ -52,7 +81,7 @@ void Component::destroy(GameObject& object, float delaySeconds) {
     if (object.scene()) object.scene()->destroy(object);
     return;
   }
-  runtime().scheduler().destroyLater(object, time().timeExact() + delaySeconds);
+  services().scheduler().destroyLater(object, time().timeExact() + delaySeconds);
 }
 
 void Component::destroy(Component& component) {

@@ -14,7 +14,7 @@ namespace sg {
 class GameObject;
 class Transform;
 class Scene;
-class Runtime;
+class Services;
 class Time;
 class Input;
 class Log;
@@ -35,10 +35,12 @@ struct ContactPoint3 {
   Vector3 normal;
 };
 
-// What a contact callback sees of the other side.
+// What a contact callback sees of the other side. Weak handles: a copy kept past the callback,
+// or read after the callback destroyed the other object, resolves to nothing instead of freed
+// memory (`collision.other->name()` reads as before while the object lives).
 struct Collision {
-  GameObject* other = nullptr;  // the other collider's scene object
-  Collider* otherCollider = nullptr;
+  Handle<GameObject> other;  // the other collider's scene object
+  Handle<Collider> otherCollider;
   std::vector<ContactPoint3> contacts;
 };
 
@@ -73,21 +75,28 @@ class Component : public Object {
   virtual void fixedUpdate() {}
   virtual void lateUpdate() {}
   virtual void onDestroy() {}
+  // Contact and trigger callbacks reach every component of an active object, enabled or not.
   virtual void onCollisionEnter(const Collision&) {}
   virtual void onCollisionExit(const Collision&) {}
+  // The other collider is alive for the whole call (destroys wait for the end of the frame);
+  // keep it past the call as a Handle<Collider>.
   virtual void onTriggerEnter(Collider&) {}
   virtual void onTriggerExit(Collider&) {}
   virtual void onPointerDown(const PointerEvent&) {}
   virtual void onPointerUp(const PointerEvent&) {}
+  // After a designer field of this component was set through the type registry (scene files,
+  // scripts, tools); before awake for the values a scene file sets.
+  virtual void onValidate() {}
 
   // Services of the runtime this component's scene runs in.
-  Runtime& runtime() const;
+  Services& services() const;
   Time& time() const;
   Input& input() const;
   Log& log() const;
   PrefsStore& prefs() const;
   SceneManager& scenes() const;
   Device& device() const;
+  // The audio service (include "platform/audio/audio.h" to use it).
   Audio& audio() const;
 
   // Delayed calls of a method of this component, by its registered name, in scaled seconds.
@@ -110,6 +119,7 @@ class Component : public Object {
  private:
   friend class GameObject;
   friend class Scene;
+  friend class Prototype;
   void setType(const TypeInfo* t) { type_ = t; }
 
   GameObject* gameObject_ = nullptr;

@@ -2,124 +2,12 @@
 
 #include <algorithm>
 
+#include "platform/core/log.h"
 #include "platform/core/scene.h"
+#include "platform/core/services.h"
 #include "platform/core/type_registry.h"
-#include "platform/runtime/runtime.h"
 
 namespace sg {
-
-// ---- Transform ----------------------------------------------------------------------------
-
-namespace {
-uint64_t nextVersion() {
-  static uint64_t counter = 0;
-  return ++counter;
-}
-}  // namespace
-
-Transform* Transform::parent() const { return owner_.parent_ ? &owner_.parent_->transform_ : nullptr; }
-std::size_t Transform::childCount() const { return owner_.children_.size(); }
-Transform* Transform::child(std::size_t i) const {
-  return i < owner_.children_.size() ? &owner_.children_[i]->transform_ : nullptr;
-}
-
-void Transform::setLocalPosition(const Vector3& p) {
-  localPosition_ = p;
-  version_ = nextVersion();
-}
-
-void Transform::setLocalRotation(const Quaternion& q) {
-  localRotation_ = q.normalized();
-  version_ = nextVersion();
-}
-
-// Same operations in the same order as position() and rotation() each spelled out on their own,
-// so the same bits; asking the parent for each apart would walk its chain twice per level.
-void Transform::worldPose(Vector3& position, Quaternion& rotation) const {
-  const Transform* p = parent();
-  if (p == nullptr) {
-    position = localPosition_;
-    rotation = localRotation_;
-    return;
-  }
-  Vector3 parentPosition;
-  Quaternion parentRotation;
-  p->worldPose(parentPosition, parentRotation);
-  position = parentPosition + parentRotation * localPosition_;
-  rotation = (parentRotation * localRotation_).normalized();
-}
-
-Vector3 Transform::position() const {
-  const Transform* p = parent();
-  if (p == nullptr) return localPosition_;
-  Vector3 parentPosition;
-  Quaternion parentRotation;
-  p->worldPose(parentPosition, parentRotation);
-  return parentPosition + parentRotation * localPosition_;
-}
-
-Quaternion Transform::rotation() const {
-  const Transform* p = parent();
-  return p ? (p->rotation() * localRotation_).normalized() : localRotation_;
-}
-
-void Transform::setPosition(const Vector3& world) {
-  const Transform* p = parent();
-  if (p == nullptr) {
-    setLocalPosition(world);
-    return;
-  }
-  Vector3 parentPosition;
-  Quaternion parentRotation;
-  p->worldPose(parentPosition, parentRotation);
-  setLocalPosition(parentRotation.inverse() * (world - parentPosition));
-}
-
-void Transform::setRotation(const Quaternion& world) {
-  const Transform* p = parent();
-  setLocalRotation(p ? p->rotation().inverse() * world : world);
-}
-
-void Transform::setWorldPoseFromPhysics(const Vector3& pos, const Quaternion& rot) {
-  const Transform* p = parent();
-  if (p) {
-    Vector3 parentPosition;
-    Quaternion parentRotation;
-    p->worldPose(parentPosition, parentRotation);
-    const Quaternion inv = parentRotation.inverse();
-    localPosition_ = inv * (pos - parentPosition);
-    localRotation_ = (inv * rot).normalized();
-  } else {
-    localPosition_ = pos;
-    localRotation_ = rot.normalized();
-  }
-}
-
-void Transform::rotate(const Vector3& euler, Space space) {
-  const Quaternion q = Quaternion::fromEuler(euler);
-  if (space == Space::Self)
-    setLocalRotation(localRotation_ * q);
-  else
-    setRotation(q * rotation());
-}
-
-void Transform::rotate(const Vector3& axis, float degrees, Space space) {
-  const Quaternion q = Quaternion::angleAxis(degrees, axis);
-  if (space == Space::Self)
-    setLocalRotation(localRotation_ * q);
-  else
-    setRotation(q * rotation());
-}
-
-void Transform::translate(const Vector3& delta, Space space) {
-  setPosition(position() + (space == Space::Self ? rotation() * delta : delta));
-}
-
-void Transform::lookAt(const Vector3& worldPoint, const Vector3& worldUp) {
-  const Vector3 dir = worldPoint - position();
-  if (dir.sqrMagnitude() < 1e-12f) return;
-  setRotation(Quaternion::lookRotation(dir, worldUp));
-}
 
 // ---- GameObject ---------------------------------------------------------------------------
 
@@ -159,7 +47,13 @@ GameObject* GameObject::addDetachedChild(std::unique_ptr<GameObject> child) {
   raw->parent_ = this;
   children_.push_back(std::move(child));
   if (scene_) raw->setSceneRecursive(scene_);
+  raw->hierarchyChanged();
   return raw;
+}
+
+void GameObject::hierarchyChanged() {
+  transform_.markDirty();
+  transform_.reportMoved();
 }
 
 void GameObject::setActive(bool active) {
@@ -246,7 +140,7 @@ bool GameObject::sendMessage(std::string_view method, std::string_view arg) {
     } catch (const LoadError& e) {
       // An argument the receiver cannot take: reported, and the other receivers still get theirs.
       if (scene_)
-        scene_->runtime().log().line("SendMessage " + std::string(method) + " to " + c->typeName() + ": " + e.what());
+        scene_->services().log().line("SendMessage " + std::string(method) + " to " + c->typeName() + ": " + e.what());
     }
   }
   return answered;
@@ -257,46 +151,16 @@ void GameObject::setSceneRecursive(Scene* s) {
   if (scene_)
     for (auto& c : components_) scene_->untrack(c.get());
   scene_ = s;
-  if (scene_)
+  if (scene_) {
     for (auto& c : components_) scene_->track(c.get());
+    if (transform_.watched_) scene_->watching_ = true;
+  }
   for (auto& ch : children_) ch->setSceneRecursive(s);
 }
 
 void GameObject::collectComponents(std::vector<Component*>& out) {
   for (auto& c : components_) out.push_back(c.get());
   for (auto& ch : children_) ch->collectComponents(out);
-}
-
-// ---- Component ----------------------------------------------------------------------------
-
-Transform& Component::transform() const { return gameObject_->transform(); }
-
-const std::string& Component::typeName() const {
-  static const std::string unnamed = "Component";
-  return type_ ? type_->name : unnamed;
-}
-
-bool Component::isActiveAndEnabled() const {
-  return enabled_ && !destroyed_ && gameObject_ && gameObject_->activeInHierarchy();
-}
-
-void Component::setEnabled(bool e) {
-  if (enabled_ == e) return;
-  enabled_ = e;
-  if (!gameObject_ || !gameObject_->activeInHierarchy() || destroyed_) return;
-  if (e) {
-    if (!awoken_) {
-      awoken_ = true;
-      awake();
-    }
-    if (!enabledState_ && enabled_) {
-      enabledState_ = true;
-      onEnable();
-    }
-  } else if (enabledState_) {
-    enabledState_ = false;
-    onDisable();
-  }
 }
 
 }  // namespace sg

@@ -8,6 +8,7 @@
 
 #include "platform/core/component.h"
 #include "platform/core/object.h"
+#include "platform/core/transform.h"
 #include "platform/math/quaternion.h"
 #include "platform/math/vector3.h"
 
@@ -15,77 +16,6 @@ namespace sg {
 
 class Scene;
 struct TypeInfo;
-
-enum class Space { Self, World };
-
-class GameObject;
-
-// The pose of a scene object relative to its parent. Scale is kept for the designer but does not
-// compose into child poses: colliders and meshes carry their own sizes.
-class Transform {
- public:
-  explicit Transform(GameObject& owner) : owner_(owner) {}
-
-  GameObject& gameObject() const { return owner_; }
-  Transform* parent() const;
-  std::size_t childCount() const;
-  Transform* child(std::size_t i) const;
-
-  Vector3 localPosition() const { return localPosition_; }
-  Quaternion localRotation() const { return localRotation_; }
-  Vector3 localScale() const { return localScale_; }
-  Vector3 localEulerAngles() const { return localRotation_.toEuler(); }
-  void setLocalPosition(const Vector3& p);
-  void setLocalRotation(const Quaternion& q);
-  void setLocalScale(const Vector3& s) { localScale_ = s; }
-  void setLocalEulerAngles(const Vector3& e) { setLocalRotation(Quaternion::fromEuler(e)); }
-
-  Vector3 position() const;
-  Quaternion rotation() const;
-  Vector3 eulerAngles() const { return rotation().toEuler(); }
-  void setPosition(const Vector3& p);
-  void setRotation(const Quaternion& q);
-  void setEulerAngles(const Vector3& e) { setRotation(Quaternion::fromEuler(e)); }
-
-  Vector3 forward() const { return rotation() * Vector3::forward(); }
-  Vector3 up() const { return rotation() * Vector3::up(); }
-  Vector3 right() const { return rotation() * Vector3::right(); }
-
-  // Rotates by Euler angles (degrees) about the object's own axes, or the world axes.
-  void rotate(const Vector3& eulerDegrees, Space space = Space::Self);
-  void rotate(const Vector3& axis, float degrees, Space space = Space::Self);
-  void translate(const Vector3& delta, Space space = Space::Self);
-  void lookAt(const Vector3& worldPoint, const Vector3& worldUp = Vector3::up());
-  void lookAt(const Transform& target) { lookAt(target.position()); }
-  // Both parts of the world pose in one walk up the parents: the same values as position() and
-  // rotation(), for callers that need the two.
-  void worldPose(Vector3& position, Quaternion& rotation) const;
-  Vector3 transformPoint(const Vector3& local) const {
-    Vector3 p;
-    Quaternion q;
-    worldPose(p, q);
-    return p + q * local;
-  }
-  Vector3 inverseTransformPoint(const Vector3& world) const {
-    Vector3 p;
-    Quaternion q;
-    worldPose(p, q);
-    return q.inverse() * (world - p);
-  }
-  Vector3 transformDirection(const Vector3& local) const { return rotation() * local; }
-
-  // Bumped on every pose change; the physics layer uses it to see teleports.
-  uint64_t version() const { return version_; }
-  // Pose write from the physics layer: does not count as a teleport.
-  void setWorldPoseFromPhysics(const Vector3& p, const Quaternion& q);
-
- private:
-  GameObject& owner_;
-  Vector3 localPosition_;
-  Quaternion localRotation_;
-  Vector3 localScale_ = Vector3::one();
-  uint64_t version_ = 0;
-};
 
 class GameObject final : public Object {
  public:
@@ -156,10 +86,13 @@ class GameObject final : public Object {
  private:
   friend class Scene;
   friend class Transform;
+  friend class Prototype;
   void updateActiveInHierarchy(bool parentActive);
   void runAwakeAndEnable();
   void setSceneRecursive(Scene* s);
   void collectComponents(std::vector<Component*>& out);
+  // Its place in the hierarchy changed: world poses below it are stale, watchers hear of it.
+  void hierarchyChanged();
 
   std::string name_;
   std::string tag_ = "Untagged";

@@ -6,11 +6,13 @@ namespace sg {
 
 // All game code runs on the main thread, so the table takes no lock.
 struct ObjectTable {
-  std::vector<ObjectSlot> slots{ObjectSlot{}};  // index 0 is never used
-  std::vector<uint32_t> freeList;
+  SlotTable<Object*> slots;
   std::size_t live = 0;
 
-  ObjectTable() { publish(); }
+  ObjectTable() {
+    slots.insert(nullptr);  // index 0 is never used
+    publish();
+  }
   // Objects that outlive the table at exit resolve to nothing rather than into freed memory.
   ~ObjectTable() {
     Object::slots_ = nullptr;
@@ -33,27 +35,15 @@ ObjectTable& table() {
 
 Object::Object() {
   ObjectTable& t = table();
-  uint32_t index;
-  if (!t.freeList.empty()) {
-    index = t.freeList.back();
-    t.freeList.pop_back();
-  } else {
-    index = static_cast<uint32_t>(t.slots.size());
-    t.slots.push_back(ObjectSlot{});
-    t.publish();
-  }
-  t.slots[index].object = this;
-  id_ = ObjectId{index, t.slots[index].generation};
+  const auto [index, generation] = t.slots.insert(this);
+  t.publish();  // the table may have grown
+  id_ = ObjectId{index, generation};
   ++t.live;
 }
 
 Object::~Object() {
   ObjectTable& t = table();
-  ObjectSlot& s = t.slots[id_.index];
-  s.object = nullptr;
-  // Skip 0 on wrap-around: it means "null".
-  if (++s.generation == 0) s.generation = 1;
-  t.freeList.push_back(id_.index);
+  t.slots.remove(id_.index);
   --t.live;
   ++destroyedCount_;
 }

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/core/slot_table.h"
+
 namespace sg {
 
 struct ObjectId {
@@ -16,10 +18,7 @@ struct ObjectId {
 class Object;
 
 // One entry of the id table: the object living at an index and the generation it has there.
-struct ObjectSlot {
-  Object* object = nullptr;
-  uint32_t generation = 1;
-};
+using ObjectSlot = SlotTable<Object*>::Slot;
 
 class Object {
  public:
@@ -35,7 +34,7 @@ class Object {
   static Object* resolve(ObjectId id) {
     if (id.generation == 0 || id.index >= slotCount_) return nullptr;
     const ObjectSlot& s = slots_[id.index];
-    return s.generation == id.generation ? s.object : nullptr;
+    return s.generation == id.generation ? s.value : nullptr;
   }
   static std::size_t liveCount();
   // Rises whenever an object is destroyed. While it stays the same, ids that resolved before
@@ -64,11 +63,13 @@ class Handle {
   // which had type T, so the downcast is safe.
   T* get() const { return static_cast<T*>(Object::resolve(id_)); }
   T* operator->() const { return get(); }
+  T& operator*() const { return *get(); }
   explicit operator bool() const { return get() != nullptr; }
   ObjectId id() const { return id_; }
   void reset() { id_ = {}; }
   bool operator==(const Handle& o) const { return id_ == o.id_; }
   bool operator==(const T* o) const { return get() == o; }
+  bool operator==(std::nullptr_t) const { return get() == nullptr; }
 
  private:
   ObjectId id_;

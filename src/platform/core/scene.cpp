@@ -6,8 +6,8 @@
 
 namespace sg {
 
-Scene::Scene(Runtime& runtime, std::string name, int buildIndex)
-    : runtime_(runtime), name_(std::move(name)), buildIndex_(buildIndex) {}
+Scene::Scene(Services& services, std::string name, int buildIndex)
+    : services_(services), name_(std::move(name)), buildIndex_(buildIndex) {}
 
 Scene::~Scene() { unload(); }
 
@@ -23,6 +23,7 @@ GameObject* Scene::adopt(std::unique_ptr<GameObject> object, GameObject* parent)
   else
     roots_.push_back(std::move(object));
   raw->setSceneRecursive(this);
+  raw->hierarchyChanged();
   if (running_) raw->runAwakeAndEnable();
   return raw;
 }
@@ -48,6 +49,7 @@ void Scene::setParent(GameObject& object, GameObject* parent, bool worldPosition
   Scene* to = parent ? parent->scene_ : this;
   (parent ? parent->children_ : to->roots_).push_back(std::move(owned));
   object.setSceneRecursive(to);
+  object.hierarchyChanged();
   if (worldPositionStays) {
     object.transform().setPosition(pos);
     object.transform().setRotation(rot);
@@ -156,26 +158,15 @@ void Scene::begin() {
 }
 
 void Scene::unload() {
-  // Disable everything first, then destroy, so no component sees a half-destroyed neighbour
-  // during its disable. The scene stops running first: what those hooks create never wakes and
-  // goes with the scene.
+  // The scene stops running first: what the teardown hooks create never wakes and goes with the
+  // scene.
   running_ = false;
   std::vector<Component*> comps;
   for (auto& r : roots_) r->collectComponents(comps);
-  std::vector<Handle<Component>> handles(comps.begin(), comps.end());
-  for (auto& h : handles)
-    if (Component* c = h.get(); c && c->enabledState_) {
-      c->enabledState_ = false;
-      c->onDisable();
-    }
-  for (auto& h : handles)
-    if (Component* c = h.get(); c && !c->destroyed_) {
-      c->destroyed_ = true;
-      c->stopAllRoutines();
-      c->cancelInvoke();
-      if (c->awoken_) c->onDestroy();
-    }
+  endComponents(comps);
   tearingDown_ = true;
+  std::vector<Handle<GameObject>> moved;
+  takeMoved(moved);  // objects kept elsewhere are reported again when they next move
   auto doomed = std::move(roots_);
   roots_.clear();
   doomed.clear();
@@ -230,6 +221,13 @@ void Scene::untrack(Component* c) {
   for (auto& l : lists_) clear(l);
 }
 
+void Scene::takeMoved(std::vector<Handle<GameObject>>& out) {
+  out.clear();
+  std::swap(out, moved_);
+  for (const Handle<GameObject>& h : out)
+    if (GameObject* o = h.get()) o->transform_.queued_ = false;
+}
+
 void Scene::compactLists() {
   if (!listsDirty_) return;
   auto compact = [](std::vector<Component*>& v) { v.erase(std::remove(v.begin(), v.end(), nullptr), v.end()); };
@@ -246,9 +244,9 @@ void Scene::destroy(GameObject& object) {
 
 void Scene::destroy(Component& component) { pendingComponents_.emplace_back(&component); }
 
-void Scene::destroyTree(GameObject& object) {
-  std::vector<Component*> comps;
-  object.collectComponents(comps);
+void Scene::endComponents(const std::vector<Component*>& comps) {
+  // Disable everything first, then destroy, so no component sees a half-destroyed neighbour
+  // during its disable. Hooks may destroy others: each is looked up again before its turn.
   std::vector<Handle<Component>> handles(comps.begin(), comps.end());
   for (auto& h : handles)
     if (Component* c = h.get(); c && c->enabledState_) {
@@ -264,6 +262,12 @@ void Scene::destroyTree(GameObject& object) {
     }
 }
 
+void Scene::destroyTree(GameObject& object) {
+  std::vector<Component*> comps;
+  object.collectComponents(comps);
+  endComponents(comps);
+}
+
 void Scene::destroyNow(GameObject& object) {
   const Handle<GameObject> h(&object);
   destroyTree(object);
@@ -276,17 +280,10 @@ void Scene::destroyNow(GameObject& object) {
 
 void Scene::destroyNow(Component& component) {
   const Handle<Component> h(&component);
-  if (component.enabledState_) {
-    component.enabledState_ = false;
-    component.onDisable();
-  }
+  if (component.destroyed_) return;
+  endComponents({&component});
   Component* c = h.get();
-  if (!c || c->destroyed_) return;
-  c->destroyed_ = true;
-  c->stopAllRoutines();
-  c->cancelInvoke();
-  if (c->awoken_) c->onDestroy();
-  if (!h) return;
+  if (!c) return;
   GameObject& o = c->gameObject();
   if (o.scene_) o.scene_->untrack(c);
   auto& v = o.components_;

@@ -9,16 +9,16 @@
 
 namespace sg {
 
-class Runtime;
+class Services;
 
 class Scene {
  public:
-  Scene(Runtime& runtime, std::string name, int buildIndex);
+  Scene(Services& services, std::string name, int buildIndex);
   ~Scene();
   Scene(const Scene&) = delete;
   Scene& operator=(const Scene&) = delete;
 
-  Runtime& runtime() const { return runtime_; }
+  Services& services() const { return services_; }
   const std::string& name() const { return name_; }
   int buildIndex() const { return buildIndex_; }
   bool isRunning() const { return running_; }
@@ -68,20 +68,29 @@ class Scene {
   const std::vector<Component*>& allComponents() const { return all_; }
   void compactLists();
 
+  // Watched objects (Transform::setWatched) moved by game code since the last take, each once.
+  void takeMoved(std::vector<Handle<GameObject>>& out);
+
  private:
   friend class GameObject;
+  friend class Transform;
+  void noteMoved(GameObject& o) { moved_.emplace_back(&o); }
   static int slot(HookBit h) { return h == kHookUpdate ? 0 : h == kHookFixedUpdate ? 1 : 2; }
   void track(Component* c);
   void untrack(Component* c);
   void destroyTree(GameObject& object);
+  // The one teardown sequence: disable all of them, then destroy all of them.
+  void endComponents(const std::vector<Component*>& comps);
   std::unique_ptr<GameObject> detach(GameObject& object);
 
-  Runtime& runtime_;
+  Services& services_;
   std::string name_;
   int buildIndex_;
   bool running_ = false;
   bool listsDirty_ = false;
   bool tearingDown_ = false;
+  bool watching_ = false;  // some object here is watched
+  std::vector<Handle<GameObject>> moved_;
   std::vector<std::unique_ptr<GameObject>> roots_;
   std::vector<Component*> all_;
   std::vector<Component*> lists_[3];

@@ -3,11 +3,12 @@
 #include <algorithm>
 
 #include "platform/core/log.h"
-#include "platform/runtime/runtime.h"
+#include "platform/core/services.h"
+#include "platform/core/time.h"
 
 namespace sg {
 
-SceneManager::SceneManager(Runtime& rt) : rt_(rt), persistent_(std::make_unique<Scene>(rt, "DontDestroyOnLoad", -1)) {
+SceneManager::SceneManager(Services& rt) : rt_(rt), persistent_(std::make_unique<Scene>(rt, "DontDestroyOnLoad", -1)) {
   persistent_->begin();
 }
 
@@ -106,7 +107,7 @@ bool SceneManager::loadNow(const std::string& name, std::string* errorOut) {
     if (errorOut) *errorOut = error;
     return false;
   }
-  rt_.onSceneUnloading();
+  if (unloading_) unloading_();
   if (active_) active_->unload();
   active_.reset();
   rt_.time().markLevelLoaded();

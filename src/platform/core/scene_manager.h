@@ -11,16 +11,16 @@
 
 namespace sg {
 
-class Runtime;
+class Services;
 
 class SceneManager {
  public:
   // Builds a scene by name, or returns nullptr with a message in `error`.
   using Builder =
-      std::function<std::unique_ptr<Scene>(Runtime&, const std::string& name, int index, std::string& error)>;
+      std::function<std::unique_ptr<Scene>(Services&, const std::string& name, int index, std::string& error)>;
   static constexpr int kBackgroundLoadFrames = 3;
 
-  explicit SceneManager(Runtime& rt);
+  explicit SceneManager(Services& services);
   ~SceneManager();
 
   void setSceneList(std::vector<std::string> names) { list_ = std::move(names); }
@@ -29,6 +29,8 @@ class SceneManager {
   void setBuilder(Builder b) { builder_ = std::move(b); }
   // A scene made in code (tests, tools); wins over the builder.
   void registerScene(const std::string& name, std::function<void(Scene&)> fill);
+  // Called right before the active scene goes (the physics layer takes its bodies out).
+  void setUnloadingHook(std::function<void()> hook) { unloading_ = std::move(hook); }
 
   Scene* activeScene() const { return active_.get(); }
   std::string activeSceneName() const { return active_ ? active_->name() : std::string(); }
@@ -76,7 +78,8 @@ class SceneManager {
   };
   void request(std::string name, int frames);
 
-  Runtime& rt_;
+  Services& rt_;
+  std::function<void()> unloading_;
   std::vector<std::string> list_;
   Builder builder_;
   std::map<std::string, std::function<void(Scene&)>, std::less<>> coded_;

@@ -50,42 +50,41 @@ bool parseBoolText(std::string_view text) {
   throw LoadError("\"" + std::string(text) + "\" is not true or false");
 }
 
-std::string jsonTypeName(const nlohmann::json& j) {
+std::string jsonTypeName(const FieldValue& j) {
   switch (j.type()) {
-    case nlohmann::json::value_t::null:
+    case FieldValue::Type::Null:
       return "null";
-    case nlohmann::json::value_t::boolean:
+    case FieldValue::Type::Bool:
       return "a boolean";
-    case nlohmann::json::value_t::number_integer:
-    case nlohmann::json::value_t::number_unsigned:
+    case FieldValue::Type::Int:
+    case FieldValue::Type::Unsigned:
       return "a whole number";
-    case nlohmann::json::value_t::number_float:
+    case FieldValue::Type::Float:
       return "a number";
-    case nlohmann::json::value_t::string:
+    case FieldValue::Type::String:
       return "a string";
-    case nlohmann::json::value_t::array:
+    case FieldValue::Type::Array:
       return "an array";
-    case nlohmann::json::value_t::object:
+    case FieldValue::Type::Object:
       return "an object";
-    default:
-      return "a value";
   }
+  return "a value";
 }
 
-Vector3 parseVectorJson(const nlohmann::json& j) {
+Vector3 parseVectorJson(const FieldValue& j) {
   if (j.is_array() && j.size() == 3 && j[0].is_number() && j[1].is_number() && j[2].is_number())
     return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
   throw LoadError("expected a vector [x, y, z], got " + jsonTypeName(j));
 }
 
-AnimationCurve parseCurveJson(const nlohmann::json& j) {
+AnimationCurve parseCurveJson(const FieldValue& j) {
   // [[time, value, inTangent, outTangent], ...]; tangents may be left out (flat).
   if (!j.is_array()) throw LoadError("expected a curve [[time, value, in, out], ...], got " + jsonTypeName(j));
   std::vector<Keyframe> keys;
-  for (const auto& k : j) {
+  for (const FieldValue k : j) {
     if (!k.is_array() || (k.size() != 2 && k.size() != 4))
       throw LoadError("a curve key is [time, value] or [time, value, inTangent, outTangent]");
-    for (const auto& n : k)
+    for (const FieldValue n : k)
       if (!n.is_number()) throw LoadError("curve keys hold numbers only");
     Keyframe kf{k[0].get<float>(), k[1].get<float>(), 0, 0};
     if (k.size() == 4) {
@@ -97,7 +96,7 @@ AnimationCurve parseCurveJson(const nlohmann::json& j) {
   return AnimationCurve(std::move(keys));
 }
 
-GameObject* resolveObjectRef(const nlohmann::json& j, RefResolver& r) {
+GameObject* resolveObjectRef(const FieldValue& j, RefResolver& r) {
   if (j.is_null()) return nullptr;
   if (!j.is_string()) throw LoadError("expected an object path, got " + jsonTypeName(j));
   const auto path = j.get<std::string>();

@@ -13,10 +13,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
-#include "platform/audio/audio_clip.h"
 #include "platform/core/component.h"
+#include "platform/core/field_value.h"
 #include "platform/core/game_object.h"
 #include "platform/core/value.h"
 #include "platform/math/animation_curve.h"
@@ -35,13 +33,17 @@ struct TemplateRef {
   bool empty() const { return name.empty(); }
 };
 
+class Services;
+
 // What field decoding needs from the place it decodes in.
 class RefResolver {
  public:
   virtual ~RefResolver() = default;
   virtual GameObject* findObject(std::string_view path) = 0;
-  virtual AudioClip findClip(std::string_view name) = 0;
   virtual bool hasTemplate(std::string_view name) = 0;
+  // The services of the runtime being loaded into (decoders of values an upper layer owns, such
+  // as clips by name, find their system there); nullptr where there is none.
+  virtual Services* services() = 0;
 };
 
 enum class FieldKind {
@@ -59,11 +61,45 @@ enum class FieldKind {
   Array
 };
 
+// Where a copied object tree (a template's kept prototype, cloned) finds the counterpart of an
+// object of the original: references inside the tree follow the copy.
+class ObjectRemap {
+ public:
+  virtual ~ObjectRemap() = default;
+  virtual Object* counterpart(const Object* original) const = 0;  // nullptr stays nullptr
+};
+
+// Copies a field value from one component to another of the same type. References are remapped
+// into the copy; a type holding references inside a struct of its own specialises this.
+template <class F, class = void>
+struct RefRemap {
+  static void copy(F& dst, const F& src, const ObjectRemap&) { dst = src; }
+};
+template <class T>
+struct RefRemap<Handle<T>> {
+  static void copy(Handle<T>& dst, const Handle<T>& src, const ObjectRemap& m) {
+    dst = static_cast<T*>(m.counterpart(src.get()));
+  }
+};
+template <class T>
+struct RefRemap<std::vector<T>> {
+  static void copy(std::vector<T>& dst, const std::vector<T>& src, const ObjectRemap& m) {
+    dst.resize(src.size());
+    for (std::size_t k = 0; k < src.size(); ++k) {
+      T item = dst[k];
+      RefRemap<T>::copy(item, src[k], m);
+      dst[k] = std::move(item);
+    }
+  }
+};
+
 struct FieldInfo {
   std::string name;
   FieldKind kind = FieldKind::Int;
   bool isStatic = false;
-  std::function<void(Component*, const nlohmann::json&, RefResolver&)> setJson;
+  std::function<void(Component*, const FieldValue&, RefResolver&)> setJson;
+  // Member fields: the value of `src` into `dst` (same type), references remapped.
+  std::function<void(Component* dst, const Component* src, const ObjectRemap&)> copy;
   std::function<Value(Component*)> get;
   // For reference fields: the referenced object / component (index into an array, or -1).
   std::function<GameObject*(Component*, int)> object;
@@ -131,13 +167,15 @@ struct TypeInfo {
 };
 
 // ---- field codecs -------------------------------------------------------------------------
+// FieldCodec<T> turns a designer value into a T and a T into what scripts read. A layer that owns
+// a value type puts its codec next to the type (FieldCodec<AudioClip> beside AudioClip).
 
 int parseIntText(std::string_view text);      // throws LoadError
 float parseFloatText(std::string_view text);  // throws LoadError
 bool parseBoolText(std::string_view text);    // throws LoadError
-Vector3 parseVectorJson(const nlohmann::json& j);
-AnimationCurve parseCurveJson(const nlohmann::json& j);
-std::string jsonTypeName(const nlohmann::json& j);
+Vector3 parseVectorJson(const FieldValue& j);
+AnimationCurve parseCurveJson(const FieldValue& j);
+std::string jsonTypeName(const FieldValue& j);
 
 template <class T, class = void>
 struct FieldCodec;
@@ -145,7 +183,7 @@ struct FieldCodec;
 template <>
 struct FieldCodec<bool> {
   static constexpr FieldKind kind = FieldKind::Bool;
-  static void fromJson(bool& out, const nlohmann::json& j, RefResolver&) {
+  static void fromJson(bool& out, const FieldValue& j, RefResolver&) {
     if (!j.is_boolean()) throw LoadError("expected true or false, got " + jsonTypeName(j));
     out = j.get<bool>();
   }
@@ -155,7 +193,7 @@ struct FieldCodec<bool> {
 template <>
 struct FieldCodec<int> {
   static constexpr FieldKind kind = FieldKind::Int;
-  static void fromJson(int& out, const nlohmann::json& j, RefResolver&) {
+  static void fromJson(int& out, const FieldValue& j, RefResolver&) {
     if (!j.is_number_integer()) throw LoadError("expected a whole number, got " + jsonTypeName(j));
     // Huge unsigned literals would wrap through long long; they are out of range like any other.
     if (j.is_number_unsigned() && j.get<unsigned long long>() > static_cast<unsigned long long>(INT32_MAX))
@@ -170,7 +208,7 @@ struct FieldCodec<int> {
 template <>
 struct FieldCodec<float> {
   static constexpr FieldKind kind = FieldKind::Float;
-  static void fromJson(float& out, const nlohmann::json& j, RefResolver&) {
+  static void fromJson(float& out, const FieldValue& j, RefResolver&) {
     if (!j.is_number()) throw LoadError("expected a number, got " + jsonTypeName(j));
     const float v = j.get<float>();
     if (!std::isfinite(v)) throw LoadError("number out of the float range");
@@ -182,7 +220,7 @@ struct FieldCodec<float> {
 template <>
 struct FieldCodec<std::string> {
   static constexpr FieldKind kind = FieldKind::String;
-  static void fromJson(std::string& out, const nlohmann::json& j, RefResolver&) {
+  static void fromJson(std::string& out, const FieldValue& j, RefResolver&) {
     if (!j.is_string()) throw LoadError("expected a string, got " + jsonTypeName(j));
     out = j.get<std::string>();
   }
@@ -192,35 +230,21 @@ struct FieldCodec<std::string> {
 template <>
 struct FieldCodec<Vector3> {
   static constexpr FieldKind kind = FieldKind::Vector3;
-  static void fromJson(Vector3& out, const nlohmann::json& j, RefResolver&) { out = parseVectorJson(j); }
+  static void fromJson(Vector3& out, const FieldValue& j, RefResolver&) { out = parseVectorJson(j); }
   static Value toValue(const Vector3& v) { return Value::ofVector(v); }
 };
 
 template <>
 struct FieldCodec<AnimationCurve> {
   static constexpr FieldKind kind = FieldKind::Curve;
-  static void fromJson(AnimationCurve& out, const nlohmann::json& j, RefResolver&) { out = parseCurveJson(j); }
+  static void fromJson(AnimationCurve& out, const FieldValue& j, RefResolver&) { out = parseCurveJson(j); }
   static Value toValue(const AnimationCurve& c) { return Value::ofString(std::to_string(c.keys().size()) + " keys"); }
-};
-
-template <>
-struct FieldCodec<AudioClip> {
-  static constexpr FieldKind kind = FieldKind::AudioClip;
-  static void fromJson(AudioClip& out, const nlohmann::json& j, RefResolver& r) {
-    if (j.is_null()) {
-      out = {};
-      return;
-    }
-    if (!j.is_string()) throw LoadError("expected a clip name, got " + jsonTypeName(j));
-    out = r.findClip(j.get<std::string>());
-  }
-  static Value toValue(const AudioClip& c) { return c.empty() ? Value::null() : Value::ofString(c.name); }
 };
 
 template <>
 struct FieldCodec<TemplateRef> {
   static constexpr FieldKind kind = FieldKind::TemplateRef;
-  static void fromJson(TemplateRef& out, const nlohmann::json& j, RefResolver& r) {
+  static void fromJson(TemplateRef& out, const FieldValue& j, RefResolver& r) {
     if (j.is_null()) {
       out = {};
       return;
@@ -233,14 +257,12 @@ struct FieldCodec<TemplateRef> {
   static Value toValue(const TemplateRef& t) { return t.empty() ? Value::null() : Value::ofString(t.name); }
 };
 
-GameObject* resolveObjectRef(const nlohmann::json& j, RefResolver& r);
+GameObject* resolveObjectRef(const FieldValue& j, RefResolver& r);
 
 template <>
 struct FieldCodec<Handle<GameObject>> {
   static constexpr FieldKind kind = FieldKind::ObjectRef;
-  static void fromJson(Handle<GameObject>& out, const nlohmann::json& j, RefResolver& r) {
-    out = resolveObjectRef(j, r);
-  }
+  static void fromJson(Handle<GameObject>& out, const FieldValue& j, RefResolver& r) { out = resolveObjectRef(j, r); }
   static Value toValue(const Handle<GameObject>& h) {
     GameObject* o = h.get();
     return o ? Value::ofString(o->name()) : Value::null();
@@ -251,7 +273,7 @@ struct FieldCodec<Handle<GameObject>> {
 template <class T>
 struct FieldCodec<Handle<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
   static constexpr FieldKind kind = FieldKind::ComponentRef;
-  static void fromJson(Handle<T>& out, const nlohmann::json& j, RefResolver& r) {
+  static void fromJson(Handle<T>& out, const FieldValue& j, RefResolver& r) {
     GameObject* o = resolveObjectRef(j, r);
     if (!o) {
       out = nullptr;
@@ -270,7 +292,7 @@ struct FieldCodec<Handle<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> 
 template <class T>
 struct FieldCodec<std::vector<T>> {
   static constexpr FieldKind kind = FieldKind::Array;
-  static void fromJson(std::vector<T>& out, const nlohmann::json& j, RefResolver& r) {
+  static void fromJson(std::vector<T>& out, const FieldValue& j, RefResolver& r) {
     if (!j.is_array()) throw LoadError("expected an array, got " + jsonTypeName(j));
     // Decoded aside and swapped in whole: a bad entry leaves the field as it was. Each entry goes
     // through a plain T so std::vector<bool> works too.
@@ -309,10 +331,14 @@ class TypeBuilder {
     FieldInfo f;
     f.name = std::move(name);
     f.kind = FieldCodec<F>::kind;
-    f.setJson = [member](Component* c, const nlohmann::json& j, RefResolver& r) {
+    f.setJson = [member](Component* c, const FieldValue& j, RefResolver& r) {
       FieldCodec<F>::fromJson(static_cast<T*>(c)->*member, j, r);
+      c->onValidate();
     };
     f.get = [member](Component* c) { return FieldCodec<F>::toValue(static_cast<T*>(c)->*member); };
+    f.copy = [member](Component* dst, const Component* src, const ObjectRemap& m) {
+      RefRemap<F>::copy(static_cast<T*>(dst)->*member, static_cast<const T*>(src)->*member, m);
+    };
     if constexpr (RefAccess<F>::isRef) {
       f.object = [member](Component* c, int i) { return RefAccess<F>::object(static_cast<T*>(c)->*member, i); };
       f.component = [member](Component* c, int i) { return RefAccess<F>::component(static_cast<T*>(c)->*member, i); };
@@ -328,7 +354,7 @@ class TypeBuilder {
     f.name = std::move(name);
     f.kind = FieldCodec<F>::kind;
     f.isStatic = true;
-    f.setJson = [variable](Component*, const nlohmann::json& j, RefResolver& r) {
+    f.setJson = [variable](Component*, const FieldValue& j, RefResolver& r) {
       FieldCodec<F>::fromJson(*variable, j, r);
     };
     f.get = [variable](Component*) { return FieldCodec<F>::toValue(*variable); };
@@ -347,12 +373,16 @@ class TypeBuilder {
     FieldInfo f;
     f.name = std::move(name);
     f.kind = FieldKind::Enum;
-    f.setJson = [member, names](Component* c, const nlohmann::json& j, RefResolver&) {
+    f.setJson = [member, names](Component* c, const FieldValue& j, RefResolver&) {
       static_cast<T*>(c)->*member = static_cast<E>(enumIndex(j, names));
+      c->onValidate();
     };
     f.get = [member, names](Component* c) {
       const auto k = static_cast<std::size_t>(static_cast<T*>(c)->*member);
       return k < names.size() ? Value::ofString(names[k]) : Value::ofInt(static_cast<long long>(k));
+    };
+    f.copy = [member](Component* dst, const Component* src, const ObjectRemap&) {
+      static_cast<T*>(dst)->*member = static_cast<const T*>(src)->*member;
     };
     info_.fields.push_back(std::move(f));
     return *this;
@@ -366,7 +396,7 @@ class TypeBuilder {
     f.name = std::move(name);
     f.kind = FieldKind::Enum;
     f.isStatic = true;
-    f.setJson = [variable, names](Component*, const nlohmann::json& j, RefResolver&) {
+    f.setJson = [variable, names](Component*, const FieldValue& j, RefResolver&) {
       *variable = static_cast<E>(enumIndex(j, names));
     };
     f.get = [variable, names](Component*) {
@@ -400,7 +430,7 @@ class TypeBuilder {
   }
 
  private:
-  static int enumIndex(const nlohmann::json& j, const std::vector<std::string>& names);
+  static int enumIndex(const FieldValue& j, const std::vector<std::string>& names);
   TypeBuilder& add(std::string name, MethodArg::Kind takes, std::function<void(Component*, const MethodArg&)> fn) {
     info_.methods.push_back(MethodInfo{std::move(name), takes, std::move(fn)});
     return *this;
@@ -409,7 +439,7 @@ class TypeBuilder {
 };
 
 template <class T>
-int TypeBuilder<T>::enumIndex(const nlohmann::json& j, const std::vector<std::string>& names) {
+int TypeBuilder<T>::enumIndex(const FieldValue& j, const std::vector<std::string>& names) {
   if (j.is_number_integer()) {
     const auto k = j.get<long long>();
     if (k < 0 || k >= static_cast<long long>(names.size()) || names[k].empty())

@@ -35,21 +35,6 @@ btScalar ClosestColliderRay::addSingleResult(btCollisionWorld::LocalRayResult& r
   return result.m_hitFraction;
 }
 
-void* WheelRaycaster::castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) {
-  ClosestColliderRay ray(from, to, chassis_->getUserPointer());
-  world_->rayTest(from, to, ray);
-  WheelRayHit hit;
-  if (ray.hasHit()) {
-    result.m_hitPointInWorld = ray.point;
-    result.m_hitNormalInWorld = ray.normal;
-    result.m_distFraction = ray.m_closestHitFraction;
-    hit.object = ray.m_collisionObject;
-    hit.childIndex = ray.childIndex;
-  }
-  hits_.push_back(hit);
-  return const_cast<btCollisionObject*>(hit.object);
-}
-
 Vehicle::Vehicle(btRigidBody* chassis, WheelRaycaster* raycaster)
     : btRaycastVehicle(btVehicleTuning(), chassis, raycaster) {
   setCoordinateSystem(0, 1, 2);  // right +X, up +Y, forward +Z

@@ -45,6 +45,8 @@ struct WheelRayHit {
   int childIndex = -1;
 };
 
+// The wheels' rays are the game's own ray queries (bullet_queries.cpp): boxes are hit by the
+// exact slab test, which is also much cheaper than Bullet's convex cast.
 class WheelRaycaster : public btVehicleRaycaster {
  public:
   WheelRaycaster(btCollisionWorld* world, const btCollisionObject* chassis) : world_(world), chassis_(chassis) {}

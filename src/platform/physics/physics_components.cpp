@@ -4,7 +4,6 @@
 #include "platform/core/scene.h"
 #include "platform/core/type_registry.h"
 #include "platform/physics/physics_system.h"
-#include "platform/runtime/runtime.h"
 
 namespace sg {
 
@@ -51,11 +50,11 @@ SG_COMPONENT(WheelCollider) {
 
 namespace {
 
-// The physics system of a component's runtime; nullptr for a component outside any scene or a
-// runtime without physics.
-PhysicsSystem* systemOf(const Component& c) {
+// The physics system of a component's runtime, looked up now; nullptr for a component outside
+// any scene or a runtime without physics. Physics components look it up once, when switched on.
+PhysicsSystem* lookUpSystem(const Component& c) {
   if (c.gameObject().scene() == nullptr) return nullptr;
-  return PhysicsSystem::of(c.runtime());
+  return PhysicsSystem::of(c.services());
 }
 
 ShapeDesc baseShape(const Collider& c, ShapeDesc::Kind kind) {
@@ -72,15 +71,20 @@ ShapeDesc baseShape(const Collider& c, ShapeDesc::Kind kind) {
 // ---- Collider -------------------------------------------------------------------------------
 
 void Collider::onEnable() {
-  if (PhysicsSystem* sys = systemOf(*this)) sys->add(*this);
+  if (PhysicsSystem* sys = lookUpSystem(*this)) sys->add(*this);
+}
+
+// Switched off, a collider stays registered (its shape keeps its place in its body's compound).
+void Collider::onValidate() {
+  if (system_) system_->valuesChanged();
 }
 
 void Collider::onDisable() {
-  if (PhysicsSystem* sys = systemOf(*this)) sys->remove(*this);
+  if (system_) system_->remove(*this);
 }
 
 void Collider::onDestroy() {
-  if (PhysicsSystem* sys = systemOf(*this)) sys->remove(*this);
+  if (PhysicsSystem* sys = system_ ? system_ : lookUpSystem(*this)) sys->remove(*this);
 }
 
 Rigidbody* Collider::attachedRigidbody() const { return gameObject().getComponentInParent<Rigidbody>(); }
@@ -134,37 +138,41 @@ ShapeDesc MeshCollider::shape() const {
 // ---- Rigidbody ------------------------------------------------------------------------------
 
 void Rigidbody::onEnable() {
-  if (PhysicsSystem* sys = systemOf(*this)) sys->add(*this);
+  if (PhysicsSystem* sys = lookUpSystem(*this)) sys->add(*this);
+}
+
+void Rigidbody::onValidate() {
+  if (system_) system_->valuesChanged();
 }
 
 void Rigidbody::onDisable() {
-  if (PhysicsSystem* sys = systemOf(*this)) sys->remove(*this);
+  if (system_) system_->remove(*this);
 }
 
 void Rigidbody::onDestroy() {
-  if (PhysicsSystem* sys = systemOf(*this)) sys->remove(*this);
+  if (system_) system_->remove(*this);
 }
 
 Vector3 Rigidbody::velocity() const {
-  PhysicsSystem* sys = systemOf(*this);
+  PhysicsSystem* sys = system_;
   return sys ? sys->world().velocity(body_) : Vector3{};
 }
 
 void Rigidbody::setVelocity(const Vector3& v) {
-  if (PhysicsSystem* sys = systemOf(*this)) sys->world().setVelocity(sys->bodyFor(*this), v);
+  if (PhysicsSystem* sys = system_) sys->world().setVelocity(sys->bodyFor(*this), v);
 }
 
 Vector3 Rigidbody::angularVelocity() const {
-  PhysicsSystem* sys = systemOf(*this);
+  PhysicsSystem* sys = system_;
   return sys ? sys->world().angularVelocity(body_) : Vector3{};
 }
 
 void Rigidbody::setAngularVelocity(const Vector3& w) {
-  if (PhysicsSystem* sys = systemOf(*this)) sys->world().setAngularVelocity(sys->bodyFor(*this), w);
+  if (PhysicsSystem* sys = system_) sys->world().setAngularVelocity(sys->bodyFor(*this), w);
 }
 
 Vector3 Rigidbody::centerOfMass() const {
-  if (PhysicsSystem* sys = systemOf(*this); sys && sys->world().isAlive(body_)) return sys->world().centerOfMass(body_);
+  if (PhysicsSystem* sys = system_; sys && sys->world().isAlive(body_)) return sys->world().centerOfMass(body_);
   return hasCenterOfMass_ ? centerOfMass_ : Vector3{};
 }
 
@@ -172,87 +180,91 @@ void Rigidbody::setCenterOfMass(const Vector3& local) {
   // Kept here too: a body built or rebuilt later gets it again.
   centerOfMass_ = local;
   hasCenterOfMass_ = true;
-  if (PhysicsSystem* sys = systemOf(*this)) sys->world().setCenterOfMass(sys->bodyFor(*this), local);
+  if (PhysicsSystem* sys = system_) sys->world().setCenterOfMass(sys->bodyFor(*this), local);
 }
 
 void Rigidbody::setKinematic(bool k) {
   isKinematic = k;
-  if (PhysicsSystem* sys = systemOf(*this)) sys->world().setKinematic(sys->bodyFor(*this), k);
+  if (PhysicsSystem* sys = system_) sys->world().setKinematic(sys->bodyFor(*this), k);
 }
 
 Vector3 Rigidbody::position() const {
-  if (PhysicsSystem* sys = systemOf(*this); sys && sys->world().isAlive(body_)) return sys->world().position(body_);
+  if (PhysicsSystem* sys = system_; sys && sys->world().isAlive(body_)) return sys->world().position(body_);
   return transform().position();
 }
 
 void Rigidbody::setPosition(const Vector3& p) {
-  if (PhysicsSystem* sys = systemOf(*this))
+  if (PhysicsSystem* sys = system_)
     sys->setPose(*this, p, std::nullopt);
   else
     transform().setPosition(p);
 }
 
 Quaternion Rigidbody::rotation() const {
-  if (PhysicsSystem* sys = systemOf(*this); sys && sys->world().isAlive(body_)) return sys->world().rotation(body_);
+  if (PhysicsSystem* sys = system_; sys && sys->world().isAlive(body_)) return sys->world().rotation(body_);
   return transform().rotation();
 }
 
 void Rigidbody::setRotation(const Quaternion& q) {
-  if (PhysicsSystem* sys = systemOf(*this))
+  if (PhysicsSystem* sys = system_)
     sys->setPose(*this, std::nullopt, q);
   else
     transform().setRotation(q);
 }
 
 void Rigidbody::addForce(const Vector3& f) {
-  if (PhysicsSystem* sys = systemOf(*this)) sys->world().addForce(sys->bodyFor(*this), f);
+  if (PhysicsSystem* sys = system_) sys->world().addForce(sys->bodyFor(*this), f);
 }
 
 void Rigidbody::addForceAtPosition(const Vector3& f, const Vector3& worldPoint) {
-  if (PhysicsSystem* sys = systemOf(*this)) sys->world().addForceAtPosition(sys->bodyFor(*this), f, worldPoint);
+  if (PhysicsSystem* sys = system_) sys->world().addForceAtPosition(sys->bodyFor(*this), f, worldPoint);
 }
 
 void Rigidbody::addVelocityChange(const Vector3& dv) {
-  if (PhysicsSystem* sys = systemOf(*this)) sys->world().addVelocityChange(sys->bodyFor(*this), dv);
+  if (PhysicsSystem* sys = system_) sys->world().addVelocityChange(sys->bodyFor(*this), dv);
 }
 
 // ---- WheelCollider --------------------------------------------------------------------------
 
 void WheelCollider::onEnable() {
-  if (PhysicsSystem* sys = systemOf(*this)) sys->add(*this);
+  if (PhysicsSystem* sys = lookUpSystem(*this)) sys->add(*this);
+}
+
+void WheelCollider::onValidate() {
+  if (system_) system_->valuesChanged();
 }
 
 void WheelCollider::onDisable() {
-  if (PhysicsSystem* sys = systemOf(*this)) sys->remove(*this);
+  if (system_) system_->remove(*this);
 }
 
 void WheelCollider::onDestroy() {
-  if (PhysicsSystem* sys = systemOf(*this)) sys->remove(*this);
+  if (system_) system_->remove(*this);
 }
 
 // The inputs live here and are pushed before every step as well, so a rebuilt wheel keeps them.
 void WheelCollider::setMotorTorque(float t) {
   motorTorque_ = t;
-  if (PhysicsSystem* sys = systemOf(*this)) sys->world().setMotorTorque(wheel_, t);
+  if (PhysicsSystem* sys = system_) sys->world().setMotorTorque(wheel_, t);
 }
 
 void WheelCollider::setBrakeTorque(float t) {
   brakeTorque_ = t;
-  if (PhysicsSystem* sys = systemOf(*this)) sys->world().setBrakeTorque(wheel_, t);
+  if (PhysicsSystem* sys = system_) sys->world().setBrakeTorque(wheel_, t);
 }
 
 void WheelCollider::setSteerAngle(float degrees) {
   steerAngle_ = degrees;
-  if (PhysicsSystem* sys = systemOf(*this)) sys->world().setSteerAngle(wheel_, degrees);
+  if (PhysicsSystem* sys = system_) sys->world().setSteerAngle(wheel_, degrees);
 }
 
 bool WheelCollider::isGrounded() const {
-  PhysicsSystem* sys = systemOf(*this);
+  PhysicsSystem* sys = system_;
   return sys != nullptr && sys->world().isGrounded(wheel_);
 }
 
 bool WheelCollider::getGroundHit(WheelHit& hit) const {
-  PhysicsSystem* sys = systemOf(*this);
+  PhysicsSystem* sys = system_;
   if (sys == nullptr) return false;
   const std::optional<WheelHit> h = sys->world().groundHit(wheel_);
   if (!h) return false;
@@ -266,7 +278,7 @@ Collider* WheelCollider::groundCollider() const {
 }
 
 void WheelCollider::getWorldPose(Vector3& position, Quaternion& rotation) const {
-  if (PhysicsSystem* sys = systemOf(*this); sys && sys->world().isAlive(wheel_)) {
+  if (PhysicsSystem* sys = system_; sys && sys->world().isAlive(wheel_)) {
     sys->world().wheelWorldPose(wheel_, position, rotation);
     return;
   }
@@ -278,7 +290,7 @@ void WheelCollider::getWorldPose(Vector3& position, Quaternion& rotation) const 
 
 bool raycast(Component& caller, const Vector3& origin, const Vector3& direction, float maxDistance, RaycastHit* hit,
              const Rigidbody* ignore) {
-  PhysicsSystem* sys = systemOf(caller);
+  PhysicsSystem* sys = lookUpSystem(caller);
   if (sys == nullptr) return false;
   // Ray casts see what game code did since the last step (moved objects, new colliders).
   sys->sync();

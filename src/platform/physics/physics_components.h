@@ -1,8 +1,9 @@
 #pragma once
 // Physics as components on scene objects: a rigid body, its colliders and trigger volumes, and
-// wheel colliders. They map onto the physics world through the runtime's PhysicsSystem.
-// Without one (PhysicsSystem::of(runtime) is nullptr) every physics call does nothing and reads
-// give neutral values: zero velocities, not grounded, and the object's own pose for positions.
+// wheel colliders. They map onto the physics world through the runtime's PhysicsSystem, which
+// each finds once, when it is switched on. Without one (or while switched off) every physics call
+// does nothing and reads give neutral values: zero velocities, not grounded, and the object's own
+// pose for positions.
 //
 // A Rigidbody's body is the compound of the enabled colliders on its object and its children
 // (down to a child with a Rigidbody of its own). A collider with no Rigidbody above it is a static
@@ -29,6 +30,7 @@ class Collider : public Component {
   void onEnable() override;
   void onDisable() override;
   void onDestroy() override;
+  void onValidate() override;
 
   // The Rigidbody whose body this collider is part of (the nearest one on its object or above),
   // or nullptr for a static collider. A collider under a switched-off Rigidbody is in no body.
@@ -39,6 +41,10 @@ class Collider : public Component {
   uint64_t userData() const;
   // The live collider a shape userData names, or nullptr once it is gone.
   static Collider* fromUserData(uint64_t data);
+
+ private:
+  friend class PhysicsSystem;
+  PhysicsSystem* system_ = nullptr;  // found when switched on; cleared by the system when it goes
 };
 
 class BoxCollider : public Collider {
@@ -80,6 +86,7 @@ class Rigidbody : public Component {
   void onEnable() override;
   void onDisable() override;
   void onDestroy() override;
+  void onValidate() override;
 
   Vector3 velocity() const;
   void setVelocity(const Vector3& v);
@@ -102,6 +109,7 @@ class Rigidbody : public Component {
 
  private:
   friend class PhysicsSystem;
+  PhysicsSystem* system_ = nullptr;  // while switched on
   BodyId body_;
   Vector3 centerOfMass_;
   bool hasCenterOfMass_ = false;
@@ -120,6 +128,7 @@ class WheelCollider : public Component {
   void onEnable() override;
   void onDisable() override;
   void onDestroy() override;
+  void onValidate() override;
 
   float motorTorque() const { return motorTorque_; }
   void setMotorTorque(float t);
@@ -139,6 +148,7 @@ class WheelCollider : public Component {
 
  private:
   friend class PhysicsSystem;
+  PhysicsSystem* system_ = nullptr;  // while switched on
   WheelId wheel_;
   float motorTorque_ = 0.0f;
   float brakeTorque_ = 0.0f;

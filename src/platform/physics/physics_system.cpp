@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <set>
 #include <tuple>
 #include <typeinfo>
 #include <unordered_set>
@@ -23,7 +22,8 @@ uint64_t keyOf(const Object& o) {
 }
 
 // Versions come from one rising counter, so the largest version along the chain from an object
-// up to (not including) `stop` changes whenever any of those transforms is written.
+// up to (not including) `stop` changes whenever game code writes any of those transforms. It is
+// read only for objects game code moved (their scene lists them) and after a change of parts.
 uint64_t poseVersion(const GameObject& o, const GameObject* stop = nullptr) {
   uint64_t v = 0;
   for (const GameObject* p = &o; p != nullptr && p != stop; p = p->parent()) v = std::max(v, p->transform().version());
@@ -203,7 +203,14 @@ struct PhysicsSystem::Impl {
   std::unordered_set<uint64_t> colliderKeys;
   std::unordered_set<uint64_t> wheelKeys;
   std::vector<Entry> entries;
+  // The entry whose body an object's pose feeds (its own, or the one its collider or wheel is
+  // part of), by object key; kept as entries are built.
+  std::unordered_map<uint64_t, ObjectId> feeds;
+  std::vector<Handle<GameObject>> moved;  // reused between syncs
+  std::vector<ObjectId> touched;
   bool dirty = true;
+  // A designer value was set through the registry since the last sync: every body is checked.
+  bool valuesChanged = false;
   // Object::destroyedCount() when the lists last held no dead component: until it moves, none
   // can have died (one destroyed with its hooks also sets `dirty` through remove()).
   uint64_t checkedDestroyedCount = 0;
@@ -290,6 +297,13 @@ struct PhysicsSystem::Impl {
     w.wheel_ = world.addWheel(e.body, d);
     pushInputs(w);
     e.wheels.push_back({Handle<WheelCollider>(&w), signatureOf(w), poseVersion(w.gameObject(), &bodyObject)});
+    watch(w.gameObject(), e);
+  }
+
+  // Game code moving `o` (or an ancestor) from now on puts it on its scene's list.
+  void watch(GameObject& o, const Entry& e) {
+    o.transform().setWatched(true);
+    feeds[keyOf(o)] = e.owner();
   }
 
   void pushInputs(const WheelCollider& w) {
@@ -351,6 +365,8 @@ struct PhysicsSystem::Impl {
     }
     rb.body_ = e.body;
     rb.poseVersion_ = poseVersion(o);
+    watch(rb.gameObject(), e);
+    for (Collider* c : parts.colliders) watch(c->gameObject(), e);
   }
 
   void buildStatic(Entry& e, Collider& c) {
@@ -369,6 +385,7 @@ struct PhysicsSystem::Impl {
     e.wheels.clear();
     e.poseVersion = poseVersion(c.gameObject());
     e.body = world.createBody(d);
+    watch(c.gameObject(), e);
   }
 
   // Works out which bodies should exist and makes it so. Also drops components that died
@@ -422,10 +439,10 @@ struct PhysicsSystem::Impl {
   }
 
   // Static collider: rebuilt when its shape changed, moved when game code moved it.
-  void refreshStatic(Entry& e) {
+  void refreshStatic(Entry& e, bool values) {
     Collider* c = e.shapes[0].collider.get();
     if (c == nullptr) return;  // dropped at the next structure pass
-    if (!(signatureOf(*c, e.shapes[0].kind) == e.shapes[0].signature)) {
+    if (values && !(signatureOf(*c, e.shapes[0].kind) == e.shapes[0].signature)) {
       buildStatic(e, *c);
       return;
     }
@@ -436,35 +453,38 @@ struct PhysicsSystem::Impl {
     }
   }
 
-  void refreshRigidbody(Entry& e) {
+  // `values`: designer values may have changed too (else only poses moved).
+  void refreshRigidbody(Entry& e, bool values) {
     Rigidbody* rb = e.rb.get();
     if (rb == nullptr) return;
     const GameObject& o = rb->gameObject();
     // A designer value changed, or a child collider or wheel moved on the body: rebuild.
-    bool rebuild = !(signatureOf(*rb) == e.signature);
+    bool rebuild = values && !(signatureOf(*rb) == e.signature);
     for (const ShapeSlot& s : e.shapes) {
       const Collider* c = s.collider.get();
-      rebuild = rebuild || c == nullptr || !(signatureOf(*c, s.kind) == s.signature) ||
+      rebuild = rebuild || c == nullptr || (values && !(signatureOf(*c, s.kind) == s.signature)) ||
                 poseVersion(c->gameObject(), &o) != s.localVersion;
     }
     for (const WheelSlot& w : e.wheels) {
       const WheelCollider* wc = w.wheel.get();
-      rebuild = rebuild || wc == nullptr || !(signatureOf(*wc) == w.signature) ||
+      rebuild = rebuild || wc == nullptr || (values && !(signatureOf(*wc) == w.signature)) ||
                 poseVersion(wc->gameObject(), &o) != w.localVersion;
     }
     if (rebuild) {
       buildRigidbody(e, *rb, partsOf(*rb));
       return;
     }
-    for (std::size_t i = 0; i < e.shapes.size(); ++i) {
-      const bool on = e.shapes[i].collider.get()->isActiveAndEnabled();
-      if (on != e.shapes[i].enabled) {
-        world.setShapeEnabled(e.body, i, on);
-        e.shapes[i].enabled = on;
+    if (values) {
+      for (std::size_t i = 0; i < e.shapes.size(); ++i) {
+        const bool on = e.shapes[i].collider.get()->isActiveAndEnabled();
+        if (on != e.shapes[i].enabled) {
+          world.setShapeEnabled(e.body, i, on);
+          e.shapes[i].enabled = on;
+        }
       }
+      if (world.isKinematic(e.body) != rb->isKinematic) world.setKinematic(e.body, rb->isKinematic);
     }
-    if (world.isKinematic(e.body) != rb->isKinematic) world.setKinematic(e.body, rb->isKinematic);
-    // Moved by game code since the body last matched its transform: the body goes there (a
+    // Moved by game code since the body last matched its object: the body goes there (a
     // kinematic body just follows).
     if (const uint64_t v = poseVersion(o); v != rb->poseVersion_) {
       world.setPosition(e.body, o.transform().position());
@@ -473,17 +493,50 @@ struct PhysicsSystem::Impl {
     }
   }
 
-  void sync() {
-    if (needsStructurePass()) structurePass();
-    for (Entry& e : entries) {
-      if (e.isStatic())
-        refreshStatic(e);
-      else
-        refreshRigidbody(e);
+  void refresh(Entry& e, bool values) {
+    if (e.isStatic())
+      refreshStatic(e, values);
+    else
+      refreshRigidbody(e, values);
+  }
+
+  // Brings the bodies up to date: all of them after a change of components or designer values,
+  // otherwise only those whose objects game code moved.
+  void sync(SceneManager& scenes) {
+    bool all = valuesChanged;
+    if (needsStructurePass()) {
+      structurePass();
+      all = true;
+    }
+    Scene* lists[2] = {scenes.activeScene(), &scenes.persistentScene()};
+    if (all) {
+      valuesChanged = false;
+      for (Scene* s : lists)
+        if (s) s->takeMoved(moved);  // every pose is checked below
+      for (Entry& e : entries) refresh(e, true);
+      return;
+    }
+    // A moved car lists its object and every part on it: each body is brought up to date once.
+    touched.clear();
+    for (Scene* s : lists) {
+      if (s == nullptr) continue;
+      s->takeMoved(moved);
+      for (const Handle<GameObject>& h : moved) {
+        const GameObject* o = h.get();
+        if (o == nullptr) continue;
+        const auto it = feeds.find(keyOf(*o));
+        if (it == feeds.end() || std::find(touched.begin(), touched.end(), it->second) != touched.end()) continue;
+        touched.push_back(it->second);
+        if (Entry* e = findEntry(it->second)) refresh(*e, false);
+      }
     }
   }
 
-  void dispatch(const PhysicsEvent& ev, std::set<std::tuple<uint64_t, int, uint64_t, uint64_t>>& delivered) {
+  // Who heard which event this step: (component, kind, pair); a few entries, searched in place.
+  using Delivery = std::tuple<uint64_t, int, uint64_t, uint64_t>;
+  std::vector<Delivery> delivered;
+
+  void dispatch(const PhysicsEvent& ev) {
     Collider* self = Collider::fromUserData(ev.self);
     const Handle<Collider> otherHandle(Collider::fromUserData(ev.other));
     if (self == nullptr || !otherHandle) return;  // a side is gone: nobody to tell or about
@@ -501,9 +554,13 @@ struct PhysicsSystem::Impl {
         Component* c = t.get();
         Collider* other = otherHandle.get();
         if (other == nullptr) return;
-        if (c == nullptr || !c->isActiveAndEnabled()) continue;
+        // Disabled components hear contacts too (a finished, switched-off car still takes its
+        // crash rule); inactive objects hear nothing.
+        if (c == nullptr || c->isDestroyed() || !o->activeInHierarchy()) continue;
         // One call per component and event, even where both sides of a pair reach it.
-        if (!delivered.emplace(keyOf(*c), static_cast<int>(ev.kind), pair.first, pair.second).second) continue;
+        const Delivery d{keyOf(*c), static_cast<int>(ev.kind), pair.first, pair.second};
+        if (std::find(delivered.begin(), delivered.end(), d) != delivered.end()) continue;
+        delivered.push_back(d);
         switch (ev.kind) {
           case PhysicsEvent::Kind::ContactBegin:
             c->onCollisionEnter(Collision{&other->gameObject(), other, contacts});
@@ -525,8 +582,9 @@ struct PhysicsSystem::Impl {
 
 // ---- construction ---------------------------------------------------------------------------
 
-PhysicsSystem::PhysicsSystem(Runtime& rt, std::unique_ptr<PhysicsWorld> world)
+PhysicsSystem::PhysicsSystem(Services& rt, std::unique_ptr<PhysicsWorld> world)
     : rt_(rt), world_(std::move(world)), impl_(std::make_unique<Impl>(*world_)) {
+  rt_.provide<PhysicsSystem>(this);
   // Components switched on before the system came take part too.
   for (Scene* s : rt_.scenes().loadedScenes())
     for (Component* c : s->allComponents()) {
@@ -541,7 +599,15 @@ PhysicsSystem::PhysicsSystem(Runtime& rt, std::unique_ptr<PhysicsWorld> world)
 }
 
 PhysicsSystem::~PhysicsSystem() {
-  // Components that outlive the system must not keep ids of a world that is gone.
+  rt_.withdraw<PhysicsSystem>(this);
+  // Components that outlive the system must keep neither it nor ids of a world that is gone.
+  auto release = [this](auto& list) {
+    for (auto& h : list)
+      if (auto* c = h.get(); c && c->system_ == this) c->system_ = nullptr;
+  };
+  release(impl_->rigidbodies);
+  release(impl_->colliders);
+  release(impl_->wheels);
   for (Impl::Entry& e : impl_->entries) {
     if (Rigidbody* rb = e.rb.get()) rb->body_ = {};
     for (Impl::WheelSlot& w : e.wheels)
@@ -549,19 +615,11 @@ PhysicsSystem::~PhysicsSystem() {
   }
 }
 
-PhysicsSystem* PhysicsSystem::of(Runtime& rt) {
-  // Every physics call of a component asks this: the exact type check is much cheaper than the
-  // cast, which stays for anything derived.
-  PhysicsStepper* p = rt.physics();
-  if (p != nullptr && typeid(*p) == typeid(PhysicsSystem)) return static_cast<PhysicsSystem*>(p);
-  return dynamic_cast<PhysicsSystem*>(p);
-}
-
-std::unique_ptr<PhysicsSystem> makePhysicsSystem(Runtime& rt) {
+std::unique_ptr<PhysicsSystem> makePhysicsSystem(Services& rt) {
   return std::make_unique<PhysicsSystem>(rt, makeBulletPhysicsWorld());
 }
 
-PhysicsSystem& installPhysics(Runtime& rt, std::unique_ptr<PhysicsWorld> world) {
+PhysicsSystem& installPhysics(Services& rt, std::unique_ptr<PhysicsWorld> world) {
   auto sys = std::make_unique<PhysicsSystem>(rt, std::move(world));
   PhysicsSystem& out = *sys;
   rt.setPhysics(std::move(sys));
@@ -583,6 +641,7 @@ std::size_t PhysicsSystem::bodyCount() const {
 // ---- registration ---------------------------------------------------------------------------
 
 void PhysicsSystem::add(Rigidbody& rb) {
+  rb.system_ = this;
   eraseHandle(impl_->rigidbodies, rb);
   impl_->rigidbodies.emplace_back(&rb);
   impl_->dirty = true;
@@ -593,10 +652,12 @@ void PhysicsSystem::remove(Rigidbody& rb) {
   // The body goes at once: a switched-off Rigidbody takes no part in the next step.
   impl_->forget(rb.id());
   rb.body_ = {};
+  if (rb.system_ == this) rb.system_ = nullptr;
   impl_->dirty = true;
 }
 
 void PhysicsSystem::add(Collider& c) {
+  c.system_ = this;
   if (impl_->colliderKeys.insert(keyOf(c)).second) impl_->colliders.emplace_back(&c);
   impl_->dirty = true;
 }
@@ -607,6 +668,7 @@ void PhysicsSystem::remove(Collider& c) {
   if (c.isDestroyed()) {
     impl_->colliderKeys.erase(keyOf(c));
     eraseHandle(impl_->colliders, c);
+    if (c.system_ == this) c.system_ = nullptr;
   }
   if (c.isDestroyed() || !c.isActiveAndEnabled())
     if (Impl::Entry* e = impl_->findEntry(c.id()); e && e->isStatic()) impl_->forget(c.id());
@@ -614,6 +676,7 @@ void PhysicsSystem::remove(Collider& c) {
 }
 
 void PhysicsSystem::add(WheelCollider& w) {
+  w.system_ = this;
   if (impl_->wheelKeys.insert(keyOf(w)).second) impl_->wheels.emplace_back(&w);
   impl_->dirty = true;
 }
@@ -624,12 +687,15 @@ void PhysicsSystem::remove(WheelCollider& w) {
   // The wheel leaves the world when its body is rebuilt at the next sync; from now on this
   // component reports nothing through it.
   w.wheel_ = {};
+  if (w.system_ == this) w.system_ = nullptr;
   impl_->dirty = true;
 }
 
 // ---- keeping bodies up to date --------------------------------------------------------------
 
-void PhysicsSystem::sync() { impl_->sync(); }
+void PhysicsSystem::sync() { impl_->sync(rt_.scenes()); }
+
+void PhysicsSystem::valuesChanged() { impl_->valuesChanged = true; }
 
 BodyId PhysicsSystem::bodyFor(Rigidbody& rb) {
   if (impl_->needsStructurePass()) impl_->structurePass();
@@ -655,11 +721,8 @@ void PhysicsSystem::setPose(Rigidbody& rb, const std::optional<Vector3>& positio
 
 void PhysicsSystem::fixedStep(float dt) {
   Impl& impl = *impl_;
-  impl.sync();
-  for (Impl::Entry& e : impl.entries)
-    for (Impl::WheelSlot& w : e.wheels)
-      if (WheelCollider* wc = w.wheel.get()) impl.pushInputs(*wc);
-
+  impl.sync(rt_.scenes());
+  // Wheel inputs reached the world when they were set (and a new wheel gets them when built).
   world_->step(dt);
 
   // Poses out, parents before children (entries follow the order components came in, which is
@@ -670,11 +733,12 @@ void PhysicsSystem::fixedStep(float dt) {
     rb->transform().setWorldPoseFromPhysics(world_->position(e.body), world_->rotation(e.body));
   }
 
-  // Callbacks may destroy objects, switch components or load a scene: the events are copied
-  // first, and colliders and listeners are looked up again right before every call.
-  const std::vector<PhysicsEvent> events = world_->events();
-  std::set<std::tuple<uint64_t, int, uint64_t, uint64_t>> delivered;
-  for (const PhysicsEvent& ev : events) impl.dispatch(ev, delivered);
+  // Callbacks may destroy objects, switch components or load a scene (nothing steps the world
+  // meanwhile, so its event list stays as it is): colliders and listeners are looked up again
+  // right before every call.
+  impl.delivered.clear();
+  const std::vector<PhysicsEvent>& events = world_->events();
+  for (std::size_t k = 0; k < events.size(); ++k) impl.dispatch(events[k]);
 }
 
 // ---- scene changes --------------------------------------------------------------------------

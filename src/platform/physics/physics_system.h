@@ -10,24 +10,30 @@
 // collider stays in its compound with its shape disabled; a switched-off static collider loses
 // its body. Shape userData is the collider's object id (Collider::userData()).
 //
-// Before each step, an object moved by game code (its transform or an ancestor's changed since
-// the body last matched it) moves its body there: dynamic bodies keep their velocities,
-// kinematic bodies follow, static colliders move. After the step, dynamic bodies write their
-// poses back into their transforms, which does not count as a move by game code.
+// Sync is push-based. The objects a body is made of are watched: game code moving one of them
+// (or an ancestor) puts it on its scene's list, and the next step or ray cast brings only those
+// bodies up to date: dynamic bodies keep their velocities, kinematic bodies follow, static
+// colliders move, a moved child collider or wheel rebuilds its body. A designer value set through
+// the registry (scene tools, scripts) has every body checked at the next sync; a value written
+// straight into a component's member after it is switched on is not seen until then. After the
+// step, dynamic bodies write their poses back into their transforms, which does not count as a
+// move by game code. Wheel inputs reach the world when they are set.
 #include <cstddef>
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include "platform/core/physics_stepper.h"
+#include "platform/core/services.h"
 #include "platform/physics/physics_components.h"
-#include "platform/runtime/runtime.h"
 
 namespace sg {
 
 class PhysicsSystem : public PhysicsStepper {
  public:
-  // Takes over the physics components already enabled in the runtime's loaded scenes.
-  PhysicsSystem(Runtime& rt, std::unique_ptr<PhysicsWorld> world);
+  // Takes over the physics components already enabled in the runtime's loaded scenes, and
+  // leaves itself in the runtime's PhysicsSystem slot for components to find when enabled.
+  PhysicsSystem(Services& services, std::unique_ptr<PhysicsWorld> world);
   ~PhysicsSystem() override;
   PhysicsSystem(const PhysicsSystem&) = delete;
   PhysicsSystem& operator=(const PhysicsSystem&) = delete;
@@ -48,6 +54,9 @@ class PhysicsSystem : public PhysicsStepper {
   void remove(WheelCollider& w);
   // Brings bodies up to date with the components (also done before every step and ray cast).
   void sync();
+  // A designer value of a physics component changed (set through the registry): the next sync
+  // checks every body, not only those whose objects moved.
+  void valuesChanged();
 
   // The body of rb, built now when its components changed since the last sync.
   BodyId bodyFor(Rigidbody& rb);
@@ -62,20 +71,20 @@ class PhysicsSystem : public PhysicsStepper {
   std::size_t bodyCount() const;
 
   // The system of a runtime, or nullptr when it runs without physics.
-  static PhysicsSystem* of(Runtime& rt);
+  static PhysicsSystem* of(Services& services) { return services.find<PhysicsSystem>(); }
 
  private:
   struct Impl;
-  Runtime& rt_;
+  Services& rt_;
   std::unique_ptr<PhysicsWorld> world_;
   std::unique_ptr<Impl> impl_;
 };
 
 // Bullet-backed physics for a runtime.
-std::unique_ptr<PhysicsSystem> makePhysicsSystem(Runtime& rt);
+std::unique_ptr<PhysicsSystem> makePhysicsSystem(Services& services);
 
 // Installs a system on any world (tests: a ScriptedPhysicsWorld whose raw pointer they keep) and
 // returns it.
-PhysicsSystem& installPhysics(Runtime& rt, std::unique_ptr<PhysicsWorld> world);
+PhysicsSystem& installPhysics(Services& services, std::unique_ptr<PhysicsWorld> world);
 
 }  // namespace sg

@@ -125,87 +125,159 @@ struct PhysicsEvent {
   std::vector<ContactPoint> points;  // ContactBegin only
 };
 
+// The rules every backend shares live here, once: the public methods reject non-finite input,
+// answer dead ids with neutral values, apply the "dynamic bodies only" rules, and only then call
+// the backend's raw operations, which may take their input as valid.
 class PhysicsWorld {
  public:
   virtual ~PhysicsWorld() = default;
 
-  // Bodies.
-  virtual BodyId createBody(const BodyDesc& desc) = 0;
-  virtual void destroyBody(BodyId body) = 0;
-  virtual bool isAlive(BodyId body) const = 0;
+  // Bodies. Non-finite numbers in the description fall back to their defaults.
+  BodyId createBody(const BodyDesc& desc);
+  void destroyBody(BodyId body);
+  bool isAlive(BodyId body) const { return bodyState(body) != nullptr; }
 
   // Pose of the body's frame (not of its centre of mass). Setting it teleports the body and
   // keeps its velocities.
-  virtual Vector3 position(BodyId body) const = 0;
-  virtual Quaternion rotation(BodyId body) const = 0;
-  virtual void setPosition(BodyId body, const Vector3& position) = 0;
-  virtual void setRotation(BodyId body, const Quaternion& rotation) = 0;
+  Vector3 position(BodyId body) const;
+  Quaternion rotation(BodyId body) const;
+  void setPosition(BodyId body, const Vector3& position);
+  void setRotation(BodyId body, const Quaternion& rotation);
 
   // Velocities of the centre of mass; zero for static and kinematic bodies.
-  virtual Vector3 velocity(BodyId body) const = 0;
-  virtual void setVelocity(BodyId body, const Vector3& velocity) = 0;
-  virtual Vector3 angularVelocity(BodyId body) const = 0;
-  virtual void setAngularVelocity(BodyId body, const Vector3& radiansPerSecond) = 0;
+  Vector3 velocity(BodyId body) const;
+  void setVelocity(BodyId body, const Vector3& velocity);
+  Vector3 angularVelocity(BodyId body) const;
+  void setAngularVelocity(BodyId body, const Vector3& radiansPerSecond);
 
   // The point, in the body's frame, about which the body turns (initially its origin). Moving it
-  // leaves the body where it is.
-  virtual Vector3 centerOfMass(BodyId body) const = 0;
-  virtual void setCenterOfMass(BodyId body, const Vector3& localPoint) = 0;
+  // leaves the body where it is. Static bodies have none to move.
+  Vector3 centerOfMass(BodyId body) const;
+  void setCenterOfMass(BodyId body, const Vector3& localPoint);
 
   // A kinematic body is not moved by physics: it stays where it is put and pushes dynamic
-  // bodies without being pushed. Static bodies cannot become kinematic.
-  virtual bool isKinematic(BodyId body) const = 0;
-  virtual void setKinematic(BodyId body, bool kinematic) = 0;
-  virtual float mass(BodyId body) const = 0;
+  // bodies without being pushed. Static bodies cannot become kinematic. A body that changes
+  // between the two stops and starts again from rest.
+  bool isKinematic(BodyId body) const;
+  void setKinematic(BodyId body, bool kinematic);
+  float mass(BodyId body) const;
 
   // Forces act during the next step; a velocity change acts at once and ignores the mass. All
   // three affect dynamic bodies only.
-  virtual void addForce(BodyId body, const Vector3& force) = 0;
-  virtual void addForceAtPosition(BodyId body, const Vector3& force, const Vector3& worldPoint) = 0;
-  virtual void addVelocityChange(BodyId body, const Vector3& deltaVelocity) = 0;
+  void addForce(BodyId body, const Vector3& force);
+  void addForceAtPosition(BodyId body, const Vector3& force, const Vector3& worldPoint);
+  void addVelocityChange(BodyId body, const Vector3& deltaVelocity);
 
   // shapeIndex is the position in BodyDesc::shapes. A disabled collider stops colliding, a
   // disabled trigger stops reporting.
-  virtual void setShapeEnabled(BodyId body, std::size_t shapeIndex, bool enabled) = 0;
-  virtual bool isShapeEnabled(BodyId body, std::size_t shapeIndex) const = 0;
+  void setShapeEnabled(BodyId body, std::size_t shapeIndex, bool enabled);
+  bool isShapeEnabled(BodyId body, std::size_t shapeIndex) const;
 
-  // Wheels, on dynamic bodies only (null id otherwise). They go when their body goes.
-  virtual WheelId addWheel(BodyId body, const WheelDesc& desc) = 0;
-  virtual bool isAlive(WheelId wheel) const = 0;
+  // Wheels, on bodies created dynamic only (null id otherwise). They go when their body goes.
+  // Sizes and rates below their least sensible value are raised to it.
+  WheelId addWheel(BodyId body, const WheelDesc& desc);
+  bool isAlive(WheelId wheel) const { return wheelAlive(wheel); }
   // N·m; positive drives the body along its +Z. The tyre pushes torque / radius newtons along
   // its rolling direction, as far as its grip allows (load × forwardFriction, shared with the
   // sideways grip).
-  virtual void setMotorTorque(WheelId wheel, float torque) = 0;
+  void setMotorTorque(WheelId wheel, float torque);
   // N·m; the tyre resists rolling with up to torque / radius newtons, within its grip. A brake
   // only ever slows the rolling, never reverses it. Every wheel also has a little rolling
   // resistance (1.5 % of its load), so a parked car stays put.
-  virtual void setBrakeTorque(WheelId wheel, float torque) = 0;
+  void setBrakeTorque(WheelId wheel, float torque);
   // Degrees about the body's +Y; positive turns toward +X (right) when driving along +Z.
-  virtual void setSteerAngle(WheelId wheel, float degrees) = 0;
-  virtual float motorTorque(WheelId wheel) const = 0;
-  virtual float brakeTorque(WheelId wheel) const = 0;
-  virtual float steerAngle(WheelId wheel) const = 0;
+  void setSteerAngle(WheelId wheel, float degrees);
+  float motorTorque(WheelId wheel) const;
+  float brakeTorque(WheelId wheel) const;
+  float steerAngle(WheelId wheel) const;
   // Ground contact as found by the last step.
-  virtual bool isGrounded(WheelId wheel) const = 0;
-  virtual std::optional<WheelHit> groundHit(WheelId wheel) const = 0;
+  bool isGrounded(WheelId wheel) const;
+  std::optional<WheelHit> groundHit(WheelId wheel) const;
   // World pose of the wheel itself: centre at its current suspension length, rotation including
   // steer and spin. A dead id gives zero and identity.
-  virtual void wheelWorldPose(WheelId wheel, Vector3& position, Quaternion& rotation) const = 0;
-  virtual float radius(WheelId wheel) const = 0;
-  virtual float suspensionDistance(WheelId wheel) const = 0;
+  void wheelWorldPose(WheelId wheel, Vector3& position, Quaternion& rotation) const;
+  float radius(WheelId wheel) const;
+  float suspensionDistance(WheelId wheel) const;
 
-  // Closest collider along the ray (triggers too when asked), skipping the body `ignore`.
-  virtual std::optional<RayHit> raycast(const Vector3& origin, const Vector3& direction, float maxDistance,
-                                        BodyId ignore = {}, bool hitTriggers = false) const = 0;
+  // Closest collider along the ray (triggers too when asked), skipping the body `ignore`. A ray
+  // with a non-finite origin, no direction or no length hits nothing.
+  std::optional<RayHit> raycast(const Vector3& origin, const Vector3& direction, float maxDistance, BodyId ignore = {},
+                                bool hitTriggers = false) const;
 
-  // One fixed step (the game always steps 0.02 s). events() then lists what this step produced,
-  // in a fixed order: ContactBegin, ContactEnd, TriggerEnter, TriggerExit, each kind ordered by
-  // body index, generation and shape index.
-  virtual void step(float dt) = 0;
-  virtual const std::vector<PhysicsEvent>& events() const = 0;
+  // One fixed step (the game always steps 0.02 s; a step of no time, or none at all, does nothing
+  // but empty the events). events() then lists what this step produced, in a fixed order:
+  // ContactBegin, ContactEnd, TriggerEnter, TriggerExit, each kind ordered by body index,
+  // generation and shape index.
+  void step(float dt);
+  const std::vector<PhysicsEvent>& events() const { return events_; }
 
-  virtual Vector3 gravity() const = 0;
-  virtual void setGravity(const Vector3& gravity) = 0;  // default (0, -9.81, 0)
+  Vector3 gravity() const { return rawGravity(); }
+  void setGravity(const Vector3& gravity);  // default (0, -9.81, 0)
+
+  // What the rules need to know of a live body; each backend keeps one per body.
+  struct BodyState {
+    BodyDesc::Type type = BodyDesc::Type::Dynamic;  // as created
+    bool kinematic = false;
+    std::size_t shapeCount = 0;
+  };
+
+ protected:
+  // ---- the backend's raw operations -------------------------------------------------------
+  // Called with live ids only (of a body that may move, where the rule says so), finite numbers,
+  // unit rotations and shape indices in range. State changes the rules do not know of (a body
+  // made kinematic) are kept in the body's BodyState by the backend.
+  virtual const BodyState* bodyState(BodyId body) const = 0;  // nullptr: no such body
+  virtual bool wheelAlive(WheelId wheel) const = 0;
+
+  virtual BodyId rawCreateBody(const BodyDesc& desc) = 0;
+  virtual void rawDestroyBody(BodyId body) = 0;
+  virtual Vector3 rawPosition(BodyId body) const = 0;
+  virtual Quaternion rawRotation(BodyId body) const = 0;
+  virtual void rawSetPosition(BodyId body, const Vector3& position) = 0;
+  virtual void rawSetRotation(BodyId body, const Quaternion& rotation) = 0;
+  virtual Vector3 rawVelocity(BodyId body) const = 0;
+  virtual void rawSetVelocity(BodyId body, const Vector3& velocity) = 0;
+  virtual Vector3 rawAngularVelocity(BodyId body) const = 0;
+  virtual void rawSetAngularVelocity(BodyId body, const Vector3& radiansPerSecond) = 0;
+  virtual Vector3 rawCenterOfMass(BodyId body) const = 0;
+  virtual void rawSetCenterOfMass(BodyId body, const Vector3& localPoint) = 0;  // not static
+  virtual void rawSetKinematic(BodyId body, bool kinematic) = 0;                // not static, a change
+  virtual float rawMass(BodyId body) const = 0;
+  virtual void rawAddForce(BodyId body, const Vector3& force) = 0;
+  virtual void rawAddForceAtPosition(BodyId body, const Vector3& force, const Vector3& worldPoint) = 0;
+  virtual void rawAddVelocityChange(BodyId body, const Vector3& deltaVelocity) = 0;
+  virtual void rawSetShapeEnabled(BodyId body, std::size_t shapeIndex, bool enabled) = 0;  // a change
+  virtual bool rawIsShapeEnabled(BodyId body, std::size_t shapeIndex) const = 0;
+
+  virtual WheelId rawAddWheel(BodyId body, const WheelDesc& desc) = 0;  // created dynamic
+  virtual void rawSetMotorTorque(WheelId wheel, float torque) = 0;
+  virtual void rawSetBrakeTorque(WheelId wheel, float torque) = 0;
+  virtual void rawSetSteerAngle(WheelId wheel, float degrees) = 0;
+  virtual float rawMotorTorque(WheelId wheel) const = 0;
+  virtual float rawBrakeTorque(WheelId wheel) const = 0;
+  virtual float rawSteerAngle(WheelId wheel) const = 0;
+  virtual std::optional<WheelHit> rawGroundHit(WheelId wheel) const = 0;  // nullopt: not grounded
+  virtual bool rawIsGrounded(WheelId wheel) const { return rawGroundHit(wheel).has_value(); }
+  virtual void rawWheelWorldPose(WheelId wheel, Vector3& position, Quaternion& rotation) const = 0;
+  virtual float rawRadius(WheelId wheel) const = 0;
+  virtual float rawSuspensionDistance(WheelId wheel) const = 0;
+
+  // A unit direction and a positive, finite length; `ignore` may be dead.
+  virtual std::optional<RayHit> rawRaycast(const Vector3& origin, const Vector3& direction, float maxDistance,
+                                           BodyId ignore, bool hitTriggers) const = 0;
+  // A positive, finite step; appends what it produced to `events` (given empty, its buffer kept).
+  virtual void rawStep(float dt, std::vector<PhysicsEvent>& events) = 0;
+  virtual Vector3 rawGravity() const = 0;
+  virtual void rawSetGravity(const Vector3& gravity) = 0;
+
+  // Moving: live, not static, not kinematic.
+  bool moving(BodyId body) const {
+    const BodyState* s = bodyState(body);
+    return s != nullptr && s->type != BodyDesc::Type::Static && !s->kinematic;
+  }
+
+ private:
+  std::vector<PhysicsEvent> events_;
 };
 
 // The real backend (Bullet), single threaded and repeatable: the same calls give bit-identical

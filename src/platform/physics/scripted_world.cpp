@@ -5,14 +5,13 @@
 namespace sg {
 
 struct ScriptedPhysicsWorld::Body {
-  BodyDesc::Type type = BodyDesc::Type::Dynamic;
+  BodyState state;
   float mass = 0.0f;
   Vector3 position;
   Quaternion rotation;
   Vector3 velocity;
   Vector3 angularVelocity;
   Vector3 centerOfMass;
-  bool kinematic = false;
   std::vector<bool> shapeEnabled;
   std::vector<WheelId> wheels;
 };
@@ -32,11 +31,6 @@ struct ScriptedPhysicsWorld::Wheel {
 
 ScriptedPhysicsWorld::ScriptedPhysicsWorld() = default;
 ScriptedPhysicsWorld::~ScriptedPhysicsWorld() = default;
-
-ScriptedPhysicsWorld::Body* ScriptedPhysicsWorld::movable(BodyId id) const {
-  Body* b = bodies_.find(id);
-  return b != nullptr && b->type != BodyDesc::Type::Static && !b->kinematic ? b : nullptr;
-}
 
 void ScriptedPhysicsWorld::setGrounded(WheelId wheel, bool grounded) {
   if (Wheel* w = wheels_.find(wheel)) w->grounded = grounded;
@@ -58,168 +52,90 @@ void ScriptedPhysicsWorld::setRaycastResult(std::optional<RayHit> hit) { rayResu
 
 void ScriptedPhysicsWorld::queueEvent(PhysicsEvent event) { queued_.push_back(std::move(event)); }
 
-BodyId ScriptedPhysicsWorld::createBody(const BodyDesc& desc) {
+const PhysicsWorld::BodyState* ScriptedPhysicsWorld::bodyState(BodyId body) const {
+  const Body* b = bodies_.find(body);
+  return b ? &b->state : nullptr;
+}
+
+BodyId ScriptedPhysicsWorld::rawCreateBody(const BodyDesc& desc) {
   auto b = std::make_unique<Body>();
-  b->type = desc.type;
+  b->state = {desc.type, desc.type == BodyDesc::Type::Kinematic, desc.shapes.size()};
   b->mass = desc.type == BodyDesc::Type::Static ? 0.0f : desc.mass;
   b->position = desc.position;
   b->rotation = desc.rotation;
-  b->kinematic = desc.type == BodyDesc::Type::Kinematic;
   b->shapeEnabled.assign(desc.shapes.size(), true);
   return bodies_.insert(std::move(b));
 }
 
-void ScriptedPhysicsWorld::destroyBody(BodyId body) {
+void ScriptedPhysicsWorld::rawDestroyBody(BodyId body) {
   std::unique_ptr<Body> b = bodies_.remove(body);
-  if (!b) return;
   for (WheelId w : b->wheels) wheels_.remove(w);
 }
 
-bool ScriptedPhysicsWorld::isAlive(BodyId body) const { return bodies_.find(body) != nullptr; }
+Vector3 ScriptedPhysicsWorld::rawPosition(BodyId body) const { return bodies_.find(body)->position; }
+Quaternion ScriptedPhysicsWorld::rawRotation(BodyId body) const { return bodies_.find(body)->rotation; }
+void ScriptedPhysicsWorld::rawSetPosition(BodyId body, const Vector3& p) { bodies_.find(body)->position = p; }
+void ScriptedPhysicsWorld::rawSetRotation(BodyId body, const Quaternion& q) { bodies_.find(body)->rotation = q; }
+Vector3 ScriptedPhysicsWorld::rawVelocity(BodyId body) const { return bodies_.find(body)->velocity; }
+void ScriptedPhysicsWorld::rawSetVelocity(BodyId body, const Vector3& v) { bodies_.find(body)->velocity = v; }
+Vector3 ScriptedPhysicsWorld::rawAngularVelocity(BodyId body) const { return bodies_.find(body)->angularVelocity; }
 
-Vector3 ScriptedPhysicsWorld::position(BodyId body) const {
-  const Body* b = bodies_.find(body);
-  return b ? b->position : Vector3{};
+void ScriptedPhysicsWorld::rawSetAngularVelocity(BodyId body, const Vector3& w) {
+  bodies_.find(body)->angularVelocity = w;
 }
 
-Quaternion ScriptedPhysicsWorld::rotation(BodyId body) const {
-  const Body* b = bodies_.find(body);
-  return b ? b->rotation : Quaternion{};
-}
+Vector3 ScriptedPhysicsWorld::rawCenterOfMass(BodyId body) const { return bodies_.find(body)->centerOfMass; }
 
-void ScriptedPhysicsWorld::setPosition(BodyId body, const Vector3& position) {
-  if (Body* b = bodies_.find(body)) b->position = position;
-}
+void ScriptedPhysicsWorld::rawSetCenterOfMass(BodyId body, const Vector3& p) { bodies_.find(body)->centerOfMass = p; }
 
-void ScriptedPhysicsWorld::setRotation(BodyId body, const Quaternion& rotation) {
-  if (Body* b = bodies_.find(body)) b->rotation = rotation;
-}
-
-Vector3 ScriptedPhysicsWorld::velocity(BodyId body) const {
-  const Body* b = movable(body);
-  return b ? b->velocity : Vector3{};
-}
-
-void ScriptedPhysicsWorld::setVelocity(BodyId body, const Vector3& velocity) {
-  if (Body* b = movable(body)) b->velocity = velocity;
-}
-
-Vector3 ScriptedPhysicsWorld::angularVelocity(BodyId body) const {
-  const Body* b = movable(body);
-  return b ? b->angularVelocity : Vector3{};
-}
-
-void ScriptedPhysicsWorld::setAngularVelocity(BodyId body, const Vector3& radiansPerSecond) {
-  if (Body* b = movable(body)) b->angularVelocity = radiansPerSecond;
-}
-
-Vector3 ScriptedPhysicsWorld::centerOfMass(BodyId body) const {
-  const Body* b = bodies_.find(body);
-  return b ? b->centerOfMass : Vector3{};
-}
-
-void ScriptedPhysicsWorld::setCenterOfMass(BodyId body, const Vector3& localPoint) {
-  if (Body* b = bodies_.find(body); b != nullptr && b->type != BodyDesc::Type::Static) b->centerOfMass = localPoint;
-}
-
-bool ScriptedPhysicsWorld::isKinematic(BodyId body) const {
-  const Body* b = bodies_.find(body);
-  return b != nullptr && b->kinematic;
-}
-
-void ScriptedPhysicsWorld::setKinematic(BodyId body, bool kinematic) {
+void ScriptedPhysicsWorld::rawSetKinematic(BodyId body, bool kinematic) {
+  // Like the real world: a body stops when it changes and starts again from rest.
   Body* b = bodies_.find(body);
-  if (b == nullptr || b->type == BodyDesc::Type::Static || b->kinematic == kinematic) return;
-  // Like the real world: a body stops when it becomes kinematic and starts again from rest.
-  b->kinematic = kinematic;
+  b->state.kinematic = kinematic;
   b->velocity = {};
   b->angularVelocity = {};
 }
 
-float ScriptedPhysicsWorld::mass(BodyId body) const {
-  const Body* b = bodies_.find(body);
-  return b ? b->mass : 0.0f;
+float ScriptedPhysicsWorld::rawMass(BodyId body) const { return bodies_.find(body)->mass; }
+
+void ScriptedPhysicsWorld::rawAddForce(BodyId body, const Vector3& force) {
+  forces_.push_back({body, force, std::nullopt});
 }
 
-void ScriptedPhysicsWorld::addForce(BodyId body, const Vector3& force) {
-  if (movable(body)) forces_.push_back({body, force, std::nullopt});
+void ScriptedPhysicsWorld::rawAddForceAtPosition(BodyId body, const Vector3& force, const Vector3& worldPoint) {
+  forces_.push_back({body, force, worldPoint});
 }
 
-void ScriptedPhysicsWorld::addForceAtPosition(BodyId body, const Vector3& force, const Vector3& worldPoint) {
-  if (movable(body)) forces_.push_back({body, force, worldPoint});
+void ScriptedPhysicsWorld::rawAddVelocityChange(BodyId body, const Vector3& dv) { bodies_.find(body)->velocity += dv; }
+
+void ScriptedPhysicsWorld::rawSetShapeEnabled(BodyId body, std::size_t shapeIndex, bool enabled) {
+  bodies_.find(body)->shapeEnabled[shapeIndex] = enabled;
 }
 
-void ScriptedPhysicsWorld::addVelocityChange(BodyId body, const Vector3& deltaVelocity) {
-  if (Body* b = movable(body)) b->velocity += deltaVelocity;
+bool ScriptedPhysicsWorld::rawIsShapeEnabled(BodyId body, std::size_t shapeIndex) const {
+  return bodies_.find(body)->shapeEnabled[shapeIndex];
 }
 
-void ScriptedPhysicsWorld::setShapeEnabled(BodyId body, std::size_t shapeIndex, bool enabled) {
-  Body* b = bodies_.find(body);
-  if (b != nullptr && shapeIndex < b->shapeEnabled.size()) b->shapeEnabled[shapeIndex] = enabled;
-}
-
-bool ScriptedPhysicsWorld::isShapeEnabled(BodyId body, std::size_t shapeIndex) const {
-  const Body* b = bodies_.find(body);
-  return b != nullptr && shapeIndex < b->shapeEnabled.size() && b->shapeEnabled[shapeIndex];
-}
-
-WheelId ScriptedPhysicsWorld::addWheel(BodyId body, const WheelDesc& desc) {
-  Body* b = bodies_.find(body);
-  if (b == nullptr || b->type != BodyDesc::Type::Dynamic) return {};
+WheelId ScriptedPhysicsWorld::rawAddWheel(BodyId body, const WheelDesc& desc) {
   auto w = std::make_unique<Wheel>();
   w->body = body;
   w->desc = desc;
   const WheelId id = wheels_.insert(std::move(w));
-  b->wheels.push_back(id);
+  bodies_.find(body)->wheels.push_back(id);
   return id;
 }
 
-bool ScriptedPhysicsWorld::isAlive(WheelId wheel) const { return wheels_.find(wheel) != nullptr; }
+void ScriptedPhysicsWorld::rawSetMotorTorque(WheelId wheel, float t) { wheels_.find(wheel)->motorTorque = t; }
+void ScriptedPhysicsWorld::rawSetBrakeTorque(WheelId wheel, float t) { wheels_.find(wheel)->brakeTorque = t; }
+void ScriptedPhysicsWorld::rawSetSteerAngle(WheelId wheel, float d) { wheels_.find(wheel)->steerAngle = d; }
+float ScriptedPhysicsWorld::rawMotorTorque(WheelId wheel) const { return wheels_.find(wheel)->motorTorque; }
+float ScriptedPhysicsWorld::rawBrakeTorque(WheelId wheel) const { return wheels_.find(wheel)->brakeTorque; }
+float ScriptedPhysicsWorld::rawSteerAngle(WheelId wheel) const { return wheels_.find(wheel)->steerAngle; }
+bool ScriptedPhysicsWorld::rawIsGrounded(WheelId wheel) const { return wheels_.find(wheel)->grounded; }
+std::optional<WheelHit> ScriptedPhysicsWorld::rawGroundHit(WheelId wheel) const { return wheels_.find(wheel)->hit; }
 
-void ScriptedPhysicsWorld::setMotorTorque(WheelId wheel, float torque) {
-  if (Wheel* w = wheels_.find(wheel)) w->motorTorque = torque;
-}
-
-void ScriptedPhysicsWorld::setBrakeTorque(WheelId wheel, float torque) {
-  if (Wheel* w = wheels_.find(wheel)) w->brakeTorque = torque;
-}
-
-void ScriptedPhysicsWorld::setSteerAngle(WheelId wheel, float degrees) {
-  if (Wheel* w = wheels_.find(wheel)) w->steerAngle = degrees;
-}
-
-float ScriptedPhysicsWorld::motorTorque(WheelId wheel) const {
+void ScriptedPhysicsWorld::rawWheelWorldPose(WheelId wheel, Vector3& position, Quaternion& rotation) const {
   const Wheel* w = wheels_.find(wheel);
-  return w ? w->motorTorque : 0.0f;
-}
-
-float ScriptedPhysicsWorld::brakeTorque(WheelId wheel) const {
-  const Wheel* w = wheels_.find(wheel);
-  return w ? w->brakeTorque : 0.0f;
-}
-
-float ScriptedPhysicsWorld::steerAngle(WheelId wheel) const {
-  const Wheel* w = wheels_.find(wheel);
-  return w ? w->steerAngle : 0.0f;
-}
-
-bool ScriptedPhysicsWorld::isGrounded(WheelId wheel) const {
-  const Wheel* w = wheels_.find(wheel);
-  return w != nullptr && w->grounded;
-}
-
-std::optional<WheelHit> ScriptedPhysicsWorld::groundHit(WheelId wheel) const {
-  const Wheel* w = wheels_.find(wheel);
-  return w ? w->hit : std::nullopt;
-}
-
-void ScriptedPhysicsWorld::wheelWorldPose(WheelId wheel, Vector3& position, Quaternion& rotation) const {
-  const Wheel* w = wheels_.find(wheel);
-  if (w == nullptr) {
-    position = {};
-    rotation = {};
-    return;
-  }
   if (w->hasPose) {
     position = w->posePosition;
     rotation = w->poseRotation;
@@ -230,24 +146,20 @@ void ScriptedPhysicsWorld::wheelWorldPose(WheelId wheel, Vector3& position, Quat
   rotation = b->rotation * Quaternion::angleAxis(w->steerAngle, Vector3::up());
 }
 
-float ScriptedPhysicsWorld::radius(WheelId wheel) const {
-  const Wheel* w = wheels_.find(wheel);
-  return w ? w->desc.radius : 0.0f;
+float ScriptedPhysicsWorld::rawRadius(WheelId wheel) const { return wheels_.find(wheel)->desc.radius; }
+
+float ScriptedPhysicsWorld::rawSuspensionDistance(WheelId wheel) const {
+  return wheels_.find(wheel)->desc.suspensionDistance;
 }
 
-float ScriptedPhysicsWorld::suspensionDistance(WheelId wheel) const {
-  const Wheel* w = wheels_.find(wheel);
-  return w ? w->desc.suspensionDistance : 0.0f;
-}
-
-std::optional<RayHit> ScriptedPhysicsWorld::raycast(const Vector3& origin, const Vector3& direction, float maxDistance,
-                                                    BodyId ignore, bool hitTriggers) const {
+std::optional<RayHit> ScriptedPhysicsWorld::rawRaycast(const Vector3& origin, const Vector3& direction,
+                                                       float maxDistance, BodyId ignore, bool hitTriggers) const {
   rays_.push_back({origin, direction, maxDistance, ignore, hitTriggers});
   return rayResult_;
 }
 
-void ScriptedPhysicsWorld::step(float dt) {
-  events_ = std::move(queued_);
+void ScriptedPhysicsWorld::rawStep(float dt, std::vector<PhysicsEvent>& events) {
+  events.insert(events.end(), std::make_move_iterator(queued_.begin()), std::make_move_iterator(queued_.end()));
   queued_.clear();
   ++steps_;
   lastDt_ = dt;

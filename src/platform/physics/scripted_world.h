@@ -46,62 +46,56 @@ class ScriptedPhysicsWorld final : public PhysicsWorld {
   int stepCount() const { return steps_; }
   float lastStepDt() const { return lastDt_; }
 
-  // PhysicsWorld.
-  BodyId createBody(const BodyDesc& desc) override;
-  void destroyBody(BodyId body) override;
-  bool isAlive(BodyId body) const override;
-  Vector3 position(BodyId body) const override;
-  Quaternion rotation(BodyId body) const override;
-  void setPosition(BodyId body, const Vector3& position) override;
-  void setRotation(BodyId body, const Quaternion& rotation) override;
-  Vector3 velocity(BodyId body) const override;
-  void setVelocity(BodyId body, const Vector3& velocity) override;
-  Vector3 angularVelocity(BodyId body) const override;
-  void setAngularVelocity(BodyId body, const Vector3& radiansPerSecond) override;
-  Vector3 centerOfMass(BodyId body) const override;
-  void setCenterOfMass(BodyId body, const Vector3& localPoint) override;
-  bool isKinematic(BodyId body) const override;
-  void setKinematic(BodyId body, bool kinematic) override;
-  float mass(BodyId body) const override;
-  void addForce(BodyId body, const Vector3& force) override;
-  void addForceAtPosition(BodyId body, const Vector3& force, const Vector3& worldPoint) override;
-  void addVelocityChange(BodyId body, const Vector3& deltaVelocity) override;
-  void setShapeEnabled(BodyId body, std::size_t shapeIndex, bool enabled) override;
-  bool isShapeEnabled(BodyId body, std::size_t shapeIndex) const override;
-
-  WheelId addWheel(BodyId body, const WheelDesc& desc) override;
-  bool isAlive(WheelId wheel) const override;
-  void setMotorTorque(WheelId wheel, float torque) override;
-  void setBrakeTorque(WheelId wheel, float torque) override;
-  void setSteerAngle(WheelId wheel, float degrees) override;
-  float motorTorque(WheelId wheel) const override;
-  float brakeTorque(WheelId wheel) const override;
-  float steerAngle(WheelId wheel) const override;
-  bool isGrounded(WheelId wheel) const override;
-  std::optional<WheelHit> groundHit(WheelId wheel) const override;
-  // Until the test sets a pose: the suspension top in the world, turned by the steer angle.
-  void wheelWorldPose(WheelId wheel, Vector3& position, Quaternion& rotation) const override;
-  float radius(WheelId wheel) const override;
-  float suspensionDistance(WheelId wheel) const override;
-
-  // Records the query and returns what setRaycastResult gave.
-  std::optional<RayHit> raycast(const Vector3& origin, const Vector3& direction, float maxDistance, BodyId ignore = {},
-                                bool hitTriggers = false) const override;
-
-  void step(float dt) override;
-  const std::vector<PhysicsEvent>& events() const override { return events_; }
-  Vector3 gravity() const override { return gravity_; }
-  void setGravity(const Vector3& gravity) override { gravity_ = gravity; }
-
  private:
+  // PhysicsWorld's raw operations: the rules above them are the real world's.
+  const BodyState* bodyState(BodyId body) const override;
+  bool wheelAlive(WheelId wheel) const override { return wheels_.find(wheel) != nullptr; }
+  BodyId rawCreateBody(const BodyDesc& desc) override;
+  void rawDestroyBody(BodyId body) override;
+  Vector3 rawPosition(BodyId body) const override;
+  Quaternion rawRotation(BodyId body) const override;
+  void rawSetPosition(BodyId body, const Vector3& position) override;
+  void rawSetRotation(BodyId body, const Quaternion& rotation) override;
+  Vector3 rawVelocity(BodyId body) const override;
+  void rawSetVelocity(BodyId body, const Vector3& velocity) override;
+  Vector3 rawAngularVelocity(BodyId body) const override;
+  void rawSetAngularVelocity(BodyId body, const Vector3& radiansPerSecond) override;
+  Vector3 rawCenterOfMass(BodyId body) const override;
+  void rawSetCenterOfMass(BodyId body, const Vector3& localPoint) override;
+  void rawSetKinematic(BodyId body, bool kinematic) override;
+  float rawMass(BodyId body) const override;
+  void rawAddForce(BodyId body, const Vector3& force) override;
+  void rawAddForceAtPosition(BodyId body, const Vector3& force, const Vector3& worldPoint) override;
+  void rawAddVelocityChange(BodyId body, const Vector3& deltaVelocity) override;
+  void rawSetShapeEnabled(BodyId body, std::size_t shapeIndex, bool enabled) override;
+  bool rawIsShapeEnabled(BodyId body, std::size_t shapeIndex) const override;
+  WheelId rawAddWheel(BodyId body, const WheelDesc& desc) override;
+  void rawSetMotorTorque(WheelId wheel, float torque) override;
+  void rawSetBrakeTorque(WheelId wheel, float torque) override;
+  void rawSetSteerAngle(WheelId wheel, float degrees) override;
+  float rawMotorTorque(WheelId wheel) const override;
+  float rawBrakeTorque(WheelId wheel) const override;
+  float rawSteerAngle(WheelId wheel) const override;
+  bool rawIsGrounded(WheelId wheel) const override;
+  std::optional<WheelHit> rawGroundHit(WheelId wheel) const override;
+  // Until the test sets a pose: the suspension top in the world, turned by the steer angle.
+  void rawWheelWorldPose(WheelId wheel, Vector3& position, Quaternion& rotation) const override;
+  float rawRadius(WheelId wheel) const override;
+  float rawSuspensionDistance(WheelId wheel) const override;
+  // Records the query and returns what setRaycastResult gave.
+  std::optional<RayHit> rawRaycast(const Vector3& origin, const Vector3& direction, float maxDistance, BodyId ignore,
+                                   bool hitTriggers) const override;
+  // Delivers the queued events.
+  void rawStep(float dt, std::vector<PhysicsEvent>& events) override;
+  Vector3 rawGravity() const override { return gravity_; }
+  void rawSetGravity(const Vector3& gravity) override { gravity_ = gravity; }
+
   struct Body;
   struct Wheel;
-  Body* movable(BodyId id) const;  // live, dynamic and not kinematic
 
   IdSlots<BodyId, Body> bodies_;
   IdSlots<WheelId, Wheel> wheels_;
   std::vector<PhysicsEvent> queued_;
-  std::vector<PhysicsEvent> events_;
   std::vector<AppliedForce> forces_;
   mutable std::vector<RaycastQuery> rays_;
   std::optional<RayHit> rayResult_;

@@ -5,8 +5,8 @@
 #include "platform/core/game_object.h"
 #include "platform/core/scene_manager.h"
 #include "platform/core/type_registry.h"
+#include "platform/device/device.h"
 #include "platform/math/math_util.h"
-#include "platform/runtime/runtime.h"
 
 namespace sg {
 

@@ -1,7 +1,8 @@
 #include "platform/render/scene_renderer.h"
 
+#include "platform/core/log.h"
+#include "platform/device/device.h"
 #include "platform/render/egl_offscreen.h"
-#include "platform/runtime/runtime.h"
 
 namespace sg {
 
@@ -51,9 +52,10 @@ bool OffscreenRenderer::picture(SceneManager& scenes, float seconds, int width, 
   return renderer_->picture(scenes, seconds, width, height, out, error);
 }
 
-bool writeScreenPng(Runtime& rt, const PictureFn& picture, const std::string& path, int scale, std::string& error) {
-  const long long w = static_cast<long long>(rt.device().screenWidth()) * scale;
-  const long long h = static_cast<long long>(rt.device().screenHeight()) * scale;
+bool writeScreenPng(const Device& device, const PictureFn& picture, const std::string& path, int scale,
+                    std::string& error) {
+  const long long w = static_cast<long long>(device.screenWidth()) * scale;
+  const long long h = static_cast<long long>(device.screenHeight()) * scale;
   if (scale < 1 || w > 16384 || h > 16384) {
     error = "a picture of " + std::to_string(w) + "x" + std::to_string(h) + " is too large";
     return false;
@@ -62,11 +64,11 @@ bool writeScreenPng(Runtime& rt, const PictureFn& picture, const std::string& pa
   return picture(static_cast<int>(w), static_cast<int>(h), image, error) && writePng(path, image, error);
 }
 
-void installScreenCapture(Runtime& rt, PictureFn picture) {
-  rt.device().setCaptureHandler(
-      [&rt, picture = std::move(picture)](const std::string& path, int scale, std::string& error) {
-        const bool ok = writeScreenPng(rt, picture, path, scale, error);
-        if (!ok) rt.log().line("screenshot not written: " + path + ": " + error);
+void installScreenCapture(Device& device, Log& log, PictureFn picture) {
+  device.setCaptureHandler(
+      [&device, &log, picture = std::move(picture)](const std::string& path, int scale, std::string& error) {
+        const bool ok = writeScreenPng(device, picture, path, scale, error);
+        if (!ok) log.line("screenshot not written: " + path + ": " + error);
         return ok;
       });
 }

@@ -13,7 +13,8 @@
 
 namespace sg {
 
-class Runtime;
+class Device;
+class Log;
 class SceneManager;
 
 class SceneRenderer {
@@ -54,11 +55,12 @@ class OffscreenRenderer {
   std::string failure_;  // set once starting failed; later requests fail the same way at once
 };
 
-// The runtime's screen as a picture: screen size times `scale`, at its current game time.
+// The game's screen as a picture of the given size, at the game's current time.
 using PictureFn = std::function<bool(int width, int height, RgbaImage& out, std::string& error)>;
-// Makes the device's screen captures and `snapshot` write PNGs drawn by `picture`.
-void installScreenCapture(Runtime& rt, PictureFn picture);
-// Writes the current frame at the screen's size times `scale` to a PNG file.
-bool writeScreenPng(Runtime& rt, const PictureFn& picture, const std::string& path, int scale, std::string& error);
+// Makes the device's screen captures write PNGs drawn by `picture`; failures go to the log.
+void installScreenCapture(Device& device, Log& log, PictureFn picture);
+// Writes the current frame at the device's screen size times `scale` to a PNG file.
+bool writeScreenPng(const Device& device, const PictureFn& picture, const std::string& path, int scale,
+                    std::string& error);
 
 }  // namespace sg

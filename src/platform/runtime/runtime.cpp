@@ -8,8 +8,13 @@
 
 namespace sg {
 
-Runtime::Runtime(std::unique_ptr<PrefsStore> prefs)
-    : prefs_(prefs ? std::move(prefs) : PrefsStore::inMemory()), scenes_(std::make_unique<SceneManager>(*this)) {}
+Runtime::Runtime(std::unique_ptr<PrefsStore> prefs) : prefs_(prefs ? std::move(prefs) : PrefsStore::inMemory()) {
+  provide<Audio>(&audio_);
+  scenes_ = std::make_unique<SceneManager>(*this);
+  scenes_->setUnloadingHook([this] {
+    if (physics_) physics_->sceneUnloading();
+  });
+}
 
 Runtime::~Runtime() {
   // Scenes end before the services their components use.
@@ -20,8 +25,8 @@ Runtime::~Runtime() {
 void Runtime::setAssets(std::unique_ptr<Assets> assets) {
   assets_ = std::move(assets);
   const Assets* a = assets_.get();
-  scenes_->setBuilder([a](Runtime& rt, const std::string& name, int index, std::string& error) {
-    return a->buildScene(rt, name, index, error);
+  scenes_->setBuilder([a](Services& s, const std::string& name, int index, std::string& error) {
+    return a->buildScene(s, name, index, error);
   });
 }
 
@@ -31,8 +36,13 @@ void Runtime::queuePointerDown(const std::string& n) { uiQueued_.push_back({UiEv
 void Runtime::queuePointerUp(const std::string& n) { uiQueued_.push_back({UiEvent::Up, n}); }
 void Runtime::queueClick(const std::string& n) { uiQueued_.push_back({UiEvent::Click, n}); }
 
-void Runtime::onSceneUnloading() {
-  if (physics_) physics_->sceneUnloading();
+GameObject* Runtime::instantiate(Scene& scene, const std::string& name, const Vector3& position,
+                                 const Quaternion& rotation, GameObject* parent) {
+  if (!assets_) {
+    log_.line("No object templates are available to instantiate \"" + name + "\"");
+    return nullptr;
+  }
+  return assets_->instantiate(scene, name, position, rotation, parent);
 }
 
 namespace {

@@ -6,8 +6,10 @@
 
 #include "platform/audio/audio.h"
 #include "platform/core/log.h"
+#include "platform/core/physics_stepper.h"
 #include "platform/core/scene_manager.h"
 #include "platform/core/scheduler.h"
+#include "platform/core/services.h"
 #include "platform/core/settings.h"
 #include "platform/core/time.h"
 #include "platform/device/device.h"
@@ -18,38 +20,31 @@ namespace sg {
 class PrefsStore;
 class Assets;
 
-// The physics side of the fixed step: moves bodies and reports contacts. Installed by the
-// physics layer; without one the fixed step still runs every component's fixed update.
-class PhysicsStepper {
- public:
-  virtual ~PhysicsStepper() = default;
-  virtual void fixedStep(float dt) = 0;
-  virtual void sceneUnloading() {}
-};
-
-class Runtime {
+class Runtime final : public Services {
  public:
   static constexpr double kDefaultFrameTime = 1.0 / 60.0;
 
   explicit Runtime(std::unique_ptr<PrefsStore> prefs);
-  ~Runtime();
+  ~Runtime() override;
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
 
-  Log& log() { return log_; }
-  Time& time() { return time_; }
-  Input& input() { return input_; }
-  Device& device() { return device_; }
+  Log& log() override { return log_; }
+  Time& time() override { return time_; }
+  Input& input() override { return input_; }
+  Device& device() override { return device_; }
   Audio& audio() { return audio_; }
-  Settings& settings() { return settings_; }
-  Scheduler& scheduler() { return scheduler_; }
-  SceneManager& scenes() { return *scenes_; }
-  PrefsStore& prefs() { return *prefs_; }
+  Settings& settings() override { return settings_; }
+  Scheduler& scheduler() override { return scheduler_; }
+  SceneManager& scenes() override { return *scenes_; }
+  PrefsStore& prefs() override { return *prefs_; }
+  GameObject* instantiate(Scene& scene, const std::string& name, const Vector3& position, const Quaternion& rotation,
+                          GameObject* parent = nullptr) override;
   void replacePrefs(std::unique_ptr<PrefsStore> prefs);
   // Scene files, templates and clips; also makes the scene manager load scenes from files.
   void setAssets(std::unique_ptr<Assets> assets);
   Assets* assets() const { return assets_.get(); }
-  void setPhysics(std::unique_ptr<PhysicsStepper> p) { physics_ = std::move(p); }
+  void setPhysics(std::unique_ptr<PhysicsStepper> p) override { physics_ = std::move(p); }
   PhysicsStepper* physics() const { return physics_.get(); }
 
   void setFrameTime(double seconds) { frameTime_ = seconds; }
@@ -67,10 +62,7 @@ class Runtime {
   }
 
   // True while a frame runs (its components' hooks are on the stack).
-  bool inFrame() const { return inFrame_; }
-
-  // Called by the scene manager before the active scene goes.
-  void onSceneUnloading();
+  bool inFrame() const override { return inFrame_; }
 
  private:
   struct UiEvent {

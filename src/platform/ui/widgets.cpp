@@ -10,7 +10,7 @@ namespace sg {
 // is a load error naming the file and the place instead of a silent dead button.
 template <>
 struct FieldCodec<ButtonBinding> {
-  static void fromJson(ButtonBinding& out, const nlohmann::json& j, RefResolver& r) {
+  static void fromJson(ButtonBinding& out, const FieldValue& j, RefResolver& r) {
     if (!j.is_object())
       throw LoadError("expected a binding {\"target\": ..., \"type\": ..., \"method\": ...}, got " + jsonTypeName(j));
     for (const auto& [k, _] : j.items())
@@ -33,7 +33,7 @@ struct FieldCodec<ButtonBinding> {
     if (!method) throw LoadError("method: " + b.type + " has no method \"" + b.method + "\"");
     if (!target->getComponent(*type)) throw LoadError("target: object \"" + target->path() + "\" has no " + b.type);
     if (j.contains("arg")) {
-      const nlohmann::json& a = j["arg"];
+      const FieldValue a = j["arg"];
       if (a.is_string())
         b.arg = a.get<std::string>();
       else if (a.is_number_integer())
@@ -74,6 +74,15 @@ struct FieldCodec<ButtonBinding> {
   static Value toValue(const ButtonBinding& b) {
     const GameObject* t = b.target.get();
     return Value::ofString((t ? t->path() : std::string("null")) + "/" + b.type + "." + b.method + "(" + b.arg + ")");
+  }
+};
+
+// A copied button's binding targets the copy's object.
+template <>
+struct RefRemap<ButtonBinding> {
+  static void copy(ButtonBinding& dst, const ButtonBinding& src, const ObjectRemap& m) {
+    dst = src;
+    dst.target = static_cast<GameObject*>(m.counterpart(src.target.get()));
   }
 };
 

@@ -218,6 +218,20 @@ TEST_F(AssetsTest, InstantiatingATemplateAtRunTime) {
   EXPECT_NE(rt.log().last().find("Ghost"), std::string::npos);
 }
 
+// A template's file is read and parsed once: later instances come from what was kept, even when
+// the file has changed or gone since.
+TEST_F(AssetsTest, ATemplateIsParsedOnceAndKept) {
+  ASSERT_TRUE(rt.scenes().loadNow("Good"));
+  auto* probe = find("Car")->getComponent<AssetProbe>();
+  ASSERT_NE(probe->instantiate(probe->prefab, {}, {}), nullptr);
+  sg::test::writeBytes(dir.file("templates/Crate.json"), "{ not json");
+  sg::GameObject* again = probe->instantiate(probe->prefab, {1, 0, 0}, {});
+  ASSERT_NE(again, nullptr);
+  EXPECT_NE(again->findChild("Lid"), nullptr);
+  std::filesystem::remove(dir.file("templates/Crate.json"));
+  EXPECT_NE(probe->instantiate(probe->prefab, {2, 0, 0}, {}), nullptr);
+}
+
 // A broken file is a message naming the file and the place, and nothing of it ever runs.
 struct BrokenCase {
   const char* name;

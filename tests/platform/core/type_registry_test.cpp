@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/assets/json_field.h"
 #include "platform/core/game_object.h"
 #include "platform/core/scene.h"
 #include "platform/core/type_registry.h"
@@ -109,11 +110,9 @@ class FakeResolver : public sg::RefResolver {
     auto it = objects.find(path);
     return it == objects.end() ? nullptr : it->second;
   }
-  sg::AudioClip findClip(std::string_view name) override {
-    if (name == "claps") return {"claps", 2.0f};
-    throw sg::LoadError("no audio clip named \"" + std::string(name) + "\"");
-  }
   bool hasTemplate(std::string_view name) override { return templates.count(name) > 0; }
+  sg::Services* services() override { return svc; }  // its audio holds the clips
+  sg::Services* svc = nullptr;
 };
 
 struct TypeRegistryTest : ::testing::Test {
@@ -126,6 +125,8 @@ struct TypeRegistryTest : ::testing::Test {
 
   void SetUp() override {
     rt.log().setEcho(false);
+    rt.audio().addClip({"claps", 2.0f});
+    resolver.svc = &rt;
     rt.scenes().registerScene("Registry", [](sg::Scene&) {});
     ASSERT_TRUE(rt.scenes().loadNow("Registry"));
     sg::Scene& s = *rt.scenes().activeScene();
@@ -148,7 +149,7 @@ struct TypeRegistryTest : ::testing::Test {
     return *f;
   }
   void set(const std::string& name, const std::string& jsonText) {
-    field(name).setJson(probe, json::parse(jsonText), resolver);
+    field(name).setJson(probe, sg::jsonField(json::parse(jsonText)), resolver);
   }
   std::string get(const std::string& name) { return field(name).get(probe).toString(); }
 };
@@ -323,7 +324,7 @@ TEST_F(TypeRegistryTest, StaticFieldsAreClassWide) {
   EXPECT_TRUE(shared.isStatic);
   EXPECT_FALSE(field("count").isStatic);
   auto* other = rt.scenes().activeScene()->createObject("Other")->addComponent<RegProbe>();
-  shared.setJson(probe, json(12), resolver);
+  shared.setJson(probe, sg::jsonField(json(12)), resolver);
   EXPECT_EQ(RegProbe::Shared, 12);
   EXPECT_EQ(shared.get(other).toString(), "12");
   EXPECT_EQ(shared.get(nullptr).toString(), "12") << "no component is needed for a class-wide field";

@@ -1078,5 +1078,13 @@ TEST(BulletDeterminism, SameInputsGiveBitIdenticalRuns) {
   EXPECT_EQ(first, second);
 }
 
+// The recorded drive against the hash it gave when it was recorded, so that a compiler flag, a
+// Bullet package or a change of ours that alters the simulation is noticed. Re-record it only on
+// purpose, saying why here.
+// Recorded when the wheels' rays moved to the exact box test.
+constexpr uint64_t kStuntSceneGoldenHash = 9101252023242501267ull;
+
+TEST(BulletDeterminism, TheRecordedDriveGivesItsGoldenHash) { EXPECT_EQ(runStuntScene(), kStuntSceneGoldenHash); }
+
 }  // namespace
 }  // namespace sg

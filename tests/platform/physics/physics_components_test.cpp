@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "platform/assets/assets.h"
+#include "platform/assets/json_field.h"
 #include "platform/core/game_object.h"
 #include "platform/core/scene.h"
 #include "platform/core/scene_manager.h"
+#include "platform/core/type_registry.h"
 #include "platform/physics/physics_system.h"
 #include "platform/physics/scripted_world.h"
 #include "platform/prefs/prefs_store.h"
@@ -26,6 +28,16 @@ bool near(const sg::Vector3& a, const sg::Vector3& b, float eps = 1e-4f) { retur
 
 std::string str(const sg::Vector3& v) {
   return "(" + std::to_string(v.x) + ", " + std::to_string(v.y) + ", " + std::to_string(v.z) + ")";
+}
+
+// Sets a designer field through the type registry, as scene tools and scripts do.
+void setField(sg::Component& c, const char* name, const char* json) {
+  struct NoRefs : sg::RefResolver {
+    sg::GameObject* findObject(std::string_view) override { return nullptr; }
+    bool hasTemplate(std::string_view) override { return false; }
+    sg::Services* services() override { return nullptr; }
+  } none;
+  c.typeInfo()->field(name)->setJson(&c, sg::jsonField(nlohmann::json::parse(json)), none);
 }
 
 std::vector<std::string> heard;
@@ -356,13 +368,10 @@ INSTANTIATE_TEST_SUITE_P(
                     {true, true, true}},
         // A destroyed collider leaves it.
         RebuildCase{"ColliderDestroyed", [](CarBodyTest& t) { t.scene().destroyNow(*t.roofBox); }, true, {true}},
-        // A designer value changed at run time changes the shape.
-        RebuildCase{"ColliderResized",
-                    [](CarBodyTest& t) {
-                      t.roofBox->size = {2, 0.2f, 3};
-                    },
-                    true,
-                    {true, true}},
+        // A designer value set at run time (through the registry, as tools and scripts set it)
+        // changes the shape.
+        RebuildCase{
+            "ColliderResized", [](CarBodyTest& t) { setField(*t.roofBox, "size", "[2, 0.2, 3]"); }, true, {true, true}},
         // A child collider moved by code sits elsewhere on the body.
         RebuildCase{"ChildColliderMoved",
                     [](CarBodyTest& t) {
@@ -374,7 +383,7 @@ INSTANTIATE_TEST_SUITE_P(
         RebuildCase{
             "OtherWheelRemoved", [](CarBodyTest& t) { t.scene().destroyNow(t.fr->gameObject()); }, true, {true, true}},
         // A mass change rebuilds too.
-        RebuildCase{"MassChanged", [](CarBodyTest& t) { t.rb->mass = 900.0f; }, true, {true, true}},
+        RebuildCase{"MassChanged", [](CarBodyTest& t) { setField(*t.rb, "mass", "900"); }, true, {true, true}},
         // A switched-off collider stays in the compound with its shape disabled.
         RebuildCase{"ColliderSwitchedOff", [](CarBodyTest& t) { t.roofBox->setEnabled(false); }, false, {true}},
         // Its object switched off: the same.
@@ -513,21 +522,28 @@ TEST_F(CarBodyTest, StaticColliderMovedByCodeMovesItsBody) {
 
 // ---- wheels ---------------------------------------------------------------------------------
 
-TEST_F(CarBodyTest, WheelInputsArePushedEveryStep) {
+// Inputs go to the world when they change, not again every step; a rebuilt wheel gets them anew.
+TEST_F(CarBodyTest, WheelInputsReachTheWorldWhenSetAndSurviveARebuild) {
   fl->setMotorTorque(250);
   fl->setBrakeTorque(40);
   fl->setSteerAngle(-15);
   EXPECT_EQ(world->motorTorque(fl->wheel()), 250.0f);
-  // Whatever the world did with them, the component's inputs are what the next step uses.
+  EXPECT_EQ(world->brakeTorque(fl->wheel()), 40.0f);
+  EXPECT_EQ(world->steerAngle(fl->wheel()), -15.0f);
+  // Something else changing the world's value is not undone by the next step.
   world->setMotorTorque(fl->wheel(), 0);
-  world->setBrakeTorque(fl->wheel(), 0);
-  world->setSteerAngle(fl->wheel(), 0);
   runOneStep();
+  EXPECT_EQ(world->motorTorque(fl->wheel()), 0.0f);
+  EXPECT_EQ(fl->motorTorque(), 250.0f);
+
+  const sg::WheelId before = fl->wheel();
+  scene().createObject("Bumper", car)->addComponent<sg::BoxCollider>();
+  runOneStep();
+  ASSERT_NE(fl->wheel(), before) << "the body was rebuilt";
   EXPECT_EQ(world->motorTorque(fl->wheel()), 250.0f);
   EXPECT_EQ(world->brakeTorque(fl->wheel()), 40.0f);
   EXPECT_EQ(world->steerAngle(fl->wheel()), -15.0f);
   EXPECT_EQ(world->motorTorque(fr->wheel()), 0.0f);
-  EXPECT_EQ(fl->motorTorque(), 250.0f);
 }
 
 TEST_F(CarBodyTest, WheelSitsWhereItsObjectIsOnTheBody) {
@@ -718,11 +734,49 @@ TEST_F(ArenaTest, ContactPointsReachTheCollision) {
   EXPECT_TRUE(near(wallListener->contacts[0].normal, {0, 0, 1}));
 }
 
-TEST_F(ArenaTest, SwitchedOffComponentsHearNothing) {
+// A switched-off component still hears its object's contacts (a finished, switched-off car still
+// takes its crash rule); a switched-off object hears nothing.
+TEST_F(ArenaTest, SwitchedOffComponentsHearContactsSwitchedOffObjectsDoNot) {
   wallListener->setEnabled(false);
   queuePair(K::ContactBegin, *carBox, *wallBox);
   runOneStep();
-  EXPECT_EQ(heard, (std::vector<std::string>{"Car:enter:Wall:Wall"}));
+  EXPECT_EQ(heard, (std::vector<std::string>{"Car:enter:Wall:Wall", "Wall:enter:Car:Player"}));
+
+  heard.clear();
+  wall->setActive(false);
+  queuePair(K::ContactEnd, *carBox, *wallBox);
+  queuePair(K::TriggerEnter, *gate, *carBox);
+  carListener->setEnabled(false);
+  runOneStep();
+  EXPECT_EQ(heard,
+            (std::vector<std::string>{"Car:exit:Wall:Wall", "Gate:trigger:Car:Player", "Car:trigger:Gate:Finish"}));
+}
+
+// Destroys the other object inside its contact callback and reads the collision afterwards.
+class DestroysThenLooks : public sg::Component {
+ public:
+  sg::Collision kept;
+  bool sawOtherFirst = false;
+  bool otherGoneAfter = false;
+  void onCollisionEnter(const sg::Collision& c) override {
+    kept = c;
+    sawOtherFirst = c.other != nullptr && c.other->name() == "Wall" && c.otherCollider;
+    c.other->scene()->destroyNow(*c.other);
+    otherGoneAfter = c.other == nullptr && !c.otherCollider && !kept.other;
+  }
+};
+
+// The collision holds handles: after the callback destroyed the other object, it and every copy
+// kept of it read as nothing (under AddressSanitizer a pointer here would read freed memory).
+TEST_F(ArenaTest, ACollisionOutlivingTheOtherObjectReadsAsNothing) {
+  auto* looker = car->addComponent<DestroysThenLooks>();
+  queuePair(K::ContactBegin, *carBox, *wallBox);
+  runOneStep();
+  EXPECT_TRUE(looker->sawOtherFirst);
+  EXPECT_TRUE(looker->otherGoneAfter);
+  EXPECT_EQ(looker->kept.other, nullptr);
+  EXPECT_EQ(looker->kept.otherCollider.get(), nullptr);
+  EXPECT_EQ(heard, (std::vector<std::string>{"Car:enter:Wall:Wall"})) << "the wall is gone before its turn";
 }
 
 struct HavocCase {
@@ -798,7 +852,7 @@ TEST_F(ScriptedPhysicsTest, UnloadLeavesNoBodiesOfTheSceneAndKeepsThePersistentO
   static std::size_t bodiesSeen;
   bodiesSeen = 99;
   struct BodyCounter : sg::Component {
-    void onDisable() override { bodiesSeen = sg::PhysicsSystem::of(runtime())->bodyCount(); }
+    void onDisable() override { bodiesSeen = sg::PhysicsSystem::of(services())->bodyCount(); }
   };
   load([&](sg::Scene& s) {
     s.createObject("Counter")->addComponent<BodyCounter>();

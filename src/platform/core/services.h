@@ -1,0 +1,82 @@
+#pragma once
+// What the object core needs from the program it runs in: the clock, input, the log, the store,
+// the scenes, the scheduler, the device, a way to build object templates, and typed slots where
+// the layers above core leave their systems (audio, physics) for components to find. The runtime
+// fills it; core never sees the runtime itself.
+//
+// Rule: ask for a service each time you need it and keep no reference past the call; a system in
+// a slot may be replaced or taken away between frames.
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace sg {
+
+class Time;
+class Input;
+class Log;
+class PrefsStore;
+class SceneManager;
+class Scheduler;
+class Device;
+class Settings;
+class PhysicsStepper;
+class GameObject;
+class Scene;
+struct Vector3;
+struct Quaternion;
+
+class Services {
+ public:
+  virtual ~Services() = default;
+
+  virtual Time& time() = 0;
+  virtual Input& input() = 0;
+  virtual Log& log() = 0;
+  virtual PrefsStore& prefs() = 0;
+  virtual SceneManager& scenes() = 0;
+  virtual Scheduler& scheduler() = 0;
+  virtual Device& device() = 0;
+  // The game's settings (links and ids it ships with).
+  virtual Settings& settings() = 0;
+  // True while a frame runs (components' hooks are on the stack).
+  virtual bool inFrame() const = 0;
+  // Builds the object template `name` into `scene` at a pose; nullptr, with a log line, when
+  // there is no such template or no template files at all.
+  virtual GameObject* instantiate(Scene& scene, const std::string& name, const Vector3& position,
+                                  const Quaternion& rotation, GameObject* parent = nullptr) = 0;
+  // Installs the physics side of the fixed step (the physics layer's system), replacing any.
+  virtual void setPhysics(std::unique_ptr<PhysicsStepper> physics) = 0;
+
+  // Typed slots. T may be incomplete where it is looked up: the slot is found by a number each
+  // type gets once, never by its definition.
+  template <class T>
+  T* find() const {
+    const std::size_t i = slotOf<T>();
+    return i < slots_.size() ? static_cast<T*>(slots_[i]) : nullptr;
+  }
+  template <class T>
+  void provide(T* system) {
+    const std::size_t i = slotOf<T>();
+    if (slots_.size() <= i) slots_.resize(i + 1, nullptr);
+    slots_[i] = system;
+  }
+  // Empties T's slot if it still holds `system` (a replaced system leaves its successor alone).
+  template <class T>
+  void withdraw(const T* system) {
+    const std::size_t i = slotOf<T>();
+    if (i < slots_.size() && slots_[i] == system) slots_[i] = nullptr;
+  }
+
+ private:
+  static std::size_t nextSlot();
+  template <class T>
+  static std::size_t slotOf() {
+    static const std::size_t slot = nextSlot();
+    return slot;
+  }
+  std::vector<void*> slots_;
+};
+
+}  // namespace sg

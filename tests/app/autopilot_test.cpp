@@ -1,0 +1,47 @@
+// The whole game driven by the autopilot, against a fixed hash of the drive.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <string>
+
+#include "app/autopilot.h"
+#include "app/host.h"
+#include "stunt/car.h"
+
+namespace {
+
+uint64_t mix(uint64_t h, float v) { return (h ^ std::bit_cast<uint32_t>(v)) * 1099511628211ull; }
+
+// Ten seconds of Level1 with every component running: the car's pose after every frame.
+uint64_t driveLevel1() {
+  app::HostOptions o;
+  o.memoryPrefs = true;
+  o.echoLog = false;
+  app::Host host(o);
+  sg::Runtime& rt = host.runtime();
+  std::string error;
+  EXPECT_TRUE(rt.scenes().loadNow("Level1", &error)) << error;
+  app::Autopilot pilot;
+  uint64_t h = 1469598103934665603ull;
+  for (int f = 0; f < 600; ++f) {
+    pilot.beforeFrame(rt);
+    rt.frame();
+    const Car* car = Car::Static.get();
+    if (car == nullptr) continue;
+    const sg::Vector3 p = car->transform().position();
+    const sg::Quaternion q = car->transform().rotation();
+    for (float v : {p.x, p.y, p.z, q.x, q.y, q.z, q.w}) h = mix(h, v);
+  }
+  EXPECT_NE(Car::Static.get(), nullptr);
+  return h;
+}
+
+// Like the physics world's golden hash, for the game on top of it: a change of flags, packages or
+// game code that alters the drive is noticed. Re-record it only on purpose, saying why here.
+// Recorded when the wheels' rays moved to the exact box test.
+constexpr uint64_t kLevel1DriveGoldenHash = 7922793665795280415ull;
+
+TEST(AutopilotDrive, Level1GivesItsGoldenHash) { EXPECT_EQ(driveLevel1(), kLevel1DriveGoldenHash); }
+
+}  // namespace
