@@ -75,12 +75,6 @@ void pinGlDriver() {
       nullptr);
 }
 
-void setButtonPressed(Runtime& rt, const std::string& name, bool on) {
-  if (name.empty()) return;
-  if (GameObject* o = rt.scenes().find(name))
-    if (auto* b = o->getComponent<Button>()) b->setPressed(on);
-}
-
 }  // namespace
 
 void* GameWindow::glProc(const char* name) { return SDL_GL_GetProcAddress(name); }
@@ -134,17 +128,17 @@ void GameWindow::pointer(Runtime& rt, bool down, const Vector3& at) {
     held_ = true;
     rt.input().queuePointerDown(at);
     downWidget_ = hit ? hit->name() : std::string();
-    if (!downWidget_.empty()) {
-      rt.queuePointerDown(downWidget_);
-      setButtonPressed(rt, downWidget_, true);
-    }
+    downButton_ = hit ? hit->getComponent<Button>() : nullptr;
+    if (Button* b = downButton_.get()) b->setPressed(true);
+    if (!downWidget_.empty()) rt.queuePointerDown(downWidget_);
     return;
   }
   held_ = false;
   rt.input().queuePointerUp(at);
+  if (Button* b = downButton_.get()) b->setPressed(false);
+  downButton_ = nullptr;
   if (downWidget_.empty()) return;
   rt.queuePointerUp(downWidget_);
-  setButtonPressed(rt, downWidget_, false);
   if (hit && hit->name() == downWidget_ && hit->getComponent<Button>()) rt.queueClick(downWidget_);
   downWidget_.clear();
 }

@@ -4,11 +4,13 @@
 #include <memory>
 #include <string>
 
+#include "platform/core/object.h"
 #include "platform/math/vector3.h"
 
 namespace sg {
 
 class Runtime;
+class Button;
 
 class GameWindow {
  public:
@@ -35,7 +37,8 @@ class GameWindow {
   std::unique_ptr<Sdl> sdl_;
   int width_ = 0, height_ = 0;
   bool held_ = false;
-  std::string downWidget_;  // the widget the pointer went down on
+  std::string downWidget_;     // the widget the pointer went down on
+  Handle<Button> downButton_;  // drawn pressed until the pointer goes up
   float dx_ = 0, dy_ = 0;
 };
 

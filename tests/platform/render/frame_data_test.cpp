@@ -123,7 +123,13 @@ TEST_F(Frame, TheTwoDLayerKeepsOverlapsInOrder) {
   for (const sg::UiVertex& v : f.ui) right = std::max(right, v.x);
   EXPECT_FLOAT_EQ(right, 640 - 100 + 50) << "a quarter of 200 pixels";
   // An unlabelled button shows its name over its fill; a panel over both comes after them.
-  scene().createObject("Play")->addComponent<sg::Button>();
+  auto* play = scene().createObject("Play")->addComponent<sg::Button>();
+  build();
+  const float released = f.ui[6].color.r;
+  play->setPressed(true);
+  build();
+  EXPECT_LT(f.ui[6].color.r, released * 0.8f) << "held down, drawn darker";
+  play->setPressed(false);
   sg::GameObject* panel = scene().createObject("Panel");
   auto* rt2 = panel->addComponent<sg::RectTransform>();
   rt2->anchorMin = {0, 0, 0};
