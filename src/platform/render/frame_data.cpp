@@ -223,6 +223,10 @@ class Builder {
     Rgba color = rgb(renderer->color);
     if (auto t = textures_.find(renderer->mainTexture); t != textures_.end())
       color = Rgba{color.r * t->second.x, color.g * t->second.y, color.b * t->second.z, color.a};
+    if (renderer->mesh == "Car") {
+      car(p, q, o.transform().localScale(), color);
+      return;
+    }
     bool known = false;
     const BuiltinMesh m = meshNamed(renderer->mesh, known);
     // A renderer with neither a shape nor colliders (a display model) shows as a box of its scale.
@@ -230,6 +234,19 @@ class Builder {
       shape(m, {}, p, q, o.transform().localScale(), color);
     else
       colliders(o, p, q, &color);
+  }
+
+  // A display car of 1.8 x 1.2 x 4 m at scale 1, standing on its wheels: body in the
+  // renderer's colour, dark cabin and tyres.
+  void car(const Vector3& p, const Quaternion& q, const Vector3& s, Rgba body) {
+    auto part = [&](int mesh, Vector3 at, Vector3 size, Rgba c) {
+      shape(mesh, {}, p + q * Vector3{at.x * s.x, at.y * s.y, at.z * s.z}, q,
+            {size.x * s.x, size.y * s.y, size.z * s.z}, c);
+    };
+    part(kMeshCube, {0, 0.55f, 0}, {1.7f, 0.55f, 4.0f}, body);
+    part(kMeshCube, {0, 1.0f, -0.3f}, {1.4f, 0.45f, 2.0f}, Rgba{0.16f, 0.2f, 0.28f, 1});
+    for (float x : {-0.85f, 0.85f})
+      for (float z : {-1.3f, 1.3f}) part(kMeshCylinder, {x, 0.36f, z}, {0.32f, 0.72f, 0.72f}, kTyre);
   }
 
   void useCamera(const Camera& cam) {

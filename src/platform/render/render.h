@@ -67,8 +67,9 @@ class TextMesh : public Component {
   Vector3 color = Vector3::one();
 };
 
-// How an object looks. `mesh` names a built-in shape ("Cube", "Cylinder" along X, "Sphere")
-// sized by the object's scale; empty, the object's own colliders are drawn in `color`. Objects
+// How an object looks. `mesh` names a built-in shape ("Cube", "Cylinder" along X, "Sphere", or
+// "Car", a display car of 4 m with a cabin and tyres) sized by the object's scale; empty, the
+// object's own colliders are drawn in `color`. Objects
 // without a renderer show their solid colliders in a plain grey.
 class Renderer : public Component {
  public:

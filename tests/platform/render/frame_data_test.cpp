@@ -83,6 +83,12 @@ TEST_F(Frame, TexturesColourRenderersAndADisplayModelIsABox) {
   EXPECT_EQ(f.meshes[0].builtin, sg::kMeshCube);
   EXPECT_FLOAT_EQ(f.meshes[0].model.at(2, 2), 4.0f);
   EXPECT_FLOAT_EQ(f.meshes[0].color.r, 1.0f);
+  r->mesh = "Car";  // the built-in display car: body, cabin and four tyres
+  build();
+  ASSERT_EQ(f.meshes.size(), 6u);
+  EXPECT_EQ(f.meshes[5].builtin, sg::kMeshCylinder);
+  EXPECT_FLOAT_EQ(f.meshes[0].model.at(2, 2), 16.0f) << "4 m long at scale 4";
+  r->mesh.clear();
   // A 3D button's texture swap to its pressed look shows.
   r->mainTexture = "button_down";
   build();
