@@ -132,6 +132,8 @@ case "$case_name" in
     # Width and height, big-endian, in the PNG header: 1280 and 720.
     size=$(head -c 24 "$shot" | tail -c 8 | od -An -tu1 | tr -s ' ')
     [ "$size" = " 0 0 5 0 0 0 2 208" ] || fail "the screenshot is not 1280x720: $size"
+    # The key's resolution request resized the window.
+    [ "$(report window)" = "640x1136" ] || fail "the window is $(report window), not 640x1136"
     ;;
   *)
     echo "unknown case $case_name" >&2
