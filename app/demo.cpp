@@ -157,7 +157,7 @@ int runDemo(const HostOptions& options, std::ostream& out, std::ostream& err) {
         out << "not finished within " << kLevelTimeLimitSeconds << " s";
       }
       out << " | chances left " << r.chancesLeft << " | coins paid " << r.coinsPaid << " | best time "
-          << (r.bestTime > 0.0f ? stunt::formatRaceTime(r.bestTime) : std::string("none"))
+          << (keys::isBestTime(r.bestTime) ? stunt::formatRaceTime(r.bestTime) : std::string("none"))
           << " | wallet: " << p.wallet() << " coins\n";
       if (!r.finished && !r.gameOver) break;
       // The level-complete panel brings its buttons in on its first frame.

@@ -1,13 +1,50 @@
 #include "app/host.h"
 
+#include <filesystem>
 #include <stdexcept>
+#include <system_error>
 
 #include "platform/assets/assets.h"
+#include "platform/core/type_registry.h"
 #include "platform/physics/physics_system.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/render/scene_renderer.h"
 
 namespace app {
+
+namespace {
+
+std::string rangeProblem(const std::string& shown) {
+  return "the frame rate must be from 1 to 1000 frames a second, not " + shown;
+}
+
+}  // namespace
+
+std::string defaultAssetDir() {
+  std::error_code ec;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    const std::filesystem::path installed = (program.parent_path() / SG_ASSETS_FROM_BIN).lexically_normal();
+    if (std::filesystem::is_regular_file(installed / "scenes" / "scene_list.json", ec)) return installed.string();
+  }
+  return SG_ASSET_DIR;
+}
+
+bool parseFrameRate(const std::string& text, double& fps, std::string& error) {
+  double v = 0.0;
+  try {
+    v = sg::parseFloatText(text);
+  } catch (const sg::LoadError&) {
+    error = "malformed frame rate \"" + text + "\"";
+    return false;
+  }
+  if (!(v >= kMinFps && v <= kMaxFps)) {
+    error = rangeProblem(text);
+    return false;
+  }
+  fps = v;
+  return true;
+}
 
 Host::Host(const HostOptions& o) {
   runtime_ = std::make_unique<sg::Runtime>(sg::PrefsStore::inMemory());
@@ -17,11 +54,13 @@ Host::Host(const HostOptions& o) {
     const std::string path = o.prefsPath.empty() ? sg::PrefsStore::defaultPath() : o.prefsPath;
     std::string error;
     auto store = sg::PrefsStore::openFile(path, rt.log(), &error);
-    if (!store) throw std::runtime_error("cannot open the preferences store " + path + ": " + error);
+    if (!store) throw std::runtime_error(error);  // names the path and the reason
     rt.replacePrefs(std::move(store));
   }
-  if (o.fps <= 0.0) throw std::runtime_error("the frame rate must be above 0");
+  if (!(o.fps >= kMinFps && o.fps <= kMaxFps)) throw std::runtime_error(rangeProblem(std::to_string(o.fps)));
   rt.setFrameTime(1.0 / o.fps);
+  std::error_code ec;
+  if (!std::filesystem::is_directory(o.assetDir, ec)) throw std::runtime_error(o.assetDir + ": no such asset folder");
   auto assets = std::make_unique<sg::Assets>(o.assetDir);
   std::vector<std::string> list;
   std::string error;

@@ -13,16 +13,31 @@ class OffscreenRenderer;
 
 namespace app {
 
+// Where the game's assets are: beside an installed program, share/stuntgame/assets next to its
+// bin folder (found from the program's own path, so an installed tree can be moved); otherwise
+// the assets of the clone it was built in.
+std::string defaultAssetDir();
+
 struct HostOptions {
-  std::string assetDir = SG_ASSET_DIR;
-  std::string prefsPath;  // empty: the default location
+  std::string assetDir = defaultAssetDir();  // `--assets DIR` plays from another folder
+  std::string prefsPath;                     // empty: the default location
   bool memoryPrefs = false;
-  double fps = 60.0;
+  double fps = 60.0;  // kMinFps to kMaxFps
   bool echoLog = true;
   std::string screenshotDir;  // empty: the user's data folder's "screenshots"
   int screenWidth = 1280;
   int screenHeight = 720;
 };
+
+// Frame rates the game runs at, in frames per second. Below 1 a frame is a wait of more than a
+// second; at 1e-20 the first frame would never end. Above 1000 a frame is shorter than anything
+// the game measures.
+inline constexpr double kMinFps = 1.0;
+inline constexpr double kMaxFps = 1000.0;
+
+// Reads a frame rate (`--fps N`, the script's `fps N`); false with the reason in `error` when the
+// text is not a number from kMinFps to kMaxFps.
+bool parseFrameRate(const std::string& text, double& fps, std::string& error);
 
 class Host {
  public:

@@ -11,10 +11,11 @@
 namespace {
 
 const char* kUsage =
-    "usage: stuntgame run FILE.scn [--prefs FILE | --memory] [--fps N]\n"
+    "usage: stuntgame run FILE.scn [--prefs FILE | --memory] [--fps N] [--assets DIR] [--size WxH]\n"
+    "                     [--screenshots DIR]\n"
     "       stuntgame run --commands\n"
-    "       stuntgame demo [--prefs FILE | --memory] [--fps N]\n"
-    "       stuntgame play [--prefs FILE | --memory] [--size WxH] [--screenshots DIR]\n"
+    "       stuntgame demo [--prefs FILE | --memory] [--fps N] [--assets DIR]\n"
+    "       stuntgame play [--prefs FILE | --memory] [--size WxH] [--screenshots DIR] [--assets DIR]\n"
     "       stuntgame --help\n"
     "\n"
     "run    plays a scenario script; exit 0 when every expect held, 1 at the first failed\n"
@@ -24,7 +25,9 @@ const char* kUsage =
     "play   plays the game in a window with sound (mouse or touch, keys, Escape = back)\n"
     "--prefs FILE  the preferences store file (default: $XDG_DATA_HOME/stuntgame/prefs.db)\n"
     "--memory      keep preferences in memory only\n"
-    "--fps N       frames per second of game time (default 60)\n"
+    "--fps N       frames per second of game time, 1 to 1000 (default 60)\n"
+    "--assets DIR  play the scenes, templates and clips of another asset folder\n"
+    "              (default: the installed assets, or the clone's)\n"
     "--size WxH    the screen (the window, or the headless frame) in pixels (default 1280x720)\n"
     "--screenshots DIR  where screenshots go (default: $XDG_DATA_HOME/stuntgame/screenshots)\n"
     "--scene NAME  play: start in scene NAME instead of the first one of the scene list\n"
@@ -66,14 +69,14 @@ int main(int argc, char** argv) {
     const std::string a = argv[k];
     if (a == "--prefs" && k + 1 < argc) {
       options.prefsPath = argv[++k];
+    } else if (a == "--assets" && k + 1 < argc) {
+      options.assetDir = argv[++k];
     } else if (a == "--memory") {
       options.memoryPrefs = true;
     } else if (a == "--fps" && k + 1 < argc) {
-      const std::string v = argv[++k];
-      char* end = nullptr;
-      options.fps = std::strtod(v.c_str(), &end);
-      if (v.empty() || *end != '\0' || !(options.fps > 0)) {
-        std::cerr << "stuntgame: malformed frame rate \"" << v << "\"\n";
+      std::string error;
+      if (!app::parseFrameRate(argv[++k], options.fps, error)) {
+        std::cerr << "stuntgame: --fps: " << error << "\n";
         return 2;
       }
     } else if (a == "--size" && k + 1 < argc) {

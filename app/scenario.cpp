@@ -1,8 +1,12 @@
 #include "app/scenario.h"
 
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <ostream>
-#include <sstream>
 
 #include "app/scenario_session.h"
 #include "platform/assets/assets.h"
@@ -15,6 +19,36 @@ namespace {
 Scenario::DriverFactory& autopilotFactory() {
   static Scenario::DriverFactory f;
   return f;
+}
+
+// The whole script file. A folder opens and reads as nothing on Linux, which would make a script
+// in which every expect held; it is an error like any file that cannot be read.
+bool readScript(const std::string& path, std::string& text, std::string& problem) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    problem = std::strerror(errno);
+    return false;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    problem = "it is a folder";
+    return false;
+  }
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      problem = std::strerror(errno);
+      ::close(fd);
+      return false;
+    }
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return true;
 }
 
 }  // namespace
@@ -118,8 +152,6 @@ void ScenarioSession::line(const Tokens& a) {
 }
 
 int ScenarioSession::run(const std::string& text, const std::string& label) {
-  std::istringstream in(text);
-  std::string raw;
   int lineNo = 0;
   try {
     host = std::make_unique<Host>(options);
@@ -127,7 +159,7 @@ int ScenarioSession::run(const std::string& text, const std::string& label) {
     err << label << ": " << e.what() << "\n";
     return kScenarioBroken;
   }
-  while (std::getline(in, raw)) {
+  for (const std::string& raw : splitScenarioLines(text)) {
     ++lineNo;
     const std::string where = label + ":" + std::to_string(lineNo) + ": ";
     try {
@@ -176,14 +208,13 @@ std::unique_ptr<FrameDriver> Scenario::makeAutopilot(sg::Runtime& rt) {
 }
 
 int Scenario::runFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    impl_->err << path << ": cannot read the script\n";
+  std::string text;
+  std::string problem;
+  if (!readScript(path, text, problem)) {
+    impl_->err << path << ": cannot read the script (" << problem << ")\n";
     return kScenarioBroken;
   }
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return impl_->run(ss.str(), path);
+  return impl_->run(text, path);
 }
 
 int Scenario::runText(const std::string& text, const std::string& label) { return impl_->run(text, label); }

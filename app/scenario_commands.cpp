@@ -250,10 +250,11 @@ const std::vector<ScenarioCommand> kCommands = {
        if (n > INT_MAX) throw Broken("seconds " + a[1] + " is too long a wait at this frame rate");
        s.runFrames(static_cast<int>(n));
      }},
-    {"fps", 1, 1, "fps N", "frame rate from now on",
+    {"fps", 1, 1, "fps N", "frame rate from now on, 1 to 1000 frames a second",
      [](ScenarioSession& s, const Tokens& a) {
-       const double f = parseNumberArg(a[1], "frame rate");
-       if (f <= 0) throw Broken("the frame rate must be above 0");
+       double f = 0.0;
+       std::string error;
+       if (!parseFrameRate(a[1], f, error)) throw Broken(error);
        s.rt().setFrameTime(1.0 / f);
      }},
     {"click", 1, 1, "click NAME", "press the first active, interactable button whose object is named NAME",

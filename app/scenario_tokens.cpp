@@ -7,6 +7,19 @@
 
 namespace app {
 
+std::vector<std::string> splitScenarioLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    if (text[k] != '\n' && text[k] != '\r') continue;
+    lines.push_back(text.substr(start, k - start));
+    if (text[k] == '\r' && k + 1 < text.size() && text[k + 1] == '\n') ++k;
+    start = k + 1;
+  }
+  if (start < text.size()) lines.push_back(text.substr(start));
+  return lines;
+}
+
 std::vector<std::string> tokenizeScenarioLine(const std::string& line) {
   std::vector<std::string> out;
   std::size_t k = 0;

@@ -5,6 +5,10 @@
 
 namespace app {
 
+// Splits a script into its lines. A line ends at "\n", "\r\n" or a bare "\r" (the line end of
+// old Mac editors), so that line numbers in messages are the ones an editor shows.
+std::vector<std::string> splitScenarioLines(const std::string& text);
+
 // Splits a line into tokens: blanks separate, "double quotes" make one token (\" and \\ inside),
 // # starts a comment outside quotes. Throws std::runtime_error on an unterminated quote.
 std::vector<std::string> tokenizeScenarioLine(const std::string& line);

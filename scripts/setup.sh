@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the game needs to build and test (only what is missing).
 set -euo pipefail
+# clang and its runtime libraries (libFuzzer, the sanitizers): the clang build and the fuzz targets.
 packages=(g++ cmake make pkg-config libgtest-dev libgmock-dev googletest libbenchmark-dev libbullet-dev
-          libsqlite3-dev nlohmann-json3-dev
+          libsqlite3-dev nlohmann-json3-dev clang libclang-rt-14-dev
           # Seeing and hearing it: GLES through EGL (Mesa's drivers, also the software one), the
           # window and sound, the font, PNG pictures, the GL loader generator.
           libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libsdl2-dev libsdl2-mixer-dev libstb-dev

@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test (unit tests and scenario scripts),
-# once in a normal build and once under AddressSanitizer + UndefinedBehaviorSanitizer.
+# Installs what is missing, builds, and runs every test (unit tests, scenario scripts, the command
+# line and an install): once in a normal build, once under AddressSanitizer +
+# UndefinedBehaviorSanitizer, and once with clang under both sanitizers, where each libFuzzer
+# target then fuzzes its parser for 30 s from the committed seed corpus. Warnings are errors in
+# all three builds. Every option is given, so a build folder left by another script (demo.sh
+# leaves the benchmarks off) cannot change what is built here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -17,10 +21,34 @@ done
 export DISPLAY=":$(head -1 "$xvfb_log")"
 jobs=$(nproc)
 [ "$jobs" -gt 8 ] && jobs=8
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+sanitizer_env=(ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp")
+
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSG_BENCH=ON -DSG_WERROR=ON -DSG_SANITIZE=OFF -DSG_FUZZ=OFF \
+  >/dev/null
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DSG_SANITIZE=ON -DSG_BENCH=OFF >/dev/null
+
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DSG_BENCH=OFF -DSG_WERROR=ON -DSG_SANITIZE=ON -DSG_FUZZ=OFF \
+  >/dev/null
 cmake --build build-asan -j"$jobs"
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp" ctest --test-dir build-asan --output-on-failure -j"$jobs"
+env "${sanitizer_env[@]}" ctest --test-dir build-asan --output-on-failure -j"$jobs"
+
+# clang: the game and the fuzz targets only (the unit tests ran twice above).
+cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSG_BENCH=OFF -DSG_WERROR=ON \
+  -DSG_SANITIZE=ON -DSG_FUZZ=ON >/dev/null
+targets=(scenario scene prefs_file)
+cmake --build build-fuzz -j"$jobs" --target stuntgame "${targets[@]/#/fuzz_}"
+work=build-fuzz/fuzz-runs
+rm -rf "$work"
+for target in "${targets[@]}"; do
+  # New inputs go to a scratch corpus; the committed seeds stay as they are.
+  mkdir -p "$work/$target"
+  if ! env "${sanitizer_env[@]}" "build-fuzz/fuzz_$target" -max_total_time=30 -timeout=10 -rss_limit_mb=2048 \
+    -artifact_prefix="$work/$target-" "$work/$target" "tests/fuzz/corpus/$target" >"$work/$target.log" 2>&1; then
+    tail -n 40 "$work/$target.log"
+    echo "fuzz_$target found a fault; the input is in $work (add it to tests/fuzz/regressions/$target)" >&2
+    exit 1
+  fi
+  echo "fuzz_$target: $(grep -o 'Done [0-9]* runs in [0-9]* second(s)' "$work/$target.log"), no fault"
+done

@@ -1,5 +1,6 @@
 #pragma once
 // Every key the game keeps in the preferences store, with the default its readers use.
+#include <cmath>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,10 @@ inline std::string unlockLevel(int k) { return "unlockLevel" + std::to_string(k)
 inline std::string levelFinished(std::string_view sceneName) { return std::string(sceneName); }
 // Best finish time of a stunt level, float seconds, 0 = none yet.
 inline std::string bestTime(std::string_view sceneName) { return std::string(sceneName) + "_BestTime"; }
+// Whether a stored best time is one. Anything but a positive, finite number of seconds counts as
+// none: 0 by definition, and a NaN, infinite or negative value from a damaged or edited save,
+// which would otherwise stand in the way of every new best.
+inline bool isBestTime(float seconds) { return std::isfinite(seconds) && seconds > 0.0f; }
 // 1: player garage / stats garage vehicle n is owned.
 inline std::string isPlayerPurchased(int n) { return "isPlayer" + std::to_string(n) + "Purchased"; }
 // 1: showroom vehicle n is owned.

@@ -8,6 +8,7 @@
 #include "platform/core/time.h"
 #include "platform/core/type_registry.h"
 #include "platform/math/math_util.h"
+#include "progress/total_coins.h"
 #include "stunt/game_controller.h"
 #include "stunt/ingame_ui_control.h"
 #include "stunt/input_controller.h"
@@ -250,7 +251,9 @@ void Car::finish() {
 
 void Car::onCollisionExit(const sg::Collision& collision) {
   if (collision.other == nullptr || !contains(collision.other->name(), "Container")) return;
-  if (Zor_IngameUiControl* hud = Zor_IngameUiControl::Static.get()) hud->ingamescore += 1;
+  // Counters stop at the top of their range instead of overflowing.
+  if (Zor_IngameUiControl* hud = Zor_IngameUiControl::Static.get())
+    hud->ingamescore = progress::saturatedAdd(hud->ingamescore, 1);
   doOnce = true;
 }
 
@@ -259,7 +262,7 @@ void Car::onTriggerEnter(sg::Collider& other) {
   const float now = time().timeSinceLevelLoad();
   if (now - lastTimeIncrease_ <= 1.0f) return;  // a second gate within 1 s is not counted
   if (SoundController* sound = SoundController::Static.get()) sound->playSoundFromName("CheckPoint");
-  checkPointCount += 1;
+  checkPointCount = progress::saturatedAdd(checkPointCount, 1);
   other.setEnabled(false);  // the gate counts once
   lastTimeIncrease_ = now;
 }

@@ -200,9 +200,9 @@ void Zor_IngameUiControl::GameFinish() {
   currentRaceTime = time().timeSinceLevelLoad() - startGameTime;
   const std::string level = scenes().activeSceneName();
   const std::string bestKey = keys::bestTime(level);
-  // 0 means no best time yet; an equal time is not a new best.
+  // An equal time is not a new best.
   const float best = prefs().getFloat(bestKey, 0.0f);
-  if (best == 0.0f || best > currentRaceTime) {
+  if (!keys::isBestTime(best) || best > currentRaceTime) {
     prefs().setFloat(bestKey, currentRaceTime);
     addCoins(100);
   }

@@ -158,7 +158,27 @@ TEST_F(ScenarioTest, UnknownCommandExitsTwo) {
 TEST_F(ScenarioTest, MissingScriptFileExitsTwo) {
   app::Scenario s(options, out, err);
   EXPECT_EQ(s.runFile(dir.file("nowhere.scn")), app::kScenarioBroken);
-  EXPECT_EQ(err.str(), dir.file("nowhere.scn") + ": cannot read the script\n");
+  EXPECT_EQ(err.str(), dir.file("nowhere.scn") + ": cannot read the script (No such file or directory)\n");
+}
+
+// A folder opens and reads as nothing: no line, so every expect would hold.
+TEST_F(ScenarioTest, AFolderGivenAsTheScriptExitsTwo) {
+  app::Scenario s(options, out, err);
+  EXPECT_EQ(s.runFile(dir.file("scenes")), app::kScenarioBroken);
+  EXPECT_EQ(err.str(), dir.file("scenes") + ": cannot read the script (it is a folder)\n");
+}
+
+TEST_F(ScenarioTest, LinesEndAtNewlineCarriageReturnOrBoth) {
+  for (const char* script :
+       {"start\nframes 1\nexpect scene == Garage\n", "start\r\nframes 1\r\nexpect scene == Garage\r\n",
+        "start\rframes 1\rexpect scene == Garage\r", "start\r\nframes 1\rexpect scene == Garage"}) {
+    SCOPED_TRACE(script);
+    EXPECT_EQ(run(script), app::kScenarioFailed);
+    EXPECT_EQ(err.str(), "t.scn:3: expected scene == Garage, got Menu\n");
+  }
+  // A blank line in the middle counts, whichever way it ends.
+  EXPECT_EQ(run("start\r\rexpect scene == Garage"), app::kScenarioFailed);
+  EXPECT_EQ(err.str(), "t.scn:3: expected scene == Garage, got Menu\n");
 }
 
 TEST_F(ScenarioTest, ScriptFileRunsWithItsNameInMessages) {
@@ -188,7 +208,11 @@ TEST_F(ScenarioTest, LinesThatCannotRunExitTwoWithTheirLine) {
       {"seconds soon", "malformed seconds \"soon\""},
       {"seconds -1", "seconds must not be negative"},
       {"seconds 1e9", "too long"},
-      {"fps 0", "the frame rate must be above 0"},
+      {"fps 0", "the frame rate must be from 1 to 1000 frames a second, not 0"},
+      {"fps 1e-20", "the frame rate must be from 1 to 1000 frames a second, not 1e-20"},
+      {"fps 0.5", "the frame rate must be from 1 to 1000 frames a second, not 0.5"},
+      {"fps 1000.5", "the frame rate must be from 1 to 1000 frames a second, not 1000.5"},
+      {"fps -60", "the frame rate must be from 1 to 1000 frames a second, not -60"},
       {"fps 6o", "malformed frame rate \"6o\""},
       {"axis Horizontal left", "malformed axis value \"left\""},
       {"key down Shift", "unknown key \"Shift\""},
@@ -214,6 +238,11 @@ TEST_F(ScenarioTest, LinesThatCannotRunExitTwoWithTheirLine) {
       {"expect fill:Score == 1", "\"Score\" has no image"},
       {"set ScnProbe.count three", "malformed value \"three\" for ScnProbe.count"},
       {"set ScnProbe.count 1.5", "ScnProbe.count: expected a whole number"},
+      {"set ScnProbe.where [1e300,0,0]", "ScnProbe.where: number out of the float range"},
+      {"set ScnProbe.speed 1e39", "ScnProbe.speed: number out of the float range"},
+      {"set ScnProbe.speed 1e999", "malformed value \"1e999\" for ScnProbe.speed"},
+      {"pref set float K 1e39", "malformed float \"1e39\""},
+      {"call ScnProbe Scale inf", "ScnProbe.Scale: \"inf\" is not a number"},
       {"set ScnProbe.target Nowhere", "ScnProbe.target: no object at path \"Nowhere\""},
       {"set ScnProbe.gear Neutral", "ScnProbe.gear: unknown enum value \"Neutral\""},
       {"set ScnProbe.laps[0] 1", "set takes a whole field, not one entry"},
@@ -409,7 +438,7 @@ TEST_F(ScenarioTest, PositionTermsReadAnObjectsWorldPosition) {
 
 TEST_F(ScenarioTest, ABrokenSetChangesNoFieldValue) {
   for (const char* line : {"set ScnProbe.laps [1,\"x\"]", "set ScnProbe.count 1.5", "set ScnProbe.where [1,2]",
-                           "set ScnProbe.target Nowhere", "set ScnProbe.gear null"}) {
+                           "set ScnProbe.where [0,1e300,0]", "set ScnProbe.target Nowhere", "set ScnProbe.gear null"}) {
     SCOPED_TRACE(line);
     EXPECT_EQ(run(std::string("start\n") + line + "\n"), app::kScenarioBroken);
     EXPECT_EQ(probe().laps, (std::vector<int>{4, 5, 6}));
@@ -454,6 +483,8 @@ TEST_F(ScenarioTest, FramesSecondsAndFps) {
       {"seconds 1\nseconds 1", 120, 2.0},
       {"fps 30\nseconds 1", 30, 1.0},
       {"fps 30\nframes 3\nfps 120\nseconds 0.25", 33, 0.35},
+      {"fps 1\nframes 2", 2, 2.0},  // the slowest frame rate there is
+      {"fps 1000\nframes 10", 10, 0.01},
       {"load Garage", 1, 1.0 / 60},  // load runs one frame
   };
   for (const auto& c : cases) {

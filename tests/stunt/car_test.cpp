@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -479,6 +480,18 @@ INSTANTIATE_TEST_SUITE_P(Contacts, ArmingTest,
                                            ArmCase{"StartingLocationEnds", Kind::ContactEnd, 1, false, 0},
                                            ArmCase{"WallBegins", Kind::ContactBegin, 2, false, 0}),
                          [](const auto& info) { return std::string(info.param.label); });
+
+// A score or gate count set (or run) up to the top of the int range stays there.
+TEST_F(CarFixture, CountersStopAtTheTopOfTheirRange) {
+  load();
+  step(60);
+  hud->ingamescore = std::numeric_limits<int>::max();
+  Car::checkPointCount = std::numeric_limits<int>::max();
+  touch(Kind::ContactEnd, *container);
+  touch(Kind::TriggerEnter, *gates[0]);
+  EXPECT_EQ(hud->ingamescore, std::numeric_limits<int>::max());
+  EXPECT_EQ(Car::checkPointCount, std::numeric_limits<int>::max());
+}
 
 TEST_F(CarFixture, EveryContactJoltsTheFrontWheelsToATenthOfTheInput) {
   load();

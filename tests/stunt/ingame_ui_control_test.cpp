@@ -435,6 +435,10 @@ TEST_F(FinishFixture, BestTimeAndCoinsByStoredBest) {
   const Case cases[] = {
       {"no best time yet", std::nullopt, 110, kRun},
       {"a stored 0 counts as none", 0.0f, 110, kRun},
+      // A damaged or edited save: no such value may stand in the way of a new best.
+      {"a stored NaN counts as none", std::numeric_limits<float>::quiet_NaN(), 110, kRun},
+      {"a stored infinity counts as none", std::numeric_limits<float>::infinity(), 110, kRun},
+      {"a stored negative time counts as none", -5.0f, 110, kRun},
       {"slower old best", 0.5f, 110, kRun},
       {"faster old best", 0.25f, 10, 0.25f},
       {"equal time is not a new best", kRun, 10, kRun},

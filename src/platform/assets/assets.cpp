@@ -39,24 +39,60 @@ bool fileExists(const std::string& p) {
   return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// "FILE:LINE:COL" of a byte offset into `text`.
+std::string placeOf(const std::string& text, std::size_t byte, const std::string& label) {
+  std::size_t line = 1, col = 1;
+  for (std::size_t k = 0; k + 1 < byte && k < text.size(); ++k) {
+    if (text[k] == '\n') {
+      ++line;
+      col = 1;
+    } else {
+      ++col;
+    }
+  }
+  return label + ":" + std::to_string(line) + ":" + std::to_string(col);
+}
+
+// Reads JSON for the one purpose of finding where it stops being readable: the parser reports a
+// number too large for a double (1e999) without a position of its own.
+class ErrorLocator final : public json::json_sax_t {
+ public:
+  std::size_t byte = 0;
+  bool null() override { return true; }
+  bool boolean(bool) override { return true; }
+  bool number_integer(number_integer_t) override { return true; }
+  bool number_unsigned(number_unsigned_t) override { return true; }
+  bool number_float(number_float_t, const string_t&) override { return true; }
+  bool string(string_t&) override { return true; }
+  bool binary(binary_t&) override { return true; }
+  bool start_object(std::size_t) override { return true; }
+  bool key(string_t&) override { return true; }
+  bool end_object() override { return true; }
+  bool start_array(std::size_t) override { return true; }
+  bool end_array() override { return true; }
+  // `position` is just past the offending token: the place named is where it starts.
+  bool parse_error(std::size_t position, const std::string& token, const nlohmann::detail::exception&) override {
+    byte = position >= token.size() ? position - token.size() + 1 : position;
+    return false;
+  }
+};
+
 // Parse with the line and column of a syntax error.
 bool parseJson(const std::string& text, const std::string& label, json& out, std::string& error) {
   try {
     out = json::parse(text);
     return true;
   } catch (const json::parse_error& e) {
-    std::size_t line = 1, col = 1;
-    for (std::size_t k = 0; k + 1 < e.byte && k < text.size(); ++k) {
-      if (text[k] == '\n') {
-        ++line;
-        col = 1;
-      } else {
-        ++col;
-      }
-    }
     std::string what = e.what();
     if (auto p = what.find("parse error"); p != std::string::npos) what = what.substr(p);
-    error = label + ":" + std::to_string(line) + ":" + std::to_string(col) + ": malformed JSON: " + what;
+    error = placeOf(text, e.byte, label) + ": malformed JSON: " + what;
+    return false;
+  } catch (const json::out_of_range& e) {
+    ErrorLocator locator;
+    json::sax_parse(text, &locator);
+    std::string what = e.what();
+    if (auto p = what.find("] "); p != std::string::npos) what = what.substr(p + 2);
+    error = placeOf(text, locator.byte, label) + ": " + what;
     return false;
   }
 }
@@ -99,14 +135,21 @@ Vector3 vectorAt(const json& j, const char* key) {
   }
 }
 
+// How deep objects may nest in a scene, counting the objects inside template instances. Deeper
+// nesting is no level anyone builds, and would run the loader out of stack.
+constexpr int kMaxNesting = 64;
+
 class Builder {
  public:
-  explicit Builder(const Assets& assets, Services& rt) : assets_(assets), rt_(rt) {}
+  // `templates`: the templates being built around this one, outermost first (a template may not
+  // include itself, however indirectly); `depth`: how deep its root object sits.
+  Builder(const Assets& assets, Services& rt, std::vector<std::string> templates = {}, int depth = 0)
+      : assets_(assets), rt_(rt), templates_(std::move(templates)), baseDepth_(depth) {}
   std::vector<PendingFields> pending;
 
   // {"template": "StuntCar", "name": ..., "position": ...}: a template instance; its own
   // references are resolved inside the template, then name, tag, active and pose apply.
-  std::unique_ptr<GameObject> instance(const json& j, const std::string& where) {
+  std::unique_ptr<GameObject> instance(const json& j, const std::string& where, int depth) {
     for (const auto& [k, _] : j.items())
       if (k != "template" && k != "name" && k != "tag" && k != "active" && k != "position" && k != "rotation" &&
           k != "overrides")
@@ -114,12 +157,19 @@ class Builder {
     if (!j["template"].is_string()) throw LoadError(where + "/template: expected a template name");
     const std::string name = j["template"].get<std::string>();
     if (!assets_.hasTemplate(name)) throw LoadError(where + "/template: no object template named \"" + name + "\"");
+    if (std::find(templates_.begin(), templates_.end(), name) != templates_.end()) {
+      std::string chain;
+      for (const std::string& t : templates_) chain += t + " -> ";
+      throw LoadError(where + "/template: template \"" + name + "\" includes itself (" + chain + name + ")");
+    }
     const std::string path = assets_.templatePath(name);
     std::string error;
     const json* parsed = assets_.templateJson(name, error);
     if (parsed == nullptr) throw LoadError(where + "/template: " + error);
     const json& t = *parsed;
-    Builder inner(assets_, rt_);
+    std::vector<std::string> chain = templates_;
+    chain.push_back(name);
+    Builder inner(assets_, rt_, std::move(chain), depth);
     std::unique_ptr<GameObject> root;
     try {
       root = inner.object(t, "");
@@ -162,9 +212,15 @@ class Builder {
     return root;
   }
 
-  std::unique_ptr<GameObject> object(const json& j, const std::string& where) {
+  // `level`: 0 for a root object of this file, one more for each parent above it.
+  std::unique_ptr<GameObject> object(const json& j, const std::string& where, int level = 0) {
+    const int depth = baseDepth_ + level;
+    if (depth >= kMaxNesting) {
+      throw LoadError((where.empty() ? "/" : where) + ": objects nest more than " + std::to_string(kMaxNesting) +
+                      " deep");
+    }
     if (!j.is_object()) throw LoadError(where + ": an object entry must be a JSON object");
-    if (j.contains("template")) return instance(j, where);
+    if (j.contains("template")) return instance(j, where, depth);
     static const char* known[] = {"name", "tag", "active", "position", "rotation", "scale", "components", "children"};
     for (const auto& [k, _] : j.items()) {
       bool ok = false;
@@ -198,7 +254,7 @@ class Builder {
       const json& ch = j["children"];
       if (!ch.is_array()) throw LoadError(where + "/children: expected an array");
       for (std::size_t k = 0; k < ch.size(); ++k) {
-        auto child = object(ch[k], where + "/children/" + std::to_string(k));
+        auto child = object(ch[k], where + "/children/" + std::to_string(k), level + 1);
         o->addDetachedChild(std::move(child));
       }
     }
@@ -208,6 +264,8 @@ class Builder {
  private:
   const Assets& assets_;
   Services& rt_;
+  std::vector<std::string> templates_;
+  int baseDepth_ = 0;
 
  public:
   void component(GameObject& o, const json& j, const std::string& where) {
@@ -458,7 +516,7 @@ GameObject* Assets::instantiate(Scene& scene, const std::string& templateName, c
   try {
     auto it = cache_->kept.find(templateName);
     if (it == cache_->kept.end()) {
-      Builder b(*this, scene.services());
+      Builder b(*this, scene.services(), {templateName});
       auto root = b.object(j, "");
       TreeResolver resolver(*this, scene.services(), {root.get()});
       b.applyFields(resolver);

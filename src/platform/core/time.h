@@ -1,10 +1,16 @@
 #pragma once
 // Game time: frame time, the fixed physics step, time since level load and the time scale.
+#include <algorithm>
+
 namespace sg {
 
 class Time {
  public:
   static constexpr float kFixedDeltaTime = 0.02f;
+  // The most game time one frame's physics steps cover, however long the frame took (a slow
+  // frame, a long frame time, a huge time scale): the steps of one frame never pile up into more
+  // steps for the next, which would slow it down in turn.
+  static constexpr double kMaximumDeltaTime = 1.0 / 3.0;
 
   // Scaled frame time; inside a fixed update it is the fixed step, as the physics code expects.
   float deltaTime() const { return inFixedStep_ ? kFixedDeltaTime : static_cast<float>(delta_); }
@@ -26,7 +32,7 @@ class Time {
     delta_ = unscaledDt * timeScale_;
     unscaled_ += unscaledDt;
     scaled_ += delta_;
-    accumulator_ += delta_;
+    accumulator_ = std::min(accumulator_ + delta_, kMaximumDeltaTime);
     ++frames_;
   }
   // True while the accumulator still holds a fixed step; consumes it.

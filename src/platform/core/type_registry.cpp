@@ -71,9 +71,21 @@ std::string jsonTypeName(const FieldValue& j) {
   return "a value";
 }
 
+namespace {
+
+// A JSON number as a float; one that does not fit (1e300, and so every position or key beyond the
+// float range) is an error, as for a plain float field.
+float finiteFloat(const FieldValue& n) {
+  const float v = n.get<float>();
+  if (!std::isfinite(v)) throw LoadError("number out of the float range");
+  return v;
+}
+
+}  // namespace
+
 Vector3 parseVectorJson(const FieldValue& j) {
   if (j.is_array() && j.size() == 3 && j[0].is_number() && j[1].is_number() && j[2].is_number())
-    return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
+    return {finiteFloat(j[0]), finiteFloat(j[1]), finiteFloat(j[2])};
   throw LoadError("expected a vector [x, y, z], got " + jsonTypeName(j));
 }
 
@@ -81,17 +93,22 @@ AnimationCurve parseCurveJson(const FieldValue& j) {
   // [[time, value, inTangent, outTangent], ...]; tangents may be left out (flat).
   if (!j.is_array()) throw LoadError("expected a curve [[time, value, in, out], ...], got " + jsonTypeName(j));
   std::vector<Keyframe> keys;
-  for (const FieldValue k : j) {
-    if (!k.is_array() || (k.size() != 2 && k.size() != 4))
-      throw LoadError("a curve key is [time, value] or [time, value, inTangent, outTangent]");
-    for (const FieldValue n : k)
-      if (!n.is_number()) throw LoadError("curve keys hold numbers only");
-    Keyframe kf{k[0].get<float>(), k[1].get<float>(), 0, 0};
-    if (k.size() == 4) {
-      kf.inTangent = k[2].get<float>();
-      kf.outTangent = k[3].get<float>();
+  for (std::size_t i = 0; i < j.size(); ++i) {
+    const FieldValue k = j[i];
+    try {
+      if (!k.is_array() || (k.size() != 2 && k.size() != 4))
+        throw LoadError("a curve key is [time, value] or [time, value, inTangent, outTangent]");
+      for (const FieldValue n : k)
+        if (!n.is_number()) throw LoadError("curve keys hold numbers only");
+      Keyframe kf{finiteFloat(k[0]), finiteFloat(k[1]), 0, 0};
+      if (k.size() == 4) {
+        kf.inTangent = finiteFloat(k[2]);
+        kf.outTangent = finiteFloat(k[3]);
+      }
+      keys.push_back(kf);
+    } catch (const LoadError& e) {
+      throw LoadError(std::to_string(i) + ": " + e.what());  // the key's place in the curve
     }
-    keys.push_back(kf);
   }
   return AnimationCurve(std::move(keys));
 }

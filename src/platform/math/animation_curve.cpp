@@ -1,6 +1,7 @@
 #include "platform/math/animation_curve.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace sg {
 
@@ -25,7 +26,9 @@ void AnimationCurve::addKey(const Keyframe& k) {
 
 float AnimationCurve::evaluate(float t) const {
   if (keys_.empty()) return 0.0f;
-  if (t <= keys_.front().time) return keys_.front().value;
+  // A time that is not a number (a speed or mass that overflowed on the way) has no place on the
+  // curve; it reads as the start, like any time before the first key.
+  if (std::isnan(t) || t <= keys_.front().time) return keys_.front().value;
   if (t >= keys_.back().time) return keys_.back().value;
   auto hi = std::upper_bound(keys_.begin(), keys_.end(), t, [](float v, const Keyframe& k) { return v < k.time; });
   const Keyframe& b = *hi;

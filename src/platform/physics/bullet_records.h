@@ -29,6 +29,12 @@ constexpr btScalar kSweepMinApproach = 0.02f;
 // A body slower than these for two seconds goes to sleep (and stops exactly where it is).
 constexpr btScalar kSleepLinear = 0.05f;
 constexpr btScalar kSleepAngular = 0.05f;
+// Pairs of moving bodies with overlapping bounds that a step looks at. Bodies heaped into one
+// spot make a pair of every two of them (half a million for a thousand), and Bullet keeps a
+// contact manifold and solver rows for each: seconds per step and gigabytes. Past this many,
+// further pairs of moving bodies pass through each other until earlier pairs part. A moving body
+// always collides with the level and with kinematic bodies, however many pairs there are.
+constexpr int kMaxMovingPairs = 2048;
 
 inline btVector3 toBt(const Vector3& v) { return {v.x, v.y, v.z}; }
 inline Vector3 fromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }

@@ -15,6 +15,7 @@ BulletPhysicsWorld::BulletPhysicsWorld()
     : config_(std::make_unique<btDefaultCollisionConfiguration>()),
       dispatcher_(std::make_unique<btCollisionDispatcher>(config_.get())),
       broadphase_(std::make_unique<btDbvtBroadphase>()),
+      pairBudget_(*broadphase_->getOverlappingPairCache()),
       solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
       world_(std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
                                                        config_.get())),
@@ -25,6 +26,7 @@ BulletPhysicsWorld::BulletPhysicsWorld()
   world_->setGravity(gravity_);
   // Static colliders sleep and are re-bounded only when they are moved (place()), not every step.
   world_->setForceUpdateAllAabbs(false);
+  broadphase_->getOverlappingPairCache()->setOverlapFilterCallback(&pairBudget_);
 }
 
 BulletPhysicsWorld::~BulletPhysicsWorld() {
@@ -466,6 +468,7 @@ void BulletPhysicsWorld::rawStep(float dt, std::vector<PhysicsEvent>& events) {
     if (driven) wake(b);  // a driven car never falls asleep against a wall
   });
 
+  pairBudget_.recount();
   world_->stepSimulation(dt, 0, dt);
 
   PairMap& contacts = nextContacts_;

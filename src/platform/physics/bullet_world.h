@@ -21,6 +21,41 @@
 
 namespace sg::bullet {
 
+// Admits broadphase pairs as Bullet's default filter does, except that pairs of two moving bodies
+// stop being admitted once kMaxMovingPairs of them exist. Declining a pair that already exists
+// leaves it alone, so only new pairs are ever turned away.
+class MovingPairBudget final : public btOverlapFilterCallback {
+ public:
+  explicit MovingPairBudget(btOverlappingPairCache& cache) : cache_(cache) {}
+
+  bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
+    if ((a->m_collisionFilterGroup & b->m_collisionFilterMask) == 0 ||
+        (b->m_collisionFilterGroup & a->m_collisionFilterMask) == 0) {
+      return false;
+    }
+    if (!bothMoving(a, b)) return true;
+    if (movingPairs_ >= kMaxMovingPairs) return false;
+    if (cache_.findPair(a, b) == nullptr) ++movingPairs_;
+    return true;
+  }
+
+  // Pairs also go when bodies part or are destroyed; the count is made exact before each step.
+  void recount() {
+    movingPairs_ = 0;
+    const btBroadphasePairArray& pairs = cache_.getOverlappingPairArray();
+    for (int i = 0; i < pairs.size(); ++i) movingPairs_ += bothMoving(pairs[i].m_pProxy0, pairs[i].m_pProxy1) ? 1 : 0;
+  }
+
+ private:
+  // Static colliders and kinematic bodies are in Bullet's static group.
+  static bool bothMoving(const btBroadphaseProxy* a, const btBroadphaseProxy* b) {
+    return ((a->m_collisionFilterGroup | b->m_collisionFilterGroup) & btBroadphaseProxy::StaticFilter) == 0;
+  }
+
+  btOverlappingPairCache& cache_;
+  mutable int movingPairs_ = 0;
+};
+
 class BulletPhysicsWorld final : public PhysicsWorld {
  public:
   BulletPhysicsWorld();
@@ -84,6 +119,7 @@ class BulletPhysicsWorld final : public PhysicsWorld {
   std::unique_ptr<btDefaultCollisionConfiguration> config_;
   std::unique_ptr<btCollisionDispatcher> dispatcher_;
   std::unique_ptr<btDbvtBroadphase> broadphase_;
+  MovingPairBudget pairBudget_;
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
   std::unique_ptr<btDiscreteDynamicsWorld> world_;
   std::unique_ptr<btCollisionDispatcher> triggerDispatcher_;

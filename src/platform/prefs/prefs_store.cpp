@@ -15,10 +15,11 @@ std::unique_ptr<PrefsStore> PrefsStore::inMemory() {
   return std::unique_ptr<PrefsStore>(new PrefsStore(std::string(), nullptr, nullptr));
 }
 
-std::unique_ptr<PrefsStore> PrefsStore::openFile(const std::string& path, Log& log, std::string* error) {
-  SqliteBackend::Opened opened = SqliteBackend::open(path);
+std::unique_ptr<PrefsStore> PrefsStore::openFile(const std::string& given, Log& log, std::string* error) {
+  SqliteBackend::Opened opened = SqliteBackend::open(given);
+  const std::string& path = opened.path;
   if (!opened.movedAsideTo.empty()) {
-    log.line("prefs: " + path + " is not a readable preferences store (" + opened.unreadableReason + "); moved it to " +
+    log.line("prefs: " + path + " is not a preferences store (" + opened.unreadableReason + "); moved it to " +
              opened.movedAsideTo + " and starting with an empty store");
   }
   if (!opened.backend) {

@@ -27,11 +27,15 @@ class PrefsStore {
  public:
   // A store that keeps nothing past its own lifetime: tests and `--memory` runs.
   static std::unique_ptr<PrefsStore> inMemory();
-  // Opens (creating if needed) the file store at `path`. A file there that is not a readable
-  // store is renamed aside (path + ".unreadable-<n>", never replacing anything) together with its
-  // journal files; the store then starts empty at `path` and one log line names both files.
-  // Returns nullptr, with the reason in *error, only when no store can be had at `path`: the
-  // directory is missing or not writable, or another process holds the store locked.
+  // Opens (creating if needed) the file store at `path`, made absolute. A regular file there
+  // that reads cleanly and is plainly not a store (not SQLite, another program's database) is
+  // renamed aside (path + ".unreadable-<n>", never replacing anything) together with its journal
+  // files; the store then starts empty at `path` and one log line names both files.
+  // Returns nullptr, with one line naming the path and the reason in *error, whenever else no
+  // store can be had there, and then every file is left exactly as it was: the folder is missing
+  // or not writable, the path is a folder, device, FIFO or socket, the file cannot be read
+  // (disk full, no descriptors, I/O error) or is damaged, or another running game holds it.
+  // The store stays locked against other games until it is destroyed.
   // `log` must outlive the store; write failures are reported there.
   static std::unique_ptr<PrefsStore> openFile(const std::string& path, Log& log, std::string* error = nullptr);
   // $XDG_DATA_HOME/stuntgame/prefs.db, else $HOME/.local/share/stuntgame/prefs.db; creates the

@@ -9,7 +9,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <limits>
+#include <system_error>
 
 namespace sg {
 
@@ -99,13 +101,19 @@ struct Statement {
   }
 };
 
-// A failed step of opening: the message, and whether the file was merely locked by someone else.
+// A failed step of opening: the message, and what kind of failure it was. Only `foreign` says
+// something about the file itself; everything else (disk full, no descriptors left, I/O errors,
+// damage) may be passing, or is the player's to look at, and leaves the file alone.
 struct Failure {
   std::string message;
-  bool busy = false;
+  bool busy = false;     // another connection holds the file locked
+  bool foreign = false;  // the file is not an SQLite database at all
 };
 
-Failure failure(sqlite3* db, int rc) { return Failure{describe(db, rc), isBusy(rc)}; }
+Failure failure(sqlite3* db, int rc) {
+  const int primary = rc & 0xff;
+  return Failure{describe(db, rc), isBusy(rc), primary == SQLITE_NOTADB};
+}
 
 // Runs a query that yields one row with one column and hands back that column as text.
 bool singleValue(sqlite3* db, const char* sql, std::string* out, Failure* fail) {
@@ -121,12 +129,25 @@ bool singleValue(sqlite3* db, const char* sql, std::string* out, Failure* fail) 
   return true;
 }
 
-enum class FileState { Missing, Fresh, Ours, Unreadable, Busy };
+enum class FileState {
+  Missing,  // nothing at the path: a new store is made there
+  Fresh,    // an empty file or database: it becomes the store
+  Ours,     // a store of ours that reads cleanly
+  Foreign,  // reads cleanly and is plainly not our store: moved aside
+  Busy,     // held locked by someone else
+  Failed,   // could not be read or is damaged: left exactly as it is
+};
 
 struct Classified {
   FileState state;
   std::string reason;
 };
+
+Classified classifiedFailure(const Failure& f) {
+  if (f.busy) return {FileState::Busy, f.message};
+  if (f.foreign) return {FileState::Foreign, "not a database: " + f.message};
+  return {FileState::Failed, f.message};
+}
 
 bool hasOurColumns(sqlite3* db, Failure* fail) {
   Statement s;
@@ -146,7 +167,7 @@ bool hasOurColumns(sqlite3* db, Failure* fail) {
     return false;
   }
   if (seen != 3 || !shapeOk) {
-    *fail = Failure{"its prefs table is missing or has another shape"};
+    *fail = Failure{"its prefs table is missing or has another shape", false, true};
     return false;
   }
   return true;
@@ -157,34 +178,82 @@ bool hasOurColumns(sqlite3* db, Failure* fail) {
 Classified classify(const std::string& path) {
   if (!pathExists(path)) {
     for (const char* suffix : {"-wal", "-journal"}) {
-      if (pathExists(path + suffix)) return {FileState::Unreadable, "journal files without their store"};
+      if (pathExists(path + suffix)) return {FileState::Foreign, "journal files without their store"};
     }
     return {FileState::Missing, {}};
   }
   Connection c;
   int rc = sqlite3_open_v2(path.c_str(), &c.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_EXRESCODE, nullptr);
-  if (rc != SQLITE_OK) {
-    const Failure f = failure(c.db, rc);
-    return {f.busy ? FileState::Busy : FileState::Unreadable, f.message};
-  }
-  sqlite3_busy_timeout(c.db, 2000);
+  if (rc != SQLITE_OK) return classifiedFailure(failure(c.db, rc));
+  // Another game holds its store locked for as long as it runs: no point waiting long for it.
+  sqlite3_busy_timeout(c.db, 250);
   Failure f;
   std::string appId;
   std::string tables;
   if (!singleValue(c.db, "PRAGMA application_id", &appId, &f) ||
       !singleValue(c.db, "SELECT count(*) FROM sqlite_master", &tables, &f)) {
-    return {f.busy ? FileState::Busy : FileState::Unreadable, f.message};
+    return classifiedFailure(f);
   }
   if (appId == "0" && tables == "0") return {FileState::Fresh, {}};  // an empty database
   if (appId != std::to_string(SqliteBackend::kApplicationId)) {
-    return {FileState::Unreadable, "a database of another program"};
+    return {FileState::Foreign, "a database of another program"};
   }
   std::string check;
   if (!hasOurColumns(c.db, &f) || !singleValue(c.db, "PRAGMA quick_check", &check, &f)) {
-    return {f.busy ? FileState::Busy : FileState::Unreadable, f.message};
+    return classifiedFailure(f);
   }
-  if (check != "ok") return {FileState::Unreadable, "damaged: " + check};
+  if (check != "ok") return {FileState::Failed, "damaged: " + check.substr(0, check.find('\n'))};
   return {FileState::Ours, {}};
+}
+
+const char* kindOfFile(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  return "not a regular file";
+}
+
+// Only regular files are ever opened, written or renamed: a folder, device, FIFO or socket at the
+// path (or at one of its journal names) is refused before anything touches it. SQLite would wait
+// for ever on a FIFO, and moving a folder aside would take everything in it along.
+bool checkRegularFiles(const std::string& path, std::string* error) {
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+    const std::string name = path + suffix;
+    struct stat st;
+    if (::stat(name.c_str(), &st) == 0) {
+      if (S_ISREG(st.st_mode)) continue;
+      *error = name + " is " + kindOfFile(st.st_mode) + ", not a preferences file; nothing was changed";
+      return false;
+    }
+    const int statErrno = errno;
+    if (pathExists(name)) {
+      *error = name + " is a link to nothing that can be read (" + std::strerror(statErrno) + "); nothing was changed";
+      return false;
+    }
+  }
+  return true;
+}
+
+// The store and its journals live in the folder: a folder that cannot be written to cannot hold
+// a working store, even when the file itself reads fine.
+bool checkFolder(const std::string& path, std::string* error) {
+  const std::string folder = std::filesystem::path(path).parent_path().string();
+  struct stat st;
+  if (::stat(folder.c_str(), &st) != 0) {
+    *error = "cannot open " + path + ": its folder " + folder + " cannot be used (" + std::strerror(errno) + ")";
+    return false;
+  }
+  if (!S_ISDIR(st.st_mode)) {
+    *error = "cannot open " + path + ": " + folder + " is not a folder";
+    return false;
+  }
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+    *error = "cannot open " + path + ": the folder " + folder + " is not writable (" + std::strerror(errno) +
+             "); nothing was changed";
+    return false;
+  }
+  return true;
 }
 
 // Turns one row into a cache entry; false for a row this version cannot read.
@@ -240,6 +309,16 @@ bool openReadWrite(const std::string& path, bool fresh, SqliteBackend::Opened& o
     return false;
   }
   if (mode != "wal") out.notice = "journal mode of " + path + " is " + mode + ", not wal";
+  // In exclusive locking mode the lock a transaction takes is kept until the store closes: from
+  // here on, no other game can read or write this save while this one runs.
+  rc = sqlite3_exec(c.db, "BEGIN EXCLUSIVE; COMMIT", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) {
+    *fail = failure(c.db, rc);
+    return false;
+  }
+  // A locked store needs no shared-memory index, and with the lock held nobody else can be using
+  // one: a -shm left by an earlier look at the file goes, so only the store and its journal stay.
+  ::unlink((path + "-shm").c_str());
   if (fresh) {
     const std::string setup = std::string("BEGIN IMMEDIATE; ") + SqliteBackend::kSchemaSql +
                               "; PRAGMA application_id=" + std::to_string(SqliteBackend::kApplicationId) + "; COMMIT";
@@ -274,35 +353,61 @@ bool openReadWrite(const std::string& path, bool fresh, SqliteBackend::Opened& o
 
 }  // namespace
 
-SqliteBackend::Opened SqliteBackend::open(const std::string& path) {
+std::string SqliteBackend::literalPath(const std::string& path) {
+  if (path.empty()) return {};
+  std::error_code ec;
+  // Not normalised: "a/../b" must reach whatever the system reaches through a linked folder "a".
+  std::string absolute = std::filesystem::absolute(path, ec).string();
+  return ec ? std::string() : absolute;
+}
+
+SqliteBackend::Opened SqliteBackend::open(const std::string& given) {
   Opened out;
-  Handles handles;
-  Classified found = classify(path);
-  if (found.state == FileState::Busy) {
-    out.error = path + " is in use: " + found.reason;
+  // SQLite reads a name that starts with "file:" as a URI, while every check here looks at the
+  // literal path. An absolute path is never read as a URI, so both see the same file.
+  const std::string path = literalPath(given);
+  out.path = path;
+  if (path.empty()) {
+    out.error = "cannot open \"" + given + "\": not a usable file path";
     return out;
   }
-  if (found.state != FileState::Unreadable) {
-    Failure fail;
-    if (openReadWrite(path, found.state != FileState::Ours, out, &handles, &fail)) {
-      out.backend.reset(new SqliteBackend(handles.db, handles.put, handles.removeAll));
+  if (!checkRegularFiles(path, &out.error) || !checkFolder(path, &out.error)) return out;
+
+  Handles handles;
+  Failure fail;
+  const Classified found = classify(path);
+  switch (found.state) {
+    case FileState::Busy:
+      out.error = path + ": " + kInUse;
       return out;
-    }
-    if (fail.busy || found.state == FileState::Missing) {
-      out.error = "cannot open " + path + ": " + fail.message;
+    case FileState::Failed:
+      out.error = "cannot read " + path + " (" + found.reason + "); the file is left as it was";
       return out;
-    }
-    found = {FileState::Unreadable, fail.message};
+    case FileState::Missing:
+    case FileState::Fresh:
+    case FileState::Ours:
+      if (openReadWrite(path, found.state != FileState::Ours, out, &handles, &fail)) {
+        out.backend.reset(new SqliteBackend(handles.db, handles.put, handles.removeAll));
+        return out;
+      }
+      if (fail.busy) {
+        out.error = path + ": " + kInUse;
+      } else {
+        out.error = "cannot open " + path + " (" + fail.message + ")" +
+                    (found.state == FileState::Missing ? "" : "; the file is left as it was");
+      }
+      return out;
+    case FileState::Foreign:
+      break;
   }
   std::string moveError;
   if (!moveAside(path, &out.movedAsideTo, &moveError)) {
-    out.error = path + " is not a readable preferences store (" + found.reason + ") and " + moveError;
+    out.error = path + " is not a preferences store (" + found.reason + ") and " + moveError;
     return out;
   }
   out.unreadableReason = found.reason;
-  Failure fail;
   if (!openReadWrite(path, true, out, &handles, &fail)) {
-    out.error = "cannot create " + path + ": " + fail.message;
+    out.error = fail.busy ? path + ": " + kInUse : "cannot create " + path + ": " + fail.message;
     return out;
   }
   out.backend.reset(new SqliteBackend(handles.db, handles.put, handles.removeAll));

@@ -26,16 +26,23 @@ class SqliteBackend final : public PrefsBackend {
   static constexpr const char* kSchemaSql =
       "CREATE TABLE IF NOT EXISTS prefs("
       "key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) WITHOUT ROWID";
+  // Exclusive locking: the game holds its store for as long as it runs, so a second game on the
+  // same save cannot overwrite what the first one writes (two games each adding coins would
+  // otherwise lose one's coins). It also keeps the WAL index in memory instead of a -shm file.
   // WAL + synchronous=NORMAL: a commit has been handed to the OS before it returns, so a killed
   // process loses nothing it wrote; only a power cut or OS crash can drop the last commits, and
   // even then the file stays consistent. FULL would add an fsync to every single write.
   static constexpr const char* kPragmasSql =
-      "PRAGMA busy_timeout=2000; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL";
+      "PRAGMA locking_mode=EXCLUSIVE; PRAGMA busy_timeout=2000; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL";
   static constexpr const char* kPutSql = "INSERT OR REPLACE INTO prefs(key, type, value) VALUES(?1, ?2, ?3)";
   static constexpr const char* kRemoveAllSql = "DELETE FROM prefs";
 
+  // What a second game on a store that a running game holds is told.
+  static constexpr const char* kInUse = "the save is in use by another running game";
+
   struct Opened {
-    std::unique_ptr<SqliteBackend> backend;  // null when not even a fresh store could be made
+    std::string path;                        // the absolute path that was opened
+    std::unique_ptr<SqliteBackend> backend;  // null when no store could be had at the path
     std::vector<std::pair<std::string, PrefsValue>> entries;
     std::size_t skippedRows = 0;   // rows of unknown type or shape, left out of entries
     std::string movedAsideTo;      // where an unreadable file was moved, "" when none was
@@ -44,11 +51,16 @@ class SqliteBackend final : public PrefsBackend {
     std::string error;             // why backend is null
   };
 
-  // Opens or creates the store at `path`. A file there that is not a readable store (not
-  // SQLite, another program's database, damaged) is renamed to path + ".unreadable-<n>" with its
-  // journal files, never replacing anything, and a fresh store is created at `path`. A store
-  // that another process holds locked is left alone and reported as an error.
+  // Opens or creates the store at `path`, made absolute first (never read as a URI). Only a
+  // regular file that reads cleanly and is plainly not a store (not SQLite, another program's
+  // database, our mark without our table) is renamed to path + ".unreadable-<n>" with its
+  // journal files, never replacing anything, and a fresh store is created at `path`. Everything
+  // else that goes wrong (disk full, no descriptors, I/O errors, a damaged store, a folder that
+  // is not writable, a path that is not a regular file, a store held by another game) leaves
+  // every file as it was and is reported in `error`. The open store stays locked until closed.
   static Opened open(const std::string& path);
+  // The absolute form of `path` that open() uses; "" when there is none.
+  static std::string literalPath(const std::string& path);
 
   ~SqliteBackend() override;
   SqliteBackend(const SqliteBackend&) = delete;

@@ -274,6 +274,18 @@ const BrokenCase kBroken[] = {
     {"WrongPositionType",
      R"({"objects": [)" GOOD_FIRST R"({"name": "B", "position": [1, 2]}]})",
      {": /objects/1/position: expected a vector [x, y, z]"}},
+    {"PositionOutOfTheFloatRange",
+     R"({"objects": [)" GOOD_FIRST R"({"name": "B", "position": [1e300, 0, 0]}]})",
+     {": /objects/1/position: number out of the float range"}},
+    {"RotationOutOfTheFloatRange",
+     R"({"objects": [)" GOOD_FIRST R"({"name": "B", "children": [{"name": "C", "rotation": [0, -1e39, 0]}]}]})",
+     {": /objects/1/children/0/rotation: number out of the float range"}},
+    {"InstancePositionOutOfTheFloatRange",
+     R"({"objects": [)" GOOD_FIRST R"({"template": "Crate", "position": [0, 0, 1e300]}]})",
+     {": /objects/1/position: number out of the float range"}},
+    {"NumberTooLargeForADouble",
+     "{\"objects\": [\n  {\"name\": \"Early\"},\n  {\"name\": \"B\", \"position\": [1e999, 0, 0]}\n]}",
+     {":3:30: number overflow parsing '1e999'"}},
     {"WrongTagType",
      R"({"objects": [)" GOOD_FIRST R"({"name": "B", "tag": 7}]})",
      {": /objects/1/tag: expected a string"}},
@@ -398,6 +410,67 @@ TEST_F(AssetsTest, BrokenTemplateFileNamesTheTemplateAndItsPlace) {
   EXPECT_FALSE(rt.scenes().loadNow("Broken", &error));
   EXPECT_NE(error.find(dir.file("templates/Garbled.json") + ":2:17: malformed JSON"), std::string::npos) << error;
   EXPECT_TRUE(hookLog.empty());
+}
+
+// A template that includes itself, directly or through others, would be built for ever.
+TEST_F(AssetsTest, TemplatesThatIncludeThemselvesAreErrorsNamingTheChain) {
+  sg::test::writeBytes(dir.file("templates/Mirror.json"),
+                       R"({"name": "Mirror", "children": [{"template": "Mirror"}]})");
+  sg::test::writeBytes(dir.file("templates/Ping.json"), R"({"name": "Ping", "children": [{"template": "Pong"}]})");
+  sg::test::writeBytes(dir.file("templates/Pong.json"),
+                       R"({"name": "Pong", "children": [{"name": "Ball"}, {"template": "Ping"}]})");
+  std::string error;
+  writeScene("Broken", R"({"objects": [{"name": "A"}, {"template": "Mirror"}]})");
+  EXPECT_FALSE(rt.scenes().loadNow("Broken", &error));
+  EXPECT_EQ(error.rfind(scenePath("Broken") + ": /objects/1/template: " + dir.file("templates/Mirror.json") +
+                            ": /children/0/template: template \"Mirror\" includes itself (Mirror -> Mirror)",
+                        0),
+            0u)
+      << error;
+  writeScene("Broken", R"({"objects": [{"template": "Ping"}]})");
+  EXPECT_FALSE(rt.scenes().loadNow("Broken", &error));
+  EXPECT_NE(error.find("/children/1/template: template \"Ping\" includes itself (Ping -> Pong -> Ping)"),
+            std::string::npos)
+      << error;
+  EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+  // The same at run time: nothing is made and the log says why.
+  ASSERT_TRUE(rt.scenes().loadNow("Other"));
+  const std::size_t objects = sg::Object::liveCount();
+  EXPECT_EQ(rt.assets()->instantiate(*rt.scenes().activeScene(), "Pong", {}, {}), nullptr);
+  EXPECT_NE(rt.log().last().find("template \"Pong\" includes itself (Pong -> Ping -> Pong)"), std::string::npos)
+      << rt.log().last();
+  EXPECT_EQ(sg::Object::liveCount(), objects);
+}
+
+// Children inside children, 64 deep counting the objects of template instances, and no deeper.
+TEST_F(AssetsTest, ObjectsNestingDeeperThanTheLimitAreAnError) {
+  auto nested = [](int levels) {
+    std::string text = R"({"name": "L0")";
+    for (int k = 1; k < levels; ++k) text += R"(, "children": [{"name": "L)" + std::to_string(k) + "\"";
+    for (int k = 1; k < levels; ++k) text += "}]";
+    return text + "}";
+  };
+  std::string error;
+  writeScene("Broken", R"({"objects": [)" + nested(64) + "]}");
+  EXPECT_TRUE(rt.scenes().loadNow("Broken", &error)) << error;
+  writeScene("Broken", R"({"objects": [)" + nested(65) + "]}");
+  EXPECT_FALSE(rt.scenes().loadNow("Broken", &error));
+  std::string place = "/objects/0";
+  for (int k = 1; k < 65; ++k) place += "/children/0";
+  EXPECT_EQ(error, scenePath("Broken") + ": " + place + ": objects nest more than 64 deep");
+  // A template of 60 levels placed 5 levels down is as deep.
+  sg::test::writeBytes(dir.file("templates/Tower.json"), nested(60));
+  writeScene(
+      "Broken",
+      R"({"objects": [{"name": "A", "children": [{"name": "B", "children": [{"name": "C",)"
+      R"( "children": [{"name": "D", "children": [{"name": "E", "children": [{"template": "Tower"}]}]}]}]}]}]})");
+  EXPECT_FALSE(rt.scenes().loadNow("Broken", &error));
+  EXPECT_NE(error.find(dir.file("templates/Tower.json") + ": /children/0/"), std::string::npos) << error;
+  EXPECT_NE(error.find(": objects nest more than 64 deep"), std::string::npos) << error;
+  // Far deeper than any stack would take: still one clear error.
+  writeScene("Broken", R"({"objects": [)" + nested(100000) + "]}");
+  EXPECT_FALSE(rt.scenes().loadNow("Broken", &error));
+  EXPECT_NE(error.find(": objects nest more than 64 deep"), std::string::npos) << error.substr(0, 200);
 }
 
 TEST_F(AssetsTest, MissingSceneFileOrSceneOutsideTheList) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -355,6 +356,15 @@ TEST(AnimationCurve, HeldAtTheEndKeysOutsideTheRange) {
   EXPECT_EQ(c.evaluate(-100.0f), 5.0f);
   EXPECT_EQ(c.evaluate(2.5f), 7.0f);
   EXPECT_EQ(c.evaluate(1e9f), 7.0f);
+}
+
+// A speed or mass that overflowed reaches the curves of the car as infinity or NaN.
+TEST(AnimationCurve, TimesBeyondEveryNumberReadAsAnEndKey) {
+  const sg::AnimationCurve c({{0, 1, 0, 0}, {1, 3, 5, -5}, {4, -2, 0, 0}});
+  EXPECT_EQ(c.evaluate(std::numeric_limits<float>::quiet_NaN()), 1.0f);
+  EXPECT_EQ(c.evaluate(-std::numeric_limits<float>::quiet_NaN()), 1.0f);
+  EXPECT_EQ(c.evaluate(std::numeric_limits<float>::infinity()), -2.0f);
+  EXPECT_EQ(c.evaluate(-std::numeric_limits<float>::infinity()), 1.0f);
 }
 
 TEST(AnimationCurve, LinearAndConstantHelpers) {

@@ -6,26 +6,36 @@
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <bit>
+#include <csignal>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
+#include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "platform/core/log.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/prefs/prefs_test_support.h"
+#include "support/in_child.h"
 
 namespace sg {
 namespace {
 
+using test::inChild;
 using test::readBytes;
 using test::TempDir;
 using test::writeBytes;
@@ -80,6 +90,7 @@ void makeStoreWithRows(const std::string& path, int rows) {
 struct UnreadableCase {
   const char* what;
   std::function<void(const std::string&)> make;
+  friend void PrintTo(const UnreadableCase& c, std::ostream* out) { *out << c.what; }
 };
 
 class UnreadableStoreFile : public ::testing::TestWithParam<UnreadableCase> {};
@@ -128,16 +139,253 @@ INSTANTIATE_TEST_SUITE_P(
                          runSql(p, "PRAGMA application_id=" + std::to_string(SqliteBackend::kApplicationId) +
                                        "; CREATE TABLE prefs(k TEXT, v)");
                        }},
-        // A real store whose first table page was overwritten.
-        UnreadableCase{"DamagedStore",
+        UnreadableCase{"RandomBytes",
                        [](const std::string& p) {
-                         makeStoreWithRows(p, 300);
-                         std::string bytes = readBytes(p);
-                         ASSERT_GT(bytes.size(), 8192u);
-                         std::fill(bytes.begin() + 4096, bytes.begin() + 8192, 'Z');
+                         std::mt19937 random(7);
+                         std::string bytes(4096, '\0');
+                         for (char& c : bytes) c = static_cast<char>(random());
                          writeBytes(p, bytes);
                        }}),
     [](const auto& info) { return std::string(info.param.what); });
+
+// Everything under a folder: each path with its kind, and a regular file's bytes.
+std::map<std::string, std::string> snapshot(const std::string& dir) {
+  std::map<std::string, std::string> out;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+    const auto status = entry.symlink_status();
+    const std::string name = entry.path().string().substr(dir.size());
+    out[name] = status.type() == std::filesystem::file_type::regular
+                    ? "file:" + readBytes(entry.path().string())
+                    : "kind " + std::to_string(static_cast<int>(status.type()));
+  }
+  return out;
+}
+
+// A store holding progress whose last writes are still in its journal, as a game leaves it when
+// it is killed.
+void makeStoreWithJournal(const std::string& path) {
+  const std::string failure = inChild([&]() -> std::string {
+    Log log;
+    log.setEcho(false);
+    auto store = PrefsStore::openFile(path, log);
+    if (!store || !store->setInt("TotalCoins", 500) || !store->setInt("Level1", 1)) return "no store";
+    (void)store.release();  // no clean close: the journal stays
+    return "";
+  });
+  ASSERT_EQ(failure, "");
+  ASSERT_GT(std::filesystem::file_size(path + "-wal"), 0u);
+}
+
+// A path where no store can be had, or can be had only by losing what is there. `prepare` makes
+// the files (false: this machine cannot make them); `limit` runs in the child just before the
+// open (resource limits, another user). `reason` must appear in the error.
+struct LeftAloneCase {
+  const char* what;
+  std::function<bool(const TempDir&, const std::string& path)> prepare;
+  std::function<std::string()> limit;
+  const char* reason;
+  friend void PrintTo(const LeftAloneCase& c, std::ostream* out) { *out << c.what; }
+};
+
+class StoreLeftAlone : public ::testing::TestWithParam<LeftAloneCase> {};
+
+// Nothing is renamed, opened for writing or waited on: the open fails at once with one line
+// naming the path and the reason, and every file in the folder is exactly as it was.
+TEST_P(StoreLeftAlone, OpenFailsWithTheReasonAndChangesNothing) {
+  TempDir dir;
+  const std::string path = dir.file("prefs.db");
+  if (!GetParam().prepare(dir, path)) GTEST_SKIP() << "this machine cannot make " << GetParam().what;
+  const auto before = snapshot(dir.path());
+  const std::string failure = inChild([&]() -> std::string {
+    ::alarm(20);  // a FIFO used to block the open for ever
+    if (GetParam().limit) {
+      if (std::string problem = GetParam().limit(); !problem.empty()) return problem;
+    }
+    Log log;
+    log.setEcho(false);
+    std::string error;
+    if (PrefsStore::openFile(path, log, &error) != nullptr) return "the store opened";
+    std::string out;
+    if (error.find(path) == std::string::npos) out += "the error does not name " + path + ": " + error + "\n";
+    if (error.find(GetParam().reason) == std::string::npos) out += "the error does not say why: " + error + "\n";
+    if (error.find('\n') != std::string::npos) out += "the error is more than one line: " + error + "\n";
+    if (!log.lines().empty()) out += "the open logged: " + log.joined() + "\n";
+    return out;
+  });
+  ::chmod(dir.path().c_str(), 0700);
+  EXPECT_EQ(failure, "");
+  const auto after = snapshot(dir.path());
+  for (const auto& [name, content] : before) {
+    const auto it = after.find(name);
+    EXPECT_TRUE(it != after.end() && it->second == content) << name << " changed or went";
+  }
+  // Looking at a file through SQLite may leave its shared-memory index and an empty journal
+  // beside it; neither holds anything.
+  for (const auto& [name, content] : after) {
+    const bool holdsNothing = name == "/prefs.db-shm" || (name == "/prefs.db-wal" && content == "file:");
+    EXPECT_TRUE(before.count(name) || holdsNothing) << name << " appeared";
+  }
+}
+
+std::string limitResource(int resource, rlim_t value) {
+  rlimit limit{};
+  ::getrlimit(resource, &limit);
+  limit.rlim_cur = value;
+  return ::setrlimit(resource, &limit) == 0 ? "" : "setrlimit failed";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, StoreLeftAlone,
+    ::testing::Values(
+        // A real store whose first table page was overwritten: the player's to look at, not ours
+        // to move away.
+        LeftAloneCase{"DamagedStore",
+                      [](const TempDir&, const std::string& p) {
+                        makeStoreWithRows(p, 300);
+                        std::string bytes = readBytes(p);
+                        if (bytes.size() <= 8192u) return false;
+                        std::fill(bytes.begin() + 4096, bytes.begin() + 8192, 'Z');
+                        writeBytes(p, bytes);
+                        return true;
+                      },
+                      nullptr, "damaged"},
+        // The disk is full (here: no file may grow): the journal cannot be read back.
+        LeftAloneCase{"DiskFull",
+                      [](const TempDir&, const std::string& p) {
+                        makeStoreWithJournal(p);
+                        return true;
+                      },
+                      [] {
+                        ::signal(SIGXFSZ, SIG_IGN);
+                        return limitResource(RLIMIT_FSIZE, 0);
+                      },
+                      "cannot read"},
+        LeftAloneCase{"NoFileDescriptorsLeft",
+                      [](const TempDir&, const std::string& p) {
+                        makeStoreWithJournal(p);
+                        return true;
+                      },
+                      [] {
+                        const int lowestFree = ::dup(0);
+                        ::close(lowestFree);
+                        return limitResource(RLIMIT_NOFILE, static_cast<rlim_t>(lowestFree));
+                      },
+                      "cannot read"},
+        LeftAloneCase{"ReadOnlyFolder",
+                      [](const TempDir& d, const std::string& p) {
+                        makeStoreWithRows(p, 3);
+                        return ::chmod(d.path().c_str(), 0555) == 0;
+                      },
+                      [] {
+                        // root writes anywhere: play as an ordinary user
+                        if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return "setuid failed";
+                        return "";
+                      },
+                      "is not writable"},
+        LeftAloneCase{"Folder",
+                      [](const TempDir&, const std::string& p) {
+                        std::filesystem::create_directory(p);
+                        writeBytes(p + "/keep.txt", "the folder's own file");
+                        return true;
+                      },
+                      nullptr, "is a folder"},
+        LeftAloneCase{"Fifo", [](const TempDir&, const std::string& p) { return ::mkfifo(p.c_str(), 0600) == 0; },
+                      nullptr, "is a FIFO"},
+        LeftAloneCase{"Socket",
+                      [](const TempDir&, const std::string& p) {
+                        sockaddr_un address{};
+                        address.sun_family = AF_UNIX;
+                        if (p.size() >= sizeof address.sun_path) return false;
+                        std::memcpy(address.sun_path, p.c_str(), p.size() + 1);
+                        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+                        const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+                        ::close(fd);
+                        return bound;
+                      },
+                      nullptr, "is a socket"},
+        // The null device's numbers, made in the test's own folder.
+        LeftAloneCase{"Device",
+                      [](const TempDir&, const std::string& p) {
+                        return ::mknod(p.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0;
+                      },
+                      nullptr, "is a device"},
+        LeftAloneCase{"JournalIsAFolder",
+                      [](const TempDir&, const std::string& p) {
+                        makeStoreWithRows(p, 3);
+                        return std::filesystem::create_directory(p + "-wal");
+                      },
+                      nullptr, "-wal is a folder"}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+// SQLite reads a name that starts with "file:" as a URI: "file:important.db" would be the file
+// important.db. The store opens the literal name only.
+TEST(PrefsStoreFile, AFileNameThatLooksLikeAUriIsTakenLiterally) {
+  TempDir dir;
+  runSql(dir.file("important.db"), "CREATE TABLE accounts(name TEXT); INSERT INTO accounts VALUES('kept')");
+  const auto before = snapshot(dir.path());
+  const std::string failure = inChild([&]() -> std::string {
+    if (::chdir(dir.path().c_str()) != 0) return "chdir failed";
+    Log log;
+    log.setEcho(false);
+    std::string error;
+    auto store = PrefsStore::openFile("file:important.db", log, &error);
+    if (!store) return "no store: " + error;
+    if (store->path() != dir.file("file:important.db")) return "the store is at " + store->path();
+    if (!store->setInt("TotalCoins", 5)) return "cannot write";
+    if (!log.lines().empty()) return "the open logged: " + log.joined();
+    return "";
+  });
+  ASSERT_EQ(failure, "");
+  auto after = snapshot(dir.path());
+  EXPECT_EQ(after["/important.db"], before.at("/important.db"));
+  EXPECT_EQ(queryText(dir.file("file:important.db"), "SELECT value FROM prefs WHERE key = 'TotalCoins'"), "5");
+}
+
+// Two games on one save: the second is refused with one line and writes nothing, so the coins
+// the first one adds are all kept.
+TEST(PrefsStoreFile, ASecondGameOnTheSameSaveIsRefused) {
+  TempDir dir;
+  const std::string path = dir.file("prefs.db");
+  int ready[2];
+  int done[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(done), 0);
+  // No SQLite handle is open in this process before the fork.
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::close(ready[0]);
+    ::close(done[1]);
+    Log log;
+    log.setEcho(false);
+    auto store = PrefsStore::openFile(path, log);
+    char signal = store && store->setInt("TotalCoins", 100) ? 'R' : 'E';
+    if (::write(ready[1], &signal, 1) != 1) ::_exit(2);
+    if (::read(done[0], &signal, 1) != 1) ::_exit(2);
+    // Still running: its next write goes through as if nobody had tried.
+    ::_exit(store->setInt("TotalCoins", store->getInt("TotalCoins") + 100) ? 0 : 3);
+  }
+  ::close(ready[1]);
+  ::close(done[0]);
+  char signal = 0;
+  ASSERT_EQ(::read(ready[0], &signal, 1), 1);
+  ASSERT_EQ(signal, 'R');
+
+  Log log;
+  log.setEcho(false);
+  std::string error;
+  EXPECT_EQ(PrefsStore::openFile(path, log, &error), nullptr);
+  EXPECT_EQ(error, path + ": the save is in use by another running game");
+  EXPECT_TRUE(log.lines().empty()) << log.joined();
+
+  ASSERT_EQ(::write(done[1], "x", 1), 1);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  auto store = PrefsStore::openFile(path, log, &error);
+  ASSERT_NE(store, nullptr) << error;
+  EXPECT_EQ(store->getInt("TotalCoins"), 200);
+}
 
 TEST(PrefsStoreFile, JournalOfAMovedFileGoesWithIt) {
   TempDir dir;
@@ -253,37 +501,6 @@ TEST(PrefsStoreFile, AStoreLockedByAnotherProcessIsLeftAlone) {
   auto store = PrefsStore::openFile(path, log);
   ASSERT_NE(store, nullptr);
   EXPECT_EQ(store->size(), 3u);
-}
-
-// Runs `body` in a child process. Whatever text it returns comes back through a pipe; an empty
-// text means the child's checks passed.
-std::string inChild(const std::function<std::string()>& body) {
-  int fds[2];
-  if (::pipe(fds) != 0) return "pipe failed";
-  const pid_t pid = ::fork();
-  if (pid < 0) return "fork failed";
-  if (pid == 0) {
-    ::close(fds[0]);
-    const std::string result = body();
-    const char* at = result.data();
-    std::size_t left = result.size();
-    while (left > 0) {
-      const ssize_t n = ::write(fds[1], at, left);
-      if (n <= 0) break;
-      at += n;
-      left -= static_cast<std::size_t>(n);
-    }
-    ::_exit(0);
-  }
-  ::close(fds[1]);
-  std::string out;
-  char buffer[256];
-  for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<std::size_t>(n));
-  ::close(fds[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) out += " (child did not exit cleanly)";
-  return out;
 }
 
 constexpr int kKillValues = 200;

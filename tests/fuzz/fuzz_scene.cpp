@@ -1,0 +1,9 @@
+// libFuzzer program: feeds each input to sg::fuzz::scene (see fuzz_entries.h).
+#include <cstddef>
+#include <cstdint>
+
+#include "fuzz/fuzz_entries.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  return sg::fuzz::scene(data, size);
+}
