@@ -44,7 +44,8 @@ Value rectOf(ScenarioSession& s, const std::string& target) {
   if (!o) throw Broken(target + " references nothing");
   if (!sg::isWidget(*o)) throw Broken("\"" + o->name() + "\" is not on the screen's 2D layer");
   const sg::Device& d = s.rt().device();
-  const sg::ScreenRect r = sg::UiLayout(d.screenWidth(), d.screenHeight()).rectOf(*o);
+  const bool overWorld = sg::Camera::viewing(s.rt().scenes()) != nullptr;
+  const sg::ScreenRect r = sg::UiLayout(d.screenWidth(), d.screenHeight(), overWorld).rectOf(*o);
   auto n = [](float v) { return std::to_string(static_cast<int>(v + (v < 0 ? -0.5f : 0.5f))); };
   return Value::ofString(n(r.x0) + " " + n(r.y0) + " " + n(r.x1) + " " + n(r.y1));
 }

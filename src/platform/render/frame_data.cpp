@@ -128,7 +128,7 @@ class Builder {
   }
 
   void ui() {
-    const UiLayout layout(out_.width, out_.height);
+    const UiLayout layout(out_.width, out_.height, out_.hasCamera);
     scale_ = uiScale(out_.width, out_.height);
     bool screenShown = false;
     layout.visit(

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/core/game_object.h"
+#include "platform/core/scene.h"
 #include "platform/core/scene_manager.h"
 #include "platform/core/type_registry.h"
 #include "platform/device/device.h"
@@ -35,6 +36,27 @@ Camera* Camera::main(SceneManager& scenes) {
     for (GameObject* o : s->findAllWithTag("MainCamera"))
       if (auto* c = o->getComponent<Camera>(); c && c->isActiveAndEnabled()) return c;
   return nullptr;
+}
+
+namespace {
+// Depth first, as the renderer walks the scenes: the first tagged camera, and the first of all.
+void findCameras(const std::vector<std::unique_ptr<GameObject>>& list, Camera*& tagged, Camera*& first) {
+  for (const auto& o : list) {
+    if (tagged || !o->activeInHierarchy()) continue;
+    if (auto* c = o->getComponent<Camera>(); c && c->isActiveAndEnabled()) {
+      if (!first) first = c;
+      if (o->compareTag("MainCamera")) tagged = c;
+    }
+    findCameras(o->children(), tagged, first);
+  }
+}
+}  // namespace
+
+Camera* Camera::viewing(SceneManager& scenes) {
+  Camera *tagged = nullptr, *first = nullptr;
+  if (Scene* s = scenes.activeScene()) findCameras(s->roots(), tagged, first);
+  findCameras(scenes.persistentScene().roots(), tagged, first);
+  return tagged ? tagged : first;
 }
 
 float Camera::pixelWidth() const { return static_cast<float>(const_cast<Camera*>(this)->device().screenWidth()); }

@@ -22,6 +22,9 @@ class Camera : public Component {
 
   // The first enabled camera on an object tagged "MainCamera" in the loaded scenes.
   static Camera* main(SceneManager& scenes);
+  // The camera the screen shows the world through: the main camera, else the first enabled one
+  // (a showroom's own); nullptr when the scenes show no world (a menu).
+  static Camera* viewing(SceneManager& scenes);
   // Screen point (pixels, origin bottom left) to a world ray through this camera.
   Ray screenPointToRay(const Vector3& screenPoint) const;
   // World point to screen pixels (z = distance in front of the camera).

@@ -53,6 +53,15 @@ ScreenRect UiLayout::place(const GameObject& o, const ScreenRect& p, int autoInd
                       p.y0 + rt->anchorMax.y * p.height() + rt->offsetMax.y * scale_};
   }
   if (!isWidget(o) || autoCount == 0) return p;
+  if (overWorld_) {
+    const float w = std::min(p.width() / static_cast<float>(autoCount), 240.0f * scale_);
+    const float h = std::min(p.height(), 90.0f * scale_);
+    const float gap = std::min(8.0f * scale_, w * 0.1f);
+    const float left = (p.x0 + p.x1) * 0.5f - w * static_cast<float>(autoCount) * 0.5f;
+    const float x0 = left + w * static_cast<float>(autoIndex);
+    const float y0 = p.y0 + std::min(10.0f * scale_, p.height() * 0.1f);
+    return ScreenRect{x0 + gap * 0.5f, y0, x0 + w - gap * 0.5f, y0 + h};
+  }
   const float slot = std::min(p.height() / static_cast<float>(autoCount), 72.0f * scale_);
   const float w = std::min(p.width() * 0.6f, 420.0f * scale_);
   const float top = (p.y0 + p.y1) * 0.5f + slot * static_cast<float>(autoCount) * 0.5f;

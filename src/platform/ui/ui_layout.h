@@ -24,7 +24,11 @@ bool holdsButton(const GameObject& o);
 
 class UiLayout {
  public:
-  UiLayout(int screenWidth, int screenHeight) : w_(screenWidth), h_(screenHeight), scale_(uiScale(w_, h_)) {}
+  // `overWorld`: the 2D layer lies over a 3D view (a camera draws the scene), so widgets without
+  // a rectangle line up along the bottom of their parent, keeping the view clear; over a plain
+  // background (a menu) they stand in a centred column.
+  UiLayout(int screenWidth, int screenHeight, bool overWorld = false)
+      : w_(screenWidth), h_(screenHeight), scale_(uiScale(w_, h_)), overWorld_(overWorld) {}
 
   // Calls fn(object, rect) for every active widget of the loaded scenes, back to front, and
   // atRoot(object) before each active scene root.
@@ -73,6 +77,7 @@ class UiLayout {
 
   int w_, h_;
   float scale_;
+  bool overWorld_;
 };
 
 }  // namespace sg

@@ -9,6 +9,7 @@
 
 #include "platform/core/scene_manager.h"
 #include "platform/input/input.h"
+#include "platform/render/render.h"
 #include "platform/runtime/runtime.h"
 #include "platform/ui/ui_layout.h"
 #include "platform/ui/widgets.h"
@@ -122,7 +123,7 @@ void GameWindow::resize(int width, int height, bool fullScreen) {
 // Pointer down on a widget presses it; the click comes when the pointer goes up on the same
 // button, as with a finger on the phone.
 void GameWindow::pointer(Runtime& rt, bool down, const Vector3& at) {
-  const UiLayout layout(width_, height_);
+  const UiLayout layout(width_, height_, Camera::viewing(rt.scenes()) != nullptr);
   GameObject* hit = layout.widgetAt(rt.scenes(), at.x, at.y);
   if (down) {
     held_ = true;

@@ -68,6 +68,16 @@ TEST_F(Layout, WidgetsWithoutARectangleShareAColumnInDrawingOrder) {
   EXPECT_FLOAT_EQ(layout.rectOf(*b).y1, ra.y1 - (ra.y1 - rb.y1) / 2.0f);
 }
 
+TEST_F(Layout, OverAThreeDViewTheyLineUpAlongTheBottom) {
+  sg::GameObject* a = widget("Pause");
+  sg::GameObject* b = widget("Gas");
+  const sg::UiLayout layout(1280, 720, true);
+  const sg::ScreenRect ra = layout.rectOf(*a), rb = layout.rectOf(*b);
+  EXPECT_FLOAT_EQ(ra.y0, rb.y0);
+  EXPECT_LT(ra.y1, 720 / 4) << "the view above stays clear";
+  EXPECT_LT(ra.x1, rb.x0 + 1) << "side by side, in order";
+}
+
 TEST_F(Layout, ALabelPanelWithoutButtonsOrRectanglesKeepsClearOfTheMenu) {
   sg::GameObject* menu = scene().createObject("Menu");
   sg::GameObject* play = widget("Play", menu);
