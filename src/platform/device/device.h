@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 #include <vector>
+#include <utility>
 
 namespace sg {
 
@@ -76,6 +77,9 @@ class Device {
   const std::string& lastCaptureError() const { return lastCaptureError_; }
   // End of the frame: pending captures (at the size the frame had), then a resolution request.
   void endOfFrame();
+  // The application's package identifier, as the platform reports it.
+  const std::string& applicationIdentifier() const { return applicationId_; }
+  void setApplicationIdentifier(std::string id) { applicationId_ = std::move(id); }
 
  private:
   bool quit_ = false;
@@ -107,6 +111,7 @@ class Device {
   int capturesWritten_ = 0;
   int capturesFailed_ = 0;
   std::string lastCaptureError_;
+  std::string applicationId_ = "com.stuntgame.carstunts";
 };
 
 }  // namespace sg
