@@ -3,8 +3,8 @@
 // Toasts are Android's: see platform/android.
 #include <functional>
 #include <string>
-#include <vector>
 #include <utility>
+#include <vector>
 
 namespace sg {
 
