@@ -353,6 +353,14 @@ const std::vector<ScenarioCommand> kCommands = {
     {"expect", 3, 3, "expect TERM OP VALUE", "OP is one of == != < <= > >= contains", expectCmd},
     {"print", 1, 1, "print TERM", "write the term's value to standard output",
      [](ScenarioSession& s, const Tokens& a) { s.out << readTerm(s, a[1]).toString() << "\n"; }},
+    {"snapshot", 1, 1, "snapshot FILE.png", "write the current frame as a picture (the renderer's offscreen path)",
+     [](ScenarioSession& s, const Tokens& a) {
+       s.needScene();
+       if (a[1].size() < 5 || a[1].compare(a[1].size() - 4, 4, ".png") != 0)
+         throw Broken("snapshot needs a file name ending in .png");
+       std::string error;
+       if (!s.host->writePicture(a[1], 1, error)) throw Broken("snapshot " + a[1] + ": " + error);
+     }},
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "platform/core/type_registry.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/render/render.h"
+#include "platform/ui/ui_layout.h"
 #include "platform/ui/widgets.h"
 
 namespace app {
@@ -41,6 +42,18 @@ using sg::Value;
 std::vector<std::string> toasts(ScenarioSession& s) {
   s.rt().syncAndroid();
   return s.rt().simulatedAndroid().displayedToasts();
+}
+
+// Where a widget is on the screen: "x0 y0 x1 y1", pixels from the bottom left.
+Value rectOf(ScenarioSession& s, const std::string& target) {
+  sg::GameObject* o = s.objectOf(target);
+  if (!o) throw Broken(target + " references nothing");
+  if (!sg::isWidget(*o)) throw Broken("\"" + o->name() + "\" is not on the screen's 2D layer");
+  const sg::Device& d = s.rt().device();
+  const bool overWorld = sg::Camera::viewing(s.rt().scenes()) != nullptr;
+  const sg::ScreenRect r = sg::UiLayout(d.screenWidth(), d.screenHeight(), overWorld).rectOf(*o);
+  auto n = [](float v) { return std::to_string(static_cast<int>(v + (v < 0 ? -0.5f : 0.5f))); };
+  return Value::ofString(n(r.x0) + " " + n(r.y0) + " " + n(r.x1) + " " + n(r.y1));
 }
 
 // The text of a UI label or of a 3D text mesh on the object.
@@ -135,6 +148,8 @@ const std::vector<ScenarioTerm> kTerms = {
        return Value::ofFloat(widgetOf<sg::AudioSource>(s, t, "audio source")->pitch);
      }},
     {"enabled:", true, "true when the source or component in TYPE.FIELD is switched on", enabledOf},
+    {"rect:", true,
+     "a widget's rectangle on the screen: x0 y0 x1 y1 in pixels from the bottom left (NAME or TYPE.FIELD)", rectOf},
 };
 
 }  // namespace

@@ -221,7 +221,8 @@ def showroom():
     def button3d(name, pos, active=True):
         return obj(name, [comp("BoxCollider", size=[1.2, 0.6, 0.2]), comp("Renderer", mainTexture="button_up")],
                    position=pos, active=active)
-    cars = [obj("Car%d" % k, [comp("Renderer", mainTexture="car%d" % k)], active=k == 0, position=[0, 0.5, 0])
+    # Drawn as the renderer's built-in display car, coloured by its texture.
+    cars = [obj("Car%d" % k, [comp("Renderer", mainTexture="car%d" % k, mesh="Car")], active=k == 0, position=[0, 0.5, 0])
             for k in range(6)]
     names = ["next", "previous", "play", "buycar", "wwq"]
     return [

@@ -33,6 +33,7 @@ void AudioSource::play() {
   if (clip.empty()) return;
   looping_ = loop;
   playingUntil_ = now() + clip.length;
+  ++plays_;
 }
 
 void AudioSource::stop() {
@@ -44,7 +45,7 @@ void AudioSource::playOneShot(const AudioClip& c) {
   if (c.empty() || !isActiveAndEnabled()) return;
   lastOneShot_ = c;
   playingUntil_ = std::max(playingUntil_, now() + c.length);
-  audio().notePlayed(c, volume * audio().listenerVolume());
+  audio().notePlayed(c, volume);
 }
 
 bool AudioSource::isPlaying() const {

@@ -25,12 +25,16 @@ class AudioSource : public Component {
   // while it plays nothing.
   float audibleVolume() const;
   const AudioClip& lastOneShot() const { return lastOneShot_; }
+  // Rises with every play(), so a sound device sees a restart of the same clip.
+  int playCount() const { return plays_; }
+  bool looping() const { return looping_; }
 
  private:
   double now() const;
   bool looping_ = false;
   double playingUntil_ = -1.0;
   AudioClip lastOneShot_;
+  int plays_ = 0;
 };
 
 }  // namespace sg

@@ -156,6 +156,8 @@ void Runtime::frame() {
   // 8. Deferred destroys, then a due scene change.
   for (Scene* s : scenes) s->flushDestroys();
   inFrame_ = false;  // the scene change below is the one moment a scene may go
+  // Screen captures see the frame as it ended, before a resolution request or a scene change.
+  device_.endOfFrame();
   scenes_->endOfFrame();
   syncAndroid();
 }
