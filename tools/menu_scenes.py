@@ -180,11 +180,16 @@ def control_panel_and_loading():
                                       LevelSelectionParent="LevelSelection", ControlSelectionParent="ControlSelection",
                                       TotalCoinsParent="CoinDisplay")],
             [b("JoyStickMode"), b("ButtonMode"), b("Back")], active=False),
-        obj("Loading", [comp("LoadingRotation", LoadinBg="Loading/LoadingBg")], [
-            obj("LoadingBg", [comp("Image", sprite="loading_wheel")]),
-            text("LoadingText", "Loading..."),
-        ], active=False),
+        loading_panel("Loading"),
     ]
+
+
+def loading_panel(name, *components):
+    # A loading screen whose wheel spins while the next scene is on its way.
+    return obj(name, [comp("LoadingRotation", LoadinBg=name + "/LoadingBg")] + list(components), [
+        obj("LoadingBg", [comp("Image", sprite="loading_wheel")]),
+        text("LoadingText", "Loading..."),
+    ], active=False)
 
 
 def upgrade_store():
@@ -249,11 +254,8 @@ def showroom():
         confirmation("ShowroomBuyPopUp", "ShowroomBuyPopUp", "Buy this car?", showroomParent="ShowroomGarage",
                      buyPopUpParent="ShowroomBuyPopUp"),
         not_enough_coins("ShowroomUnsufficentCoins", "ShowroomGarage", "Not enough coins for this car"),
-        # The wheel spins as on the menu's loading panel; the checkpoint race loads 1 s after it shows.
-        obj("ShowroomLoading", [comp("LoadingRotation", LoadinBg="ShowroomLoading/LoadingBg"), comp("loadScene")], [
-            obj("LoadingBg", [comp("Image", sprite="loading_wheel")]),
-            text("LoadingText", "Loading..."),
-        ], active=False),
+        # The checkpoint race loads 1 s after this screen shows.
+        loading_panel("ShowroomLoading", comp("loadScene")),
     ]
 
 
