@@ -130,6 +130,10 @@ class Component : public Object {
   bool enabledState_ = false;  // onEnable ran without a matching onDisable
   bool started_ = false;
   bool destroyed_ = false;
+  // Where this component sits in its scene's list of all components and its three hook lists
+  // (kNotListed where it is in none), so leaving them is one step.
+  static constexpr uint32_t kNotListed = UINT32_MAX;
+  uint32_t listSlot_[4] = {kNotListed, kNotListed, kNotListed, kNotListed};
 };
 
 // Which per-frame hooks a component type overrides; the frame loop only visits those.
