@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "platform/core/game_object.h"
+#include "platform/core/scene.h"
 #include "platform/math/math_util.h"
 #include "stunt/car.h"
 #include "stunt/ingame_ui_control.h"
@@ -32,6 +33,16 @@ void Autopilot::learnLevel(sg::Runtime& rt) {
 }
 
 void Autopilot::beforeFrame(sg::Runtime& rt) {
+  const sg::Scene* scene = rt.scenes().activeScene();
+  if (scene != scene_ || (scene && scene->name() != sceneName_)) {
+    scene_ = scene;
+    sceneName_ = scene ? scene->name() : std::string();
+    inRace_ = RaceAutopilot::applies(rt);
+  }
+  if (inRace_) {
+    race_.beforeFrame(rt);
+    return;
+  }
   Car* car = Car::Static.get();
   if (!car || !car->isActiveAndEnabled()) {
     press(rt, steer_, "");

@@ -8,6 +8,7 @@
 #include "app/autopilot.h"
 #include "platform/prefs/prefs_store.h"
 #include "progress/prefs_keys.h"
+#include "race/game_manager.h"
 #include "stunt/car.h"
 #include "stunt/ingame_ui_control.h"
 
@@ -18,6 +19,17 @@ namespace {
 constexpr double kLevelTimeLimitSeconds = 240.0;
 // Longest wait for a screen the menu should reach (the splash takes 2 s, a level load 4.5 s).
 constexpr double kScreenWaitSeconds = 10.0;
+constexpr double kRaceTimeLimitSeconds = 120.0;
+constexpr int kRaceLevels = 5;
+
+struct RaceResult {
+  bool finished = false;
+  bool failed = false;
+  float finishTime = 0.0f;
+  int coins = 0;
+  int levelCoins = 0;
+  bool unlocked = false;  // the marker that opens the next level was stored
+};
 
 struct LevelResult {
   bool finished = false;
@@ -39,6 +51,7 @@ class Player {
   explicit Player(Host& host) : rt_(host.runtime()) {}
 
   int wallet() { return rt_.prefs().getInt(keys::kTotalCoins, 0); }
+  int raceCoins() { return rt_.prefs().getInt(keys::kGameCoin, 0); }
   // Some object of that name is shown (menus reuse names such as "Home" on several panels).
   bool shown(const std::string& name) { return !rt_.scenes().findAllActive(name).empty(); }
   bool exists(const std::string& path) { return rt_.scenes().findAny(path) != nullptr; }
@@ -96,6 +109,41 @@ class Player {
     return r;
   }
 
+  // Races the loaded checkpoint-race level with the autopilot to its level-complete or game-over
+  // popup.
+  RaceResult race(int level) {
+    RaceResult r;
+    const int coinsBefore = rt_.prefs().getInt(keys::kGameCoin, 0);
+    Autopilot pilot;
+    const int maxFrames = static_cast<int>(kRaceTimeLimitSeconds / rt_.frameTime());
+    for (int f = 0; f < maxFrames; ++f) {
+      pilot.beforeFrame(rt_);
+      rt_.frame();
+      if (shown("GameCompleteMenu")) {
+        r.finished = true;
+        break;
+      }
+      if (shown("GameOverMenu")) {
+        r.failed = true;
+        break;
+      }
+    }
+    pilot.beforeFrame(rt_);  // lets go of the pedals
+    if (const GameManager* m = rt_.scenes().findObjectOfType<GameManager>()) {
+      r.finishTime = m->finishTime();
+      r.levelCoins = m->levelCoins();
+    }
+    r.coins = rt_.prefs().getInt(keys::kGameCoin, 0) - coinsBefore;
+    r.unlocked = rt_.prefs().getInt(keys::unlockLevel(level), 0) == keys::kUnlockedMarker;
+    return r;
+  }
+
+  std::string vehicleInRace() {
+    const GameManager* m = rt_.scenes().findObjectOfType<GameManager>();
+    const sg::GameObject* v = m ? m->currentVehicle() : nullptr;
+    return v ? v->name() : std::string("no vehicle");
+  }
+
  private:
   sg::Runtime& rt_;
 };
@@ -109,6 +157,52 @@ std::string openLevelButtons(Player& p, int buttons) {
   return open.empty() ? "none" : open;
 }
 
+// The checkpoint race through the scene-based front end: from the main menu into the stats
+// garage, its free vehicle, the first level from the level select, then each next level from
+// the level-complete popup, and home at the end.
+int playRaces(Player& p, std::ostream& out) {
+  p.tap("Back");  // the level panel, then the garage
+  p.tap("Back");
+  p.tap("CheckpointRace");
+  p.waitForScene("CarSelection");
+  p.tap("Select");
+  p.waitForScene("LevelSelection");
+  p.tap("Level1");
+  p.waitForScene("GamePlay");
+  out << "checkpoint race: " << p.vehicleInRace() << " from the stats garage\n";
+  int finished = 0;
+  for (int level = 1; level <= kRaceLevels; ++level) {
+    const RaceResult r = p.race(level);
+    out << "Level " << level << ": ";
+    if (r.finished) {
+      ++finished;
+      out << "finished in " << stunt::formatRaceTime(r.finishTime);
+    } else if (r.failed) {
+      out << "game over";
+    } else {
+      out << "not finished within " << kRaceTimeLimitSeconds << " s";
+    }
+    out << " | coins collected " << r.coins << " of " << r.levelCoins << " | ";
+    if (!r.unlocked)
+      out << "nothing unlocked";
+    else if (level < kRaceLevels)
+      out << "unlocked Level " << level + 1;
+    else
+      out << "last level: no next level offered";
+    out << "\n";
+    if (!r.finished) break;
+    if (level < kRaceLevels) {
+      p.tap("NextLevel");
+      p.frames(1);
+    }
+  }
+  p.tap("Home");
+  p.waitForScene("MainMenu");
+  out << "race levels finished: " << finished << " of " << kRaceLevels << " | race coins: " << p.raceCoins()
+      << " | back in the " << p.scene() << "\n";
+  return finished;
+}
+
 }  // namespace
 
 int runDemo(const HostOptions& options, std::ostream& out, std::ostream& err) {
@@ -117,7 +211,8 @@ int runDemo(const HostOptions& options, std::ostream& out, std::ostream& err) {
   try {
     Host host(quiet);
     Player p(host);
-    out << "stuntgame demo: from the splash through the menu into every stunt level, driven by the autopilot\n";
+    out << "stuntgame demo: from the splash through the menu into every stunt level and every race level, driven by "
+           "the autopilot\n";
     std::string error;
     if (!host.start(&error)) throw std::runtime_error(error);
     const int splashFrames = p.waitForScene("Mainmenu");
@@ -170,7 +265,8 @@ int runDemo(const HostOptions& options, std::ostream& out, std::ostream& err) {
     p.tap("Select");
     out << "menu: level panel, open past the first: " << openLevelButtons(p, 9) << "\n";
     out << "levels finished: " << finished << " of " << levels.size() << " | wallet: " << p.wallet() << " coins\n";
-    return finished == static_cast<int>(levels.size()) ? 0 : 1;
+    const int races = playRaces(p, out);
+    return finished == static_cast<int>(levels.size()) && races == kRaceLevels ? 0 : 1;
   } catch (const std::exception& e) {
     err << "stuntgame demo: " << e.what() << "\n";
     return 2;

@@ -18,11 +18,18 @@ SCENE_LIST = [
     "Level2",
     "Level3",
     "UpGradeLevel",
+    "CarSelection",
+    "LevelSelection",
+    "GamePlay",
 ]
 
 # Buttons on the main menu that lead out of the one-scene menu (the scene-based front end's
 # entry goes here): (button name, target object, component type, method).
-MAIN_MENU_EXTRA_BUTTONS = []
+MAIN_MENU_EXTRA_BUTTONS = [
+    ("CheckpointRace", "MainMenu", "MainScene", "LoadCarSelection"),
+    ("PrivacyPolicy", "MainMenu", "MainScene", "PrivacyPopUp"),
+    ("RateUs", "MainMenu", "MainScene", "RateUS"),
+]
 
 LEVEL_BUTTONS = 9
 
@@ -100,11 +107,15 @@ def main_menu_panel():
     buttons = [b("Play"), b("Store"),
                button("Showroom", "MainMenu", "ShowroomEntry", "OnButtonClick"),
                b("Credits"), b("More"), b("Review"), b("Exit")]
-    buttons += [button(name, target, type_name, method) for name, target, type_name, method in MAIN_MENU_EXTRA_BUTTONS]
+    # These handlers take no argument.
+    buttons += [obj(name, [comp("Button", onClick=[{"target": target, "type": type_name, "method": method}])])
+                for name, target, type_name, method in MAIN_MENU_EXTRA_BUTTONS]
     return obj("MainMenu", [
         comp("MainMenu", MainMenuParent="MainMenu", CreditsMenuParent="CreditsPanel", StoreMunuParent="StorePanel",
              PlayerSelectionmenuParent="PlayerSelection"),
         comp("ShowroomEntry", showroomParent="ShowroomGarage", mainMenuParent="MainMenu"),
+        # The way into the scene-based front end (the stats garage) and its links.
+        comp("MainScene"),
     ], buttons)
 
 

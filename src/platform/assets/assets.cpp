@@ -558,27 +558,22 @@ std::unique_ptr<Scene> Assets::buildSceneFromText(Services& rt, const std::strin
   return scene;
 }
 
-GameObject* Assets::instantiate(Scene& scene, const std::string& templateName, const Vector3& position,
-                                const Quaternion& rotation, GameObject* parent) const {
-  Log& log = scene.services().log();
+std::unique_ptr<GameObject> Assets::loadTemplate(Services& services, const std::string& templateName,
+                                                 std::string& error) const {
   if (!hasTemplate(templateName)) {
-    log.line("No object template named \"" + templateName + "\"");
+    error = "No object template named \"" + templateName + "\"";
     return nullptr;
   }
   const std::string path = templatePath(templateName);
-  std::string error;
   const json* parsed = templateJson(templateName, error);
-  if (parsed == nullptr) {
-    log.line(error);
-    return nullptr;
-  }
+  if (parsed == nullptr) return nullptr;
   const json& j = *parsed;
   try {
     auto it = cache_->kept.find(templateName);
     if (it == cache_->kept.end()) {
-      Builder b(*this, scene.services(), {templateName});
+      Builder b(*this, services, {templateName});
       auto root = b.object(j, Builder::kTop);
-      TreeResolver resolver(*this, scene.services(), {root.get()});
+      TreeResolver resolver(*this, services, {root.get()});
       b.applyFields(resolver);
       KeptTemplate k;
       k.staticFields = std::move(b.staticFields);
@@ -587,16 +582,27 @@ GameObject* Assets::instantiate(Scene& scene, const std::string& templateName, c
     }
     std::unique_ptr<GameObject> root = it->second.prototype->instantiate();
     if (!it->second.staticFields.empty()) {
-      TreeResolver resolver(*this, scene.services(), {root.get()});
+      TreeResolver resolver(*this, services, {root.get()});
       for (const auto& [f, value] : it->second.staticFields) f->setJson(nullptr, jsonField(*value), resolver);
     }
-    root->transform().setLocalPosition(position);
-    root->transform().setLocalRotation(rotation);
-    return scene.adopt(std::move(root), parent);
+    return root;
   } catch (const LoadError& e) {
-    log.line(path + ": " + e.what());
+    error = path + ": " + e.what();
     return nullptr;
   }
+}
+
+GameObject* Assets::instantiate(Scene& scene, const std::string& templateName, const Vector3& position,
+                                const Quaternion& rotation, GameObject* parent) const {
+  std::string error;
+  std::unique_ptr<GameObject> root = loadTemplate(scene.services(), templateName, error);
+  if (!root) {
+    scene.services().log().line(error);
+    return nullptr;
+  }
+  root->transform().setLocalPosition(position);
+  root->transform().setLocalRotation(rotation);
+  return scene.adopt(std::move(root), parent);
 }
 
 }  // namespace sg

@@ -58,6 +58,10 @@ class Assets {
   std::unique_ptr<Scene> buildSceneFromText(Services& services, const std::string& name, int index,
                                             const std::string& text, const std::string& label,
                                             std::string& error) const;
+  // A template built as a detached object tree, in no scene yet; nullptr with `error` set on
+  // failure.
+  std::unique_ptr<GameObject> loadTemplate(Services& services, const std::string& templateName,
+                                           std::string& error) const;
   // A template instantiated into `scene` at a pose; nullptr with a log line on failure.
   GameObject* instantiate(Scene& scene, const std::string& templateName, const Vector3& position,
                           const Quaternion& rotation, GameObject* parent = nullptr) const;

@@ -46,6 +46,11 @@ class Services {
   // there is no such template or no template files at all.
   virtual GameObject* instantiate(Scene& scene, const std::string& name, const Vector3& position,
                                   const Quaternion& rotation, GameObject* parent = nullptr) = 0;
+  // Whether an object template of that name exists.
+  virtual bool hasTemplate(const std::string& name) const = 0;
+  // The template `name` built as a detached object tree, in no scene yet (the loaded resource,
+  // which the caller may change before a scene adopts it); nullptr with `error` set on failure.
+  virtual std::unique_ptr<GameObject> loadTemplate(const std::string& name, std::string& error) = 0;
   // Installs the physics side of the fixed step (the physics layer's system), replacing any.
   virtual void setPhysics(std::unique_ptr<PhysicsStepper> physics) = 0;
 

@@ -1,6 +1,7 @@
 #pragma once
 // Device services the game reaches: quit, browser, screen, network, platform and the local date.
 #include <string>
+#include <utility>
 
 namespace sg {
 
@@ -43,6 +44,9 @@ class Device {
   }
   const std::string& lastToast() const { return lastToast_; }
   int toastCount() const { return toasts_; }
+  // The application's package identifier, as the platform reports it.
+  const std::string& applicationIdentifier() const { return applicationId_; }
+  void setApplicationIdentifier(std::string id) { applicationId_ = std::move(id); }
   int screenWidth() const { return 1280; }
   int screenHeight() const { return 720; }
 
@@ -56,6 +60,7 @@ class Device {
   std::string lastToast_;
   int toasts_ = 0;
   DevicePlatform platform_ = DevicePlatform::Desktop;
+  std::string applicationId_ = "com.stuntgame.carstunts";
 };
 
 }  // namespace sg

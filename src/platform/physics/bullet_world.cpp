@@ -1,6 +1,8 @@
 // The Bullet world: bodies, wheels and the step (shapes, queries and pairs have files of their own).
 #include "platform/physics/bullet_world.h"
 
+#include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -10,6 +12,18 @@
 #include "platform/physics/bullet_shapes.h"
 
 namespace sg::bullet {
+
+namespace {
+// A contact point on a static mesh gets the normal of the triangle's face rather than of an
+// edge it shares with a neighbour. Whichever side is the mesh's triangle is adjusted; the other
+// call returns at once.
+bool smoothMeshEdges(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int partA, int indexA,
+                     const btCollisionObjectWrapper* b, int partB, int indexB) {
+  btAdjustInternalEdgeContacts(cp, b, a, partB, indexB);
+  btAdjustInternalEdgeContacts(cp, a, b, partA, indexA);
+  return false;
+}
+}  // namespace
 
 BulletPhysicsWorld::BulletPhysicsWorld()
     : config_(std::make_unique<btDefaultCollisionConfiguration>()),
@@ -24,6 +38,8 @@ BulletPhysicsWorld::BulletPhysicsWorld()
       triggerWorld_(
           std::make_unique<btCollisionWorld>(triggerDispatcher_.get(), triggerBroadphase_.get(), config_.get())) {
   world_->setGravity(gravity_);
+  // Bullet asks this (one process-wide hook) for every new contact point with a static mesh.
+  gContactAddedCallback = &smoothMeshEdges;
   // Static colliders sleep and are re-bounded only when they are moved (place()), not every step.
   world_->setForceUpdateAllAabbs(false);
   broadphase_->getOverlappingPairCache()->setOverlapFilterCallback(&pairBudget_);
@@ -92,7 +108,8 @@ void BulletPhysicsWorld::addShapeObject(BodyRecord& b, std::size_t i) {
     triggerWorld_->addCollisionObject(s.object.get());
     ++triggerCount_;
   } else {
-    s.object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+    s.object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT |
+                                (s.edges ? btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK : 0));
     world_->addCollisionObject(s.object.get(), btBroadphaseProxy::StaticFilter,
                                btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
     s.object->setActivationState(ISLAND_SLEEPING);  // as Bullet keeps static bodies
@@ -167,6 +184,12 @@ BodyId BulletPhysicsWorld::rawCreateBody(const BodyDesc& desc) {
     s.userData = d.userData;
     s.local = btTransform(toBt(d.localRotation), toBt(d.localPosition));
     s.shape = makeShape(d, isStatic, s.mesh);
+    if (s.mesh && s.shape) {
+      // Without it a body sliding over the mesh catches on the edges between its triangles as
+      // if they were steps (a road laid out of triangles would brake and lift a car).
+      s.edges = std::make_unique<btTriangleInfoMap>();
+      btGenerateInternalEdgeInfo(static_cast<btBvhTriangleMeshShape*>(s.shape.get()), s.edges.get());
+    }
     if (s.shape) s.shape->setUserIndex(static_cast<int>(i));
   }
   b.id = bodies_.insert(std::move(owned));

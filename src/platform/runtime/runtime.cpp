@@ -45,6 +45,16 @@ GameObject* Runtime::instantiate(Scene& scene, const std::string& name, const Ve
   return assets_->instantiate(scene, name, position, rotation, parent);
 }
 
+bool Runtime::hasTemplate(const std::string& name) const { return assets_ && assets_->hasTemplate(name); }
+
+std::unique_ptr<GameObject> Runtime::loadTemplate(const std::string& name, std::string& error) {
+  if (!assets_) {
+    error = "No object templates are available to load \"" + name + "\"";
+    return nullptr;
+  }
+  return assets_->loadTemplate(*this, name, error);
+}
+
 namespace {
 // Visits a hook list by index: hooks may add components (visited from their Start on) or
 // destroy some (their slots turn null until the end of the frame).

@@ -40,6 +40,8 @@ class Runtime final : public Services {
   PrefsStore& prefs() override { return *prefs_; }
   GameObject* instantiate(Scene& scene, const std::string& name, const Vector3& position, const Quaternion& rotation,
                           GameObject* parent = nullptr) override;
+  bool hasTemplate(const std::string& name) const override;
+  std::unique_ptr<GameObject> loadTemplate(const std::string& name, std::string& error) override;
   void replacePrefs(std::unique_ptr<PrefsStore> prefs);
   // Scene files, templates and clips; also makes the scene manager load scenes from files.
   void setAssets(std::unique_ptr<Assets> assets);

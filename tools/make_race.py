@@ -1,0 +1,443 @@
+#!/usr/bin/env python3
+"""Writes the checkpoint race's data: the five kit vehicles (assets/templates/Car1..Car5.json),
+the five race levels ("Level 1".."Level 5".json, templates loaded by the race manager), and the
+scenes of the scene-based front end: "CarSelection", "LevelSelection" and "GamePlay".
+
+Each vehicle is tuned from its stat bars in the stats garage (power: top speed, torque: engine
+torque, grip: tyre grip, suspension: spring and damper). Each level is a road laid out as data
+(straights, hills and bends), with checkpoints, coins, fire hazards and the finish line; the
+road is one solid surface tagged "WorldBounds": a vehicle rides on it with its floor pan
+touching it, so driving off the edge ends that contact, which is what the race manager answers
+by destroying and respawning the vehicle.  Run it after changing it:  tools/make_race.py
+"""
+import json
+import math
+import os
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets")
+GRAVITY = 9.81
+
+# name, power, suspension, grip, torque (the garage's bars), drive, mass, colour
+VEHICLES = [
+    ("Car1", 0.2, 0.25, 0.17, 0.22, "Front", 1100, [0.9, 0.2, 0.2]),
+    ("Car2", 0.35, 0.44, 0.38, 0.33, "Rear", 1150, [0.2, 0.5, 0.9]),
+    ("Car3", 0.55, 0.49, 0.41, 0.56, "All", 1200, [0.2, 0.8, 0.3]),
+    ("Car4", 0.8, 0.78, 0.81, 0.6, "Rear", 1250, [0.95, 0.8, 0.1]),
+    ("Car5", 0.95, 0.85, 0.87, 0.92, "All", 1300, [0.6, 0.2, 0.8]),
+]
+WHEEL_RADIUS = 0.35
+# The floor pan is the bottom of the body box (the body's origin). The suspension is set so that
+# the pan would sit this far into the road on the springs alone: it rests on the road with a
+# small share of the weight, frictionless, and its contact with the road lasts while the vehicle
+# is on it (a contact ends only once the two are 5 cm apart).
+PAN_PRELOAD = 0.012
+
+
+def r(v, n=4):
+    return round(v, n)
+
+
+def vehicle(name, power, suspension, grip, torque, drive, mass, colour):
+    spring = 26000 + 30000 * suspension
+    damper = 2600 + 3000 * suspension
+    travel = 0.28 - 0.08 * suspension
+    sag = mass * GRAVITY / (4 * spring)
+    top = PAN_PRELOAD + travel - sag + WHEEL_RADIUS  # suspension top above the pan
+    wheels, tyres = [], []
+    for wname, x, z in (("WheelFL", -0.8, 1.35), ("WheelFR", 0.8, 1.35), ("WheelRL", -0.8, -1.35), ("WheelRR", 0.8, -1.35)):
+        wheels.append({"name": wname, "position": [x, r(top), z], "components": [{"type": "WheelCollider", "fields": {
+            "radius": WHEEL_RADIUS, "suspensionDistance": r(travel), "suspensionSpring": r(spring, 1),
+            "suspensionDamper": r(damper, 1), "forwardFriction": r(1.1 + 0.6 * grip),
+            "sidewaysFriction": r(1.2 + 0.9 * grip)}}]})
+        tyres.append({"name": "Tyre" + wname[5:], "position": [x, WHEEL_RADIUS, z],
+                      "components": [{"type": "Renderer", "fields": {"color": [0.1, 0.1, 0.1]}}]})
+    p = "%s/" % name
+    return {
+        "name": name,
+        "components": [
+            {"type": "Rigidbody", "fields": {"mass": mass, "drag": 0.02, "angularDrag": 0.3, "continuous": True}},
+            {"type": "BoxCollider", "fields": {"center": [0, 0.35, 0], "size": [1.8, 0.7, 4.0], "friction": 0}},
+            {"type": "KitCarController", "fields": {
+                "wheels": [p + "Wheels/WheelFL", p + "Wheels/WheelFR", p + "Wheels/WheelRL", p + "Wheels/WheelRR"],
+                "wheelMeshes": [p + "Tyres/TyreFL", p + "Tyres/TyreFR", p + "Tyres/TyreRL", p + "Tyres/TyreRR"],
+                "centerOfMass": p + "COM", "drive": drive,
+                "motorTorque": r(1400 + 3000 * torque, 1), "brakeTorque": r(2400 + 1200 * grip, 1),
+                "topSpeed": r(18 + 20 * power, 2), "maxSteerAngle": 30, "highSpeedSteerAngle": r(7 + 5 * grip, 2),
+                "steerSpeed": 150, "downforce": r(1.5 + 2 * grip, 2)}},
+            {"type": "PlayerCollider"},
+        ],
+        "children": [
+            {"name": "COM", "position": [0, 0.25, 0.05]},
+            {"name": "Model", "position": [0, 0.35, 0], "components": [{"type": "Renderer", "fields": {"color": colour}}]},
+            # The fire that starts on the vehicle when it drives into a fire hazard.
+            {"name": "CarFire", "position": [0, 0.9, 1.2], "components": [
+                {"type": "ParticleSystem", "fields": {"playOnAwake": False}}]},
+            {"name": "Wheels", "children": wheels},
+            {"name": "Tyres", "children": tyres},
+        ],
+    }
+
+
+class Road:
+    """The middle line of a road, sampled every STEP metres from behind the start point (which
+    is the world origin, heading along +Z)."""
+
+    STEP = 2.0
+
+    def __init__(self, width):
+        self.width = width
+        self.x, self.y, self.z, self.heading = 0.0, 0.0, -12.0, 0.0
+        self.points = []  # (x, y, z, heading, width)
+        self.s = 0.0
+        self.add()
+        self.straight(12)  # up to the start point
+        self.start_s = self.s
+
+    def add(self):
+        self.points.append((self.x, self.y, self.z, self.heading, self.width))
+
+    def forward(self, d):
+        h = math.radians(self.heading)
+        self.x += math.sin(h) * d
+        self.z += math.cos(h) * d
+        self.s += d
+
+    def straight(self, length, climb=0.0):
+        n = max(1, int(round(length / self.STEP)))
+        y0 = self.y
+        for k in range(1, n + 1):
+            t = k / n
+            self.forward(length / n)
+            self.y = y0 + climb * t * t * (3 - 2 * t)  # eased in and out: no ledge at either end
+            self.add()
+
+    def hill(self, length, height):
+        self.straight(length / 2, height)
+        self.straight(length / 2, -height)
+
+    def turn(self, degrees, radius):
+        arc = math.radians(abs(degrees)) * radius
+        n = max(2, int(round(arc / self.STEP)))
+        for _ in range(n):
+            self.heading += degrees / n / 2
+            self.forward(arc / n)
+            self.heading += degrees / n / 2
+            self.add()
+
+    def narrow(self, width):
+        self.width = width
+
+    def at(self, s):
+        """Point (x, y, z, heading, width) at distance s along the road."""
+        k = min(len(self.points) - 1, max(0, int(round(s / self.STEP))))
+        return self.points[k]
+
+
+def right_of(heading):
+    h = math.radians(heading)
+    return math.cos(h), -math.sin(h)
+
+
+def road_mesh(road):
+    verts, tris = [], []
+    for (x, y, z, h, w) in road.points:
+        rx, rz = right_of(h)
+        verts.append([r(x - rx * w / 2), r(y), r(z - rz * w / 2)])
+        verts.append([r(x + rx * w / 2), r(y), r(z + rz * w / 2)])
+    for k in range(len(road.points) - 1):
+        a, b = 2 * k, 2 * k + 2
+        tris += [a, b, a + 1, a + 1, b, b + 1]
+    return verts, tris
+
+
+def trigger_box(name, pos, heading, size, centre, tag=None, extra=()):
+    o = {"name": name, "position": [r(v, 3) for v in pos], "rotation": [0, r(heading, 3), 0],
+         "components": [{"type": "BoxCollider", "fields": {"size": list(size), "center": list(centre), "isTrigger": True}}]
+         + list(extra)}
+    if tag:
+        o["tag"] = tag
+    return o
+
+
+def level(number, road, checkpoints, coins, fires, finish_s):
+    """checkpoints: distances; coins: (distance, lateral); fires: (distance, lateral)."""
+    name = "Level %d" % number
+    objs = []
+    verts, tris = road_mesh(road)
+    objs.append({"name": "Road", "tag": "WorldBounds", "components": [
+        {"type": "MeshCollider", "fields": {"vertices": verts, "triangles": tris}},
+        {"type": "Renderer", "fields": {"color": [0.35, 0.35, 0.38]}}]})
+
+    def place(s, lateral, up=0.0):
+        x, y, z, h, w = road.at(road.start_s + s)
+        rx, rz = right_of(h)
+        return (x + rx * lateral, y + up, z + rz * lateral), h, w
+
+    cps = []
+    for k, s in enumerate(checkpoints, 1):
+        p, h, w = place(s, 0)
+        cps.append(trigger_box("CheckPoint%d" % k, p, h, (w + 4, 5, 1), (0, 2.5, 0)))
+    objs.append({"name": "CheckPoints", "children": cps})
+
+    # The line the autopilot drives: the middle of the road, moving over to keep clear of fire.
+    def lateral_at(s):
+        best = 0.0
+        for fs, fl in fires:
+            d = abs(s - fs)
+            if d < 22:
+                w = road.at(road.start_s + fs)[4]
+                t = 1.0 - max(0.0, d - 8) / 14
+                side = -1 if fl > 0 else 1
+                best = side * (w / 2 - 2.2) * t * t * (3 - 2 * t)
+        return best
+
+    coin_objs = []
+    for k, (s, lat) in enumerate(coins, 1):
+        p, h, _ = place(s, lateral_at(s) + lat, 1.0)
+        coin_objs.append({"name": "coin timer %d" % k, "position": [r(v, 3) for v in p], "components": [
+            {"type": "SphereCollider", "fields": {"radius": 1.1, "isTrigger": True}},
+            {"type": "Renderer", "fields": {"color": [1.0, 0.85, 0.1]}}]})
+    objs.append({"name": "Coins", "children": coin_objs})
+
+    fire_objs = []
+    for k, (s, lat) in enumerate(fires, 1):
+        p, h, _ = place(s, lat)
+        fire_objs.append(trigger_box("Fire%d" % k, p, h, (3, 2.5, 3), (0, 1.25, 0), extra=[
+            {"type": "ParticleSystem"}, {"type": "Renderer", "fields": {"color": [1.0, 0.35, 0.0]}}]))
+    objs.append({"name": "Hazards", "children": fire_objs})
+
+    p, h, w = place(finish_s, 0)
+    objs.append(trigger_box("FinishLine", p, h, (w + 4, 5, 1), (0, 2.5, 0), tag="FinishLine"))
+    cp, _, _ = place(finish_s + 6, 0, 3.0)
+    objs.append({"name": "Celebration", "position": [r(v, 3) for v in cp], "components": [{"type": "ParticleSystem"}]})
+
+    route = []
+    s = 0.0
+    end = road.s - road.start_s - 4
+    while s <= end:
+        pt, _, _ = place(s, lateral_at(s), 0.3)
+        route.append({"name": "P%d" % len(route), "position": [r(v, 3) for v in pt]})
+        s += 4.0
+    # Markers along the line the autopilot drives; the race itself ignores them.
+    objs.append({"name": "Route", "children": route})
+    return {"name": name, "components": [{"type": "Track", "fields": {"FireParticle": name + "/Celebration"}}],
+            "children": objs}
+
+
+def level1():
+    road = Road(14)
+    road.straight(60)
+    road.turn(45, 70)
+    road.straight(50)
+    road.turn(-45, 70)
+    road.straight(150)
+    total = road.s - road.start_s
+    return level(1, road, [55, 160], [(20, 0), (30, 0), (40, 0), (110, 0), (125, 0), (200, 0)],
+                 [(90, 4.5)], total - 90)
+
+
+def level2():
+    road = Road(13)
+    road.straight(50)
+    road.hill(100, 2.5)
+    road.turn(70, 55)
+    road.straight(40)
+    road.turn(-40, 55)
+    road.straight(140)
+    total = road.s - road.start_s
+    return level(2, road, [45, 140, 230], [(25, 0), (60, 0), (75, 0), (90, 0), (150, 0), (190, 1.5),
+                                           (205, -1.5), (250, 0)], [(120, -4), (215, 4)], total - 90)
+
+
+def level3():
+    road = Road(12)
+    road.straight(40)
+    road.turn(60, 45)
+    road.straight(25)
+    road.turn(-90, 45)
+    road.hill(100, 2.5)
+    road.turn(30, 45)
+    road.straight(150)
+    total = road.s - road.start_s
+    return level(3, road, [35, 120, 210, 280], [(20, 0), (50, 0), (70, 0), (100, 0), (140, 1.5), (160, -1.5),
+                                                (190, 0), (225, 0), (245, 0), (300, 0)],
+                 [(60, 3.5), (150, -3.5), (260, 3.5)], total - 90)
+
+
+def level4():
+    road = Road(11)
+    road.straight(35)
+    road.turn(110, 38)
+    road.hill(100, 2.5)
+    road.turn(-110, 38)
+    road.straight(30)
+    road.hill(100, 2)
+    road.turn(60, 40)
+    road.straight(150)
+    total = road.s - road.start_s
+    return level(4, road, [30, 120, 220, 300], [(15, 0), (45, 0), (70, 0), (95, 0), (130, 0), (150, 1),
+                                                (175, -1), (200, 0), (240, 0), (270, 0), (320, 0), (345, 0)],
+                 [(55, 3), (110, -3), (185, 3), (255, -3)], total - 90)
+
+
+def level5():
+    road = Road(10)
+    road.straight(30)
+    road.turn(90, 34)
+    road.hill(100, 2.5)
+    road.turn(-150, 34)
+    road.straight(30)
+    road.hill(110, 3)
+    road.turn(100, 36)
+    road.straight(20)
+    road.turn(-40, 40)
+    road.straight(150)
+    total = road.s - road.start_s
+    return level(5, road, [25, 110, 200, 300, 370],
+                 [(12, 0), (35, 0), (60, 0), (85, 0), (120, 0), (140, 1), (165, -1), (190, 0), (230, 0),
+                  (255, 0), (280, 0), (320, 0), (350, 0), (400, 0)],
+                 [(48, 2.5), (95, -2.5), (150, 2.5), (215, -2.5), (265, 2.5), (335, -2.5)], total - 90)
+
+
+# ---- scenes ---------------------------------------------------------------------------------
+
+def button(name, target, type_, method, arg=None, pos=None, active=True):
+    b = {"target": target, "type": type_, "method": method}
+    if arg is not None:
+        b["arg"] = arg
+    o = {"name": name, "components": [{"type": "Image"}, {"type": "Button", "fields": {"onClick": [b]}}]}
+    if pos:
+        o["position"] = pos
+    if not active:
+        o["active"] = False
+    return o
+
+
+def label(name, text):
+    return {"name": name, "components": [{"type": "Text", "fields": {"text": text}}]}
+
+
+def gameplay_scene():
+    ui = "GameManager"
+
+    def popup(name, buttons):
+        return {"name": name, "active": False, "children": [
+            button(b, ui, "GameUiController", m) for b, m in buttons]}
+
+    return {"objects": [
+        {"name": "GameManager", "components": [
+            {"type": "GameManager", "fields": {
+                "Car": [v[0] for v in VEHICLES], "StartPoint": "StartPoint", "CoinText": "HUD/CoinText",
+                "CoinEffect": "Sounds/CoinSound", "GameComplete": "Sounds/CompleteSound",
+                "GameOverSND": "Sounds/GameOverSound"}},
+            {"type": "GameUiController", "fields": {
+                "PauseMenu": "HUD/PauseMenu", "GameOverMenu": "HUD/GameOverMenu",
+                "GameCompletMenu": "HUD/GameCompleteMenu", "NextLevelButton": "HUD/GameCompleteMenu/NextLevel"}}]},
+        {"name": "AdCaller", "components": [{"type": "AdCaller", "fields": {"preference": "none"}}]},
+        {"name": "Main Camera", "tag": "MainCamera", "position": [0, 4, -9], "components": [
+            {"type": "Camera", "fields": {"fieldOfView": 60}}, {"type": "KitCamera"}]},
+        {"name": "StartPoint", "tag": "StartPoint"},
+        {"name": "HUD", "children": [
+            label("CoinText", "0"),
+            button("Pause", ui, "GameUiController", "OnClickPause"),
+            {"name": "Accelerator", "components": [{"type": "Image"}, {"type": "KitPedal", "fields": {"pedal": "Gas"}}]},
+            {"name": "BrakePedal", "components": [{"type": "Image"}, {"type": "KitPedal", "fields": {"pedal": "Brake"}}]},
+            {"name": "JoyStick", "components": [{"type": "Image"}, {"type": "Joystick", "fields": {"range": 100}}]},
+            popup("PauseMenu", [("Resume", "OnClickResume"), ("Restart", "OnClickRestart"), ("Home", "OnClickHome")]),
+            popup("GameOverMenu", [("Restart", "OnClickRestart"), ("Home", "OnClickHome")]),
+            popup("GameCompleteMenu", [("NextLevel", "OnClickNextLevel"), ("Restart", "OnClickRestart"),
+                                       ("Home", "OnClickHome")]),
+        ]},
+        {"name": "Sounds", "children": [
+            {"name": "CoinSound", "components": [{"type": "AudioSource", "fields": {"clip": "coin", "playOnAwake": True}}]},
+            {"name": "CompleteSound", "components": [
+                {"type": "AudioSource", "fields": {"clip": "levelComplete", "playOnAwake": False}}]},
+            {"name": "GameOverSound", "components": [
+                {"type": "AudioSource", "fields": {"clip": "gameOver", "playOnAwake": False}}]},
+            {"name": "Music", "components": [
+                {"type": "AudioSource", "fields": {"clip": "bg", "loop": True, "playOnAwake": True}}]},
+        ]},
+    ]}
+
+
+def car_selection_scene():
+    g = "Garage"
+    panel = "Canvas/PlayerSelectionMenu"
+    first = VEHICLES[0]
+    return {"objects": [
+        {"name": "Wallet", "components": [{"type": "TotalCoins", "fields": {"TotalCoinstext": "Canvas/Coins"}}]},
+        {"name": "Garage", "components": [
+            {"type": "SelectionScene", "fields": {
+                "buyButton": panel + "/Buy", "playButton": panel + "/Select", "buyPopUp": "Canvas/BuyPopUp",
+                "PlayerSelectionMenu": panel, "UnsufficentCoinsForPlayerselection": "Canvas/UnsufficentCoins",
+                "PlayerMeshObjs": ["Showroom/" + v[0] for v in VEHICLES], "CarName": panel + "/CarName",
+                "CarPrice": panel + "/CarPrice", "_Power": panel + "/PowerBar",
+                "_Suspension": panel + "/SuspensionBar", "_Grip": panel + "/GripBar", "_Torque": panel + "/TorqueBar"}},
+            {"type": "SelectionBuyPopUp", "fields": {
+                "PlayerSelectionMenuParent": panel, "buyPopUpMenuParent": "Canvas/BuyPopUp",
+                "SelectBtn": panel + "/Select", "BuyBtn": panel + "/Buy",
+                "UnsufficentCoinsMenu": "Canvas/UnsufficentCoins"}}]},
+        {"name": "Showroom", "children": [
+            {"name": v[0], "active": k == 0, "components": [{"type": "Renderer", "fields": {"color": v[7]}}]}
+            for k, v in enumerate(VEHICLES)]},
+        {"name": "Canvas", "children": [
+            label("Coins", "0"),
+            {"name": "PlayerSelectionMenu", "children": [
+                button("Previous", g, "SelectionScene", "OnButtonClick", "Previous"),
+                button("Next", g, "SelectionScene", "OnButtonClick", "Next"),
+                button("Select", g, "SelectionScene", "OnButtonClick", "Select"),
+                button("Buy", g, "SelectionScene", "OnButtonClick", "Buy", active=False),
+                button("Back", g, "SelectionScene", "OnButtonClick", "Back"),
+                label("CarName", first[0]),
+                label("CarPrice", "300 $"),
+                {"name": "PowerBar", "components": [{"type": "Image", "fields": {"fillAmount": first[1]}}]},
+                {"name": "SuspensionBar", "components": [{"type": "Image", "fields": {"fillAmount": first[2]}}]},
+                {"name": "GripBar", "components": [{"type": "Image", "fields": {"fillAmount": first[3]}}]},
+                {"name": "TorqueBar", "components": [{"type": "Image", "fields": {"fillAmount": first[4]}}]},
+            ]},
+            {"name": "BuyPopUp", "active": False, "children": [
+                button("YES", g, "SelectionBuyPopUp", "OnButtonClick", "YES"),
+                button("NO", g, "SelectionBuyPopUp", "OnButtonClick", "NO")]},
+            {"name": "UnsufficentCoins", "active": False, "children": [
+                button("ok", g, "SelectionBuyPopUp", "OnButtonClick", "ok")]},
+        ]},
+    ]}
+
+
+def level_selection_scene(count):
+    return {"objects": [
+        {"name": "LevelSelect", "components": [{"type": "SelectLevel", "fields": {
+            "Level": ["Canvas/Levels/Level%d" % k for k in range(1, count + 1)], "BtnClick": "Sounds/Click"}}]},
+        {"name": "Canvas", "children": [
+            {"name": "Levels", "children": [
+                {"name": "Level%d" % k, "components": [{"type": "Image"}, {"type": "Button"}], "children": [
+                    label("Number", str(k)),
+                    # The lock cover over a level that is not open yet.
+                    {"name": "Level", "components": [{"type": "Image", "fields": {"sprite": "lock"}}]}]}
+                for k in range(1, count + 1)]},
+            button("Back", "LevelSelect", "SelectLevel", "OnClickBackBtn"),
+        ]},
+        {"name": "Sounds", "children": [
+            {"name": "Click", "components": [{"type": "AudioSource", "fields": {"clip": "click", "playOnAwake": False}}]}]},
+    ]}
+
+
+def write(path, data):
+    with open(path, "w") as f:
+        json.dump(data, f, indent=1)
+        f.write("\n")
+
+
+def main():
+    for v in VEHICLES:
+        write(os.path.join(ROOT, "templates", v[0] + ".json"), vehicle(*v))
+    levels = [level1, level2, level3, level4, level5]
+    for k, make in enumerate(levels, 1):
+        write(os.path.join(ROOT, "templates", "Level %d.json" % k), make())
+    write(os.path.join(ROOT, "scenes", "GamePlay.json"), gameplay_scene())
+    write(os.path.join(ROOT, "scenes", "CarSelection.json"), car_selection_scene())
+    write(os.path.join(ROOT, "scenes", "LevelSelection.json"), level_selection_scene(len(levels)))
+
+
+if __name__ == "__main__":
+    main()
