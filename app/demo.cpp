@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "app/autopilot.h"
+#include "app/demo_ads.h"
 #include "platform/prefs/prefs_store.h"
 #include "progress/prefs_keys.h"
 #include "race/game_manager.h"
@@ -157,10 +158,26 @@ std::string openLevelButtons(Player& p, int buttons) {
   return open.empty() ? "none" : open;
 }
 
+// The garage's video lock, opened by a rewarded video that the viewer watches to the end.
+void unlockWithVideo(Player& p, sg::Runtime& rt, AdsWatch& ads, std::ostream& out) {
+  constexpr const char* kLock = "Player5VideoLock";
+  if (!p.exists("PlayerSelection/" + std::string(kLock))) return;
+  p.tap("WatchVideoPlayer5");
+  ads.report(rt, "the garage's video lock", out);
+  // The video plays to its end and pays out; the player closes it.
+  if (!rt.simulatedAds().payRewarded(1, "vehicle")) throw std::runtime_error("no rewarded video is playing");
+  p.frames(2);
+  rt.simulatedAds().closeRewarded();
+  p.frames(2);
+  out << "garage: video lock " << kLock
+      << (p.exists("PlayerSelection/" + std::string(kLock)) ? " still closed" : " opened") << " | stored "
+      << rt.prefs().getInt(kLock, 0) << "\n";
+}
+
 // The checkpoint race through the scene-based front end: from the main menu into the stats
 // garage, its free vehicle, the first level from the level select, then each next level from
 // the level-complete popup, and home at the end.
-int playRaces(Player& p, std::ostream& out) {
+int playRaces(Player& p, sg::Runtime& rt, AdsWatch& ads, std::ostream& out) {
   p.tap("Back");  // the level panel, then the garage
   p.tap("Back");
   p.tap("CheckpointRace");
@@ -170,9 +187,14 @@ int playRaces(Player& p, std::ostream& out) {
   p.tap("Level1");
   p.waitForScene("GamePlay");
   out << "checkpoint race: " << p.vehicleInRace() << " from the stats garage\n";
+  // A pause at the start of the first race, and back.
+  p.tap("Pause");
+  ads.report(rt, "the race's pause", out);
+  p.tap("Resume");
   int finished = 0;
   for (int level = 1; level <= kRaceLevels; ++level) {
     const RaceResult r = p.race(level);
+    ads.report(rt, "the race's finish of Level " + std::to_string(level), out);
     out << "Level " << level << ": ";
     if (r.finished) {
       ++finished;
@@ -211,13 +233,19 @@ int runDemo(const HostOptions& options, std::ostream& out, std::ostream& err) {
   try {
     Host host(quiet);
     Player p(host);
+    sg::Runtime& rt = host.runtime();
+    AdsWatch ads;
     out << "stuntgame demo: from the splash through the menu into every stunt level and every race level, driven by "
            "the autopilot\n";
     std::string error;
     if (!host.start(&error)) throw std::runtime_error(error);
-    const int splashFrames = p.waitForScene("Mainmenu");
+    // The start-up scene's first frame starts the ad services: the banner shows at once.
+    p.frames(1);
+    ads.report(rt, "the start", out);
+    const int splashFrames = 1 + p.waitForScene("Mainmenu");
     out << "splash: the main menu opened after " << p.seconds(splashFrames) << " s | wallet: " << p.wallet()
         << " coins\n";
+    ads.report(rt, "the main menu", out);
 
     // The daily bonus is offered on a first start and on each new day, up to three claims.
     if (p.shown("DailyBonus")) {
@@ -233,6 +261,7 @@ int runDemo(const HostOptions& options, std::ostream& out, std::ostream& err) {
     for (const auto& level : levels) {
       // Main menu -> garage -> level panel -> the level's button -> the button scheme.
       p.tap("Play");
+      if (level == levels.front()) unlockWithVideo(p, rt, ads, out);
       p.tap("Select");
       out << "menu: level panel, open past the first: " << openLevelButtons(p, 9) << "\n";
       p.tap(level);
@@ -260,12 +289,13 @@ int runDemo(const HostOptions& options, std::ostream& out, std::ostream& err) {
       p.waitFor([&] { return p.shown("Home"); }, "the Home button of " + level);
       p.tap("Home");
       p.waitForScene("MainMenu");
+      ads.report(rt, "the main menu again", out);
     }
     p.tap("Play");
     p.tap("Select");
     out << "menu: level panel, open past the first: " << openLevelButtons(p, 9) << "\n";
     out << "levels finished: " << finished << " of " << levels.size() << " | wallet: " << p.wallet() << " coins\n";
-    const int races = playRaces(p, out);
+    const int races = playRaces(p, rt, ads, out);
     return finished == static_cast<int>(levels.size()) && races == kRaceLevels ? 0 : 1;
   } catch (const std::exception& e) {
     err << "stuntgame demo: " << e.what() << "\n";

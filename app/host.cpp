@@ -8,6 +8,7 @@
 #include "platform/core/type_registry.h"
 #include "platform/physics/physics_system.h"
 #include "platform/prefs/prefs_store.h"
+#include "platform/render/scene_renderer.h"
 
 namespace app {
 
@@ -65,10 +66,39 @@ Host::Host(const HostOptions& o) {
   std::string error;
   if (!assets->loadSceneList(list, error)) throw std::runtime_error(error);
   if (!assets->loadClips(rt.audio(), error)) throw std::runtime_error(error);
+  if (!assets->loadTextureColors(textureColors_, error)) throw std::runtime_error(error);
   if (!assets->loadSettings(rt.settings(), error)) throw std::runtime_error(error);
   rt.scenes().setSceneList(std::move(list));
   rt.setAssets(std::move(assets));
   rt.setPhysics(sg::makePhysicsSystem(rt));
+  rt.device().setScreenSize(o.screenWidth, o.screenHeight);
+  rt.device().setScreenshotDir(o.screenshotDir);
+  sg::installScreenCapture(rt.device(), rt.log(), [this](int w, int h, sg::RgbaImage& out, std::string& error) {
+    return picture(w, h, out, error);
+  });
+}
+
+Host::~Host() {
+  // The scenes go before the renderer that may still hold their meshes.
+  runtime_.reset();
+  renderer_.reset();
+}
+
+bool Host::picture(int width, int height, sg::RgbaImage& out, std::string& error) {
+  if (!renderer_) {
+    renderer_ = std::make_unique<sg::OffscreenRenderer>();
+    renderer_->setTextureColors(textureColors_);
+  }
+  sg::Runtime& rt = *runtime_;
+  return renderer_->picture(rt.scenes(), rt.time().realtimeSinceStartup(), width, height, out, error);
+}
+
+bool Host::rendererStarted() const { return renderer_ && renderer_->started(); }
+
+bool Host::writePicture(const std::string& path, int scale, std::string& error) {
+  return sg::writeScreenPng(
+      runtime_->device(), [this](int w, int h, sg::RgbaImage& out, std::string& e) { return picture(w, h, out, e); },
+      path, scale, error);
 }
 
 bool Host::start(std::string* error) {

@@ -5,25 +5,46 @@
 
 #include "app/autopilot.h"
 #include "app/demo.h"
+#include "app/play.h"
 #include "app/scenario.h"
 
 namespace {
 
 const char* kUsage =
-    "usage: stuntgame run FILE.scn [--prefs FILE | --memory] [--fps N] [--assets DIR]\n"
+    "usage: stuntgame run FILE.scn [--prefs FILE | --memory] [--fps N] [--assets DIR] [--size WxH]\n"
+    "                     [--screenshots DIR]\n"
     "       stuntgame run --commands\n"
     "       stuntgame demo [--prefs FILE | --memory] [--fps N] [--assets DIR]\n"
+    "       stuntgame play [--prefs FILE | --memory] [--size WxH] [--screenshots DIR] [--assets DIR]\n"
     "       stuntgame --help\n"
     "\n"
     "run    plays a scenario script; exit 0 when every expect held, 1 at the first failed\n"
     "       expect, 2 when the script cannot run\n"
     "       (--commands lists every command and term of the script language)\n"
     "demo   plays the game headless and prints a summary\n"
+    "play   plays the game in a window with sound (mouse or touch, keys, Escape = back)\n"
     "--prefs FILE  the preferences store file (default: $XDG_DATA_HOME/stuntgame/prefs.db)\n"
     "--memory      keep preferences in memory only\n"
     "--fps N       frames per second of game time, 1 to 1000 (default 60)\n"
     "--assets DIR  play the scenes, templates and clips of another asset folder\n"
-    "              (default: the installed assets, or the clone's)\n";
+    "              (default: the installed assets, or the clone's)\n"
+    "--size WxH    the screen (the window, or the headless frame) in pixels (default 1280x720)\n"
+    "--screenshots DIR  where screenshots go (default: $XDG_DATA_HOME/stuntgame/screenshots)\n"
+    "--scene NAME  play: start in scene NAME instead of the first one of the scene list\n"
+    "--frames N    play: stop after N frames\n"
+    "--report      play: print the scene and the player's position when the game ends\n";
+
+// "1280x720" -> 1280, 720; both from 1 to 16384.
+bool parseSize(const std::string& text, int& w, int& h) {
+  const auto x = text.find('x');
+  if (x == std::string::npos) return false;
+  auto number = [](const std::string& t, int& out) {
+    if (t.empty() || t.size() > 5 || t.find_first_not_of("0123456789") != std::string::npos) return false;
+    out = std::stoi(t);
+    return out >= 1 && out <= 16384;
+  };
+  return number(text.substr(0, x), w) && number(text.substr(x + 1), h);
+}
 
 }  // namespace
 
@@ -42,6 +63,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   app::HostOptions options;
+  app::PlayOptions play;
   std::string script;
   for (int k = 2; k < argc; ++k) {
     const std::string a = argv[k];
@@ -57,6 +79,25 @@ int main(int argc, char** argv) {
         std::cerr << "stuntgame: --fps: " << error << "\n";
         return 2;
       }
+    } else if (a == "--size" && k + 1 < argc) {
+      const std::string v = argv[++k];
+      if (!parseSize(v, options.screenWidth, options.screenHeight)) {
+        std::cerr << "stuntgame: malformed size \"" << v << "\" (WxH, such as 1280x720)\n";
+        return 2;
+      }
+    } else if (a == "--screenshots" && k + 1 < argc) {
+      options.screenshotDir = argv[++k];
+    } else if (command == "play" && a == "--scene" && k + 1 < argc) {
+      play.startScene = argv[++k];
+    } else if (command == "play" && a == "--frames" && k + 1 < argc) {
+      const std::string v = argv[++k];
+      if (v.empty() || v.size() > 9 || v.find_first_not_of("0123456789") != std::string::npos) {
+        std::cerr << "stuntgame: malformed frame count \"" << v << "\"\n";
+        return 2;
+      }
+      play.maxFrames = std::stoi(v);
+    } else if (command == "play" && a == "--report") {
+      play.report = true;
     } else if (command == "run" && script.empty() && a.rfind("--", 0) != 0) {
       script = a;
     } else {
@@ -78,6 +119,10 @@ int main(int argc, char** argv) {
     return s.runFile(script);
   }
   if (command == "demo") return app::runDemo(options, std::cout, std::cerr);
+  if (command == "play") {
+    play.host = options;
+    return app::runPlay(play, std::cout, std::cerr);
+  }
   std::cerr << "stuntgame: unknown command \"" << command << "\"\n" << kUsage;
   return 2;
 }

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/scenario_session.h"
+#include "platform/ads/simulated_ads.h"
 #include "platform/assets/assets.h"
 #include "platform/assets/json_field.h"
 #include "platform/core/type_registry.h"
@@ -218,6 +219,59 @@ void autopilotCmd(ScenarioSession& s, const Tokens& a) {
   }
 }
 
+bool readyArg(const std::string& word, const char* usage) {
+  if (word == "ready") return true;
+  if (word == "unready") return false;
+  throw Broken(std::string("usage: ") + usage);
+}
+
+// The simulated ad networks: what their loads do, what the player does with a shown video.
+void adsCmd(ScenarioSession& s, const Tokens& a) {
+  sg::ads::SimulatedAds& ads = s.rt().simulatedAds();
+  constexpr const char* kUsage =
+      "ads first interstitial|rewarded ready|unready, ads first interstitial|rewarded fail \"MESSAGE\", "
+      "ads first rewarded pay AMOUNT TYPE, ads first rewarded close, ads second default|rewarded ready|unready, "
+      "ads second result Failed|Skipped|Finished";
+  if (a[1] == "first" && a.size() >= 4 && (a[2] == "interstitial" || a[2] == "rewarded")) {
+    const bool inter = a[2] == "interstitial";
+    if (a.size() == 4 && (a[3] == "ready" || a[3] == "unready")) {
+      if (inter)
+        ads.setInterstitialReady(a[3] == "ready");
+      else
+        ads.setRewardedReady(a[3] == "ready");
+      return;
+    }
+    if (a.size() == 5 && a[3] == "fail") {
+      if (!(inter ? ads.failInterstitialLoad(a[4]) : ads.failRewardedLoad(a[4])))
+        throw Broken("no first-network " + a[2] + " is loading");
+      return;
+    }
+    if (!inter && a.size() == 6 && a[3] == "pay") {
+      if (!ads.payRewarded(parseNumberArg(a[4], "amount"), a[5]))
+        throw Broken("no first-network rewarded video is being shown");
+      return;
+    }
+    if (!inter && a.size() == 4 && a[3] == "close") {
+      if (!ads.closeRewarded()) throw Broken("no first-network rewarded video is being shown");
+      return;
+    }
+  }
+  if (a[1] == "second" && a.size() == 4) {
+    if (a[2] == "default") return ads.setDefaultReady(readyArg(a[3], kUsage));
+    if (a[2] == "rewarded") return ads.setRewardedPlacementReady(readyArg(a[3], kUsage));
+    if (a[2] == "result") {
+      int result = -1;
+      if (a[3] == "Failed") result = static_cast<int>(sg::ads::ShowResult::Failed);
+      if (a[3] == "Skipped") result = static_cast<int>(sg::ads::ShowResult::Skipped);
+      if (a[3] == "Finished") result = static_cast<int>(sg::ads::ShowResult::Finished);
+      if (result < 0) throw Broken("unknown result \"" + a[3] + "\" (Failed, Skipped or Finished)");
+      if (!ads.endRewardedPlacement(result)) throw Broken("no \"rewardedVideo\" placement is being shown");
+      return;
+    }
+  }
+  throw Broken(std::string("usage: ") + kUsage);
+}
+
 const std::vector<ScenarioCommand> kCommands = {
     {"prefs", 1, 1, "prefs fresh", "start from an empty store (allowed before start/load)",
      [](ScenarioSession& s, const Tokens& a) {
@@ -289,9 +343,24 @@ const std::vector<ScenarioCommand> kCommands = {
      deviceCmd},
     {"autopilot", 1, 1, "autopilot on|off",
      "a driver that steers the stunt car, or the race vehicle, through its checkpoints to the finish", autopilotCmd},
+    {"ads", 3, 5,
+     "ads first interstitial|rewarded ready|unready, ads first interstitial|rewarded fail \"MESSAGE\", "
+     "ads first rewarded pay AMOUNT TYPE, ads first rewarded close, ads second default|rewarded ready|unready, "
+     "ads second result Failed|Skipped|Finished",
+     "the simulated ad networks: whether loads succeed (next frame) or never complete, a failing load, the shown "
+     "video paying out or closing, placement readiness, how the shown \"rewardedVideo\" ends",
+     adsCmd},
     {"expect", 3, 3, "expect TERM OP VALUE", "OP is one of == != < <= > >= contains", expectCmd},
     {"print", 1, 1, "print TERM", "write the term's value to standard output",
      [](ScenarioSession& s, const Tokens& a) { s.out << readTerm(s, a[1]).toString() << "\n"; }},
+    {"snapshot", 1, 1, "snapshot FILE.png", "write the current frame as a picture (the renderer's offscreen path)",
+     [](ScenarioSession& s, const Tokens& a) {
+       s.needScene();
+       if (a[1].size() < 5 || a[1].compare(a[1].size() - 4, 4, ".png") != 0)
+         throw Broken("snapshot needs a file name ending in .png");
+       std::string error;
+       if (!s.host->writePicture(a[1], 1, error)) throw Broken("snapshot " + a[1] + ": " + error);
+     }},
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "platform/core/type_registry.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/render/render.h"
+#include "platform/ui/ui_layout.h"
 #include "platform/ui/widgets.h"
 
 namespace app {
@@ -37,6 +38,24 @@ sg::Value enabledOf(ScenarioSession& s, const std::string& target) {
 
 using sg::Value;
 
+// What Android's UI thread displayed, once it has run everything handed to it.
+std::vector<std::string> toasts(ScenarioSession& s) {
+  s.rt().syncAndroid();
+  return s.rt().simulatedAndroid().displayedToasts();
+}
+
+// Where a widget is on the screen: "x0 y0 x1 y1", pixels from the bottom left.
+Value rectOf(ScenarioSession& s, const std::string& target) {
+  sg::GameObject* o = s.objectOf(target);
+  if (!o) throw Broken(target + " references nothing");
+  if (!sg::isWidget(*o)) throw Broken("\"" + o->name() + "\" is not on the screen's 2D layer");
+  const sg::Device& d = s.rt().device();
+  const bool overWorld = sg::Camera::viewing(s.rt().scenes()) != nullptr;
+  const sg::ScreenRect r = sg::UiLayout(d.screenWidth(), d.screenHeight(), overWorld).rectOf(*o);
+  auto n = [](float v) { return std::to_string(static_cast<int>(v + (v < 0 ? -0.5f : 0.5f))); };
+  return Value::ofString(n(r.x0) + " " + n(r.y0) + " " + n(r.x1) + " " + n(r.y1));
+}
+
 // The text of a UI label or of a 3D text mesh on the object.
 Value textOf(ScenarioSession& s, const std::string& target) {
   sg::GameObject* o = s.objectOf(target);
@@ -54,13 +73,38 @@ const std::vector<ScenarioTerm> kTerms = {
     {"quit", false, "true once the game quit",
      [](ScenarioSession& s, const std::string&) { return Value::ofBool(s.rt().device().hasQuit()); }},
     {"log", false, "every log line so far (compare with contains)",
-     [](ScenarioSession& s, const std::string&) { return Value::ofString(s.rt().log().joined()); }},
+     [](ScenarioSession& s, const std::string&) {
+       s.rt().syncAndroid();  // with what Android's UI thread logged
+       return Value::ofString(s.rt().log().joined());
+     }},
     {"lastlog", false, "the last log line",
-     [](ScenarioSession& s, const std::string&) { return Value::ofString(s.rt().log().last()); }},
-    {"toast", false, "the last toast's text",
-     [](ScenarioSession& s, const std::string&) { return Value::ofString(s.rt().device().lastToast()); }},
-    {"toasts", false, "how many toasts were shown",
-     [](ScenarioSession& s, const std::string&) { return Value::ofInt(s.rt().device().toastCount()); }},
+     [](ScenarioSession& s, const std::string&) {
+       s.rt().syncAndroid();
+       return Value::ofString(s.rt().log().last());
+     }},
+    {"toast", false, "the last toast Android's UI thread displayed",
+     [](ScenarioSession& s, const std::string&) {
+       const auto shown = toasts(s);
+       return Value::ofString(shown.empty() ? std::string() : shown.back());
+     }},
+    {"toasts", false, "how many toasts Android's UI thread displayed",
+     [](ScenarioSession& s, const std::string&) { return Value::ofInt(static_cast<long long>(toasts(s).size())); }},
+    {"ads.shown", false,
+     "the last advertisement shown (first.banner, first.interstitial, first.rewarded, "
+     "second.default, second.rewardedVideo), or empty",
+     [](ScenarioSession& s, const std::string&) { return Value::ofString(s.rt().simulatedAds().ledger().lastShown); }},
+    {"ads.count:", true, "how many advertisements of that kind were shown",
+     [](ScenarioSession& s, const std::string& kind) {
+       if (!sg::ads::isAdKind(kind)) throw Broken("unknown advertisement kind \"" + kind + "\"");
+       return Value::ofInt(s.rt().simulatedAds().ledger().count(kind));
+     }},
+    {"ads.loads:", true, "loads started of first.interstitial or first.rewarded",
+     [](ScenarioSession& s, const std::string& kind) {
+       const sg::ads::AdLedger& l = s.rt().simulatedAds().ledger();
+       if (kind == sg::ads::kFirstInterstitial) return Value::ofInt(l.interstitialLoads);
+       if (kind == sg::ads::kFirstRewarded) return Value::ofInt(l.rewardedLoads);
+       throw Broken("ads.loads takes first.interstitial or first.rewarded, not \"" + kind + "\"");
+     }},
     {"browser", false, "the last address opened in the browser",
      [](ScenarioSession& s, const std::string&) { return Value::ofString(s.rt().device().lastUrl()); }},
     {"sound", false, "the last one-shot clip's name",
@@ -104,6 +148,8 @@ const std::vector<ScenarioTerm> kTerms = {
        return Value::ofFloat(widgetOf<sg::AudioSource>(s, t, "audio source")->pitch);
      }},
     {"enabled:", true, "true when the source or component in TYPE.FIELD is switched on", enabledOf},
+    {"rect:", true,
+     "a widget's rectangle on the screen: x0 y0 x1 y1 in pixels from the bottom left (NAME or TYPE.FIELD)", rectOf},
 };
 
 }  // namespace

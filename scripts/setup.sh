@@ -3,7 +3,13 @@
 set -euo pipefail
 # clang and its runtime libraries (libFuzzer, the sanitizers): the clang build and the fuzz targets.
 packages=(g++ cmake make pkg-config libgtest-dev libgmock-dev googletest libbenchmark-dev libbullet-dev
-          libsqlite3-dev nlohmann-json3-dev clang libclang-rt-14-dev)
+          libsqlite3-dev nlohmann-json3-dev clang libclang-rt-14-dev
+          # Seeing and hearing it: GLES through EGL (Mesa's drivers, also the software one), the
+          # window and sound, the font, PNG pictures, the GL loader generator.
+          libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libsdl2-dev libsdl2-mixer-dev libstb-dev
+          fonts-dejavu-core libpng-dev python3-glad
+          # The window tests: a virtual X display and something to press its keys.
+          xvfb xauth xdotool)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

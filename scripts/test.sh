@@ -2,15 +2,28 @@
 # Installs what is missing, builds, and runs every test (unit tests, scenario scripts, the command
 # line and an install): once in a normal build, once under AddressSanitizer +
 # UndefinedBehaviorSanitizer, and once with clang under both sanitizers, where each libFuzzer
-# target then fuzzes its parser for 30 s from the committed seed corpus. Warnings are errors in
-# all three builds. Every option is given, so a build folder left by another script (demo.sh
-# leaves the benchmarks off) cannot change what is built here.
+# target then fuzzes its parser for 30 s from the committed seed corpus; last, the toast and
+# rewarded-video tests, whose toasts cross to Android's UI thread, under ThreadSanitizer. Warnings
+# are errors in every build. Every option is given, so a build folder left by another script
+# (demo.sh leaves the benchmarks off) cannot change what is built here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
+# The window tests run on a virtual X display of their own, on a free display number.
+xvfb_log=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$xvfb_log" 2>/dev/null &
+xvfb_pid=$!
+trap 'kill "$xvfb_pid" 2>/dev/null; rm -f "$xvfb_log"' EXIT
+for _ in $(seq 1 100); do
+  [ -s "$xvfb_log" ] && break
+  sleep 0.1
+done
+[ -s "$xvfb_log" ] || { echo "Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$(head -1 "$xvfb_log")"
 jobs=$(nproc)
 [ "$jobs" -gt 8 ] && jobs=8
-sanitizer_env=(ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1)
+sanitizer_env=(ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp")
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSG_BENCH=ON -DSG_WERROR=ON -DSG_SANITIZE=OFF -DSG_FUZZ=OFF \
   >/dev/null
@@ -40,3 +53,9 @@ for target in "${targets[@]}"; do
   fi
   echo "fuzz_$target: $(grep -o 'Done [0-9]* runs in [0-9]* second(s)' "$work/$target.log"), no fault"
 done
+
+# ThreadSanitizer: only the program of the toast and rewarded-video tests.
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DSG_BENCH=OFF -DSG_WERROR=ON -DSG_SANITIZE=OFF -DSG_FUZZ=OFF \
+  -DSG_TSAN=ON >/dev/null
+cmake --build build-tsan -j"$jobs" --target stuntgame_thread_tests
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 build-tsan/stuntgame_thread_tests

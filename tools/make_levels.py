@@ -16,9 +16,30 @@ import menu_scenes
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets")
 
 
-def box(name, pos, size, rot=(0, 0, 0), trigger=False, tag=None, active=True):
+# Colours of the course, r g b in 0..1.
+ASPHALT = ([0.30, 0.30, 0.33], [0.37, 0.37, 0.40])
+RAMP = [0.95, 0.55, 0.12]
+START = [0.20, 0.45, 0.85]
+FINISH = [0.90, 0.15, 0.15]
+GRASS = [0.33, 0.58, 0.28]
+GATE = [1.0, 0.85, 0.10]
+
+
+def look(color=None, mesh=None, visible=True):
+    """A renderer: `color` for the object's colliders, or a built-in `mesh` sized by the scale."""
+    fields = {"visible": visible}
+    if color is not None:
+        fields["color"] = list(color)
+    if mesh:
+        fields["mesh"] = mesh
+    return {"type": "Renderer", "fields": fields}
+
+
+def box(name, pos, size, rot=(0, 0, 0), trigger=False, tag=None, active=True, color=None, visible=True):
     o = {"name": name, "position": list(pos), "rotation": list(rot),
          "components": [{"type": "BoxCollider", "fields": {"size": list(size), "isTrigger": trigger}}]}
+    if color is not None or not visible:
+        o["components"].append(look(color, visible=visible))
     if tag:
         o["tag"] = tag
     if not active:
@@ -49,12 +70,21 @@ def car_template():
                 "steerCurve": [[0, 0, 0, 0.04], [25, 1, 0.04, 0]], "speedBoostChange": 0.1}},
             {"type": "CarRayControl", "fields": {"Playeranimator": "Car/Model", "hitParticlePrefab": "HitSparks"}},
             {"type": "CarTweek", "fields": {"limit": 12}},
+            # Drawn by its parts below, not as its collider box.
+            look(visible=False),
         ],
         "children": [
             {"name": "COM", "position": [0, -0.25, 0.1]},
-            {"name": "Model", "components": [{"type": "Animator"}, {"type": "Renderer", "fields": {"mainTexture": "car_red"}}]},
+            {"name": "Body", "position": [0, 0.32, 0], "scale": [1.55, 0.55, 4.0], "components": [
+                look([0.85, 0.12, 0.10], "Cube")]},
+            # The cabin.
+            {"name": "Model", "position": [0, 0.8, -0.35], "scale": [1.5, 0.45, 2.0], "components": [
+                {"type": "Animator"},
+                {"type": "Renderer", "fields": {"mainTexture": "car_red", "mesh": "Cube", "color": [0.16, 0.2, 0.28]}}]},
+            {"name": "Bumper", "position": [0, 0.25, 2.0], "scale": [1.7, 0.3, 0.12], "components": [
+                look([0.15, 0.15, 0.16], "Cube")]},
             {"name": "Exhaust", "position": [0, 0.2, -2.1], "components": [
-                {"type": "ParticleSystem", "fields": {"emissionEnabled": False}}]},
+                {"type": "ParticleSystem", "fields": {"emissionEnabled": False, "color": [0.3, 0.7, 1.0], "size": 0.6}}]},
             {"name": "Wheels", "children": wheels},
             {"name": "Tyres", "children": tyres},
             {"name": "AntiRoll", "components": [
@@ -67,11 +97,16 @@ def car_template():
             {"name": "WheelsOnGround", "components": [{"type": "IsWheelsOnGround", "fields": {
                 "colliders": ["Car/Wheels/WheelFL", "Car/Wheels/WheelFR", "Car/Wheels/WheelRL", "Car/Wheels/WheelRR"],
                 "Skidmarks": "Car/WheelsOnGround/Skidmarks"}}],
-             "children": [{"name": "Skidmarks", "components": [{"type": "ParticleSystem"}]}]},
+             "children": [{"name": "Skidmarks", "components": [
+                 {"type": "ParticleSystem", "fields": {"color": [0.55, 0.5, 0.45], "size": 0.35}}]}]},
             {"name": "WingL", "position": [-0.9, 0.5, -1.5], "components": [{"type": "wingControl", "fields": {
-                "targetRotationAngle": [0, 0, 30], "originalRotationAngle": [0, 0, 0], "liftSpeed": 2}}]},
+                "targetRotationAngle": [0, 0, 30], "originalRotationAngle": [0, 0, 0], "liftSpeed": 2}}],
+             "children": [{"name": "Blade", "position": [-0.45, 0, 0], "scale": [0.9, 0.06, 0.6],
+                           "components": [look([0.85, 0.85, 0.88], "Cube")]}]},
             {"name": "WingR", "position": [0.9, 0.5, -1.5], "components": [{"type": "wingControl", "fields": {
-                "targetRotationAngle": [0, 0, -30], "originalRotationAngle": [0, 0, 0], "liftSpeed": 2}}]},
+                "targetRotationAngle": [0, 0, -30], "originalRotationAngle": [0, 0, 0], "liftSpeed": 2}}],
+             "children": [{"name": "Blade", "position": [0.45, 0, 0], "scale": [0.9, 0.06, 0.6],
+                           "components": [look([0.85, 0.85, 0.88], "Cube")]}]},
         ],
     }
 
@@ -87,6 +122,7 @@ class Course:
         self.checkpoints = []  # (x, y, z, heading)
         self.route = []  # points along the middle of the road, for the autopilot
         self.n = 0
+        self.pieces = 0
 
     def _ahead(self, d):
         h = math.radians(self.heading)
@@ -94,7 +130,8 @@ class Course:
 
     def start(self, length=16):
         cx, cz = self._ahead(length / 2 - 4)
-        self.objects.append(box("StartingLocation", (cx, self.y - 0.5, cz), (self.WIDTH + 2, 1, length), (0, self.heading, 0)))
+        self.objects.append(box("StartingLocation", (cx, self.y - 0.5, cz), (self.WIDTH + 2, 1, length), (0, self.heading, 0),
+                                color=START))
         self.checkpoints.append((self.x, self.y + 0.8, self.z, self.heading))
         # The car starts standing on its wheels (it rests at 0.24 above the road). The stuck-car
         # rescue puts the car here and keeps doing so until all four wheels touch: from higher up
@@ -113,7 +150,10 @@ class Course:
             self.route.append((px, self.y + climb * k / steps, pz))
         cx, cz = self._ahead(length / 2)
         cy = self.y + climb / 2 - 0.5 * math.cos(math.radians(pitch))
-        self.objects.append(box("Container", (cx, cy, cz), (self.WIDTH, 1, real + 0.2), (pitch, self.heading, bank)))
+        self.pieces += 1
+        color = RAMP if climb > 0 else ASPHALT[self.pieces % 2]
+        self.objects.append(box("Container", (cx, cy, cz), (self.WIDTH, 1, real + 0.2), (pitch, self.heading, bank),
+                                color=color))
         self.x, self.z = self._ahead(length)
         self.y += climb
 
@@ -145,7 +185,8 @@ class Course:
             self.route.append((px, self.y, pz))
         cx, cz = self._ahead(length / 2)
         self.objects.append({"name": "Container", "position": [cx, self.y, cz], "rotation": [0, self.heading, 0],
-                             "components": [{"type": "MeshCollider", "fields": {"vertices": verts, "triangles": tris}}]})
+                             "components": [{"type": "MeshCollider", "fields": {"vertices": verts, "triangles": tris}},
+                                            look([0.42, 0.36, 0.55])]})
         self.x, self.z = self._ahead(length)
 
     def gap(self, length, drop=0.0):
@@ -166,18 +207,24 @@ class Course:
     def checkpoint(self):
         self.n += 1
         cx, cz = self._ahead(0)
-        self.objects.append(box("CheckPoint%d" % self.n, (cx, self.y + 2, cz), (self.WIDTH + 4, 4, 1), (0, self.heading, 0), trigger=True))
+        gate = box("CheckPoint%d" % self.n, (cx, self.y + 2, cz), (self.WIDTH + 4, 4, 1), (0, self.heading, 0), trigger=True)
+        # Posts at both ends of the gate, drawn only: the gate itself is an invisible sensor.
+        gate["children"] = [{"name": "Post", "position": [side * (self.WIDTH / 2 + 1.5), 0, 0], "scale": [0.5, 4, 0.5],
+                             "components": [look(GATE, "Cube")]} for side in (-1, 1)]
+        self.objects.append(gate)
         self.checkpoints.append((cx, self.y + 0.8, cz, self.heading))
 
     def finish(self):
         cx, cz = self._ahead(2)
         # A banner across the road at body height: the car runs into it.
-        self.objects.append(box("LevelFinish", (cx, self.y + 1.0, cz), (self.WIDTH + 2, 2, 1), (0, self.heading, 0)))
+        self.objects.append(box("LevelFinish", (cx, self.y + 1.0, cz), (self.WIDTH + 2, 2, 1), (0, self.heading, 0),
+                                color=FINISH))
         for d in (2, 6):
             px, pz = self._ahead(d)
             self.route.append((px, self.y, pz))
         cx, cz = self._ahead(6)
-        self.objects.append(box("Container", (cx, self.y - 0.5, cz), (self.WIDTH, 1, 12), (0, self.heading, 0)))
+        self.objects.append(box("Container", (cx, self.y - 0.5, cz), (self.WIDTH, 1, 12), (0, self.heading, 0),
+                                color=START))
 
     def bounds(self):
         xs = [o["position"][0] for o in self.objects]
@@ -189,14 +236,14 @@ class Course:
         top = max(ys) + 20
         # Crash volumes: a floor under the whole course and walls around it, well clear of the
         # road, so that a car that flies or falls off always lands in one.
-        self.objects.append(box("Bounds", (cx, floor, cz), (sx, 2, sz)))
+        self.objects.append(box("Bounds", (cx, floor, cz), (sx, 2, sz), color=GRASS))
         h = top - floor
         mid = (top + floor) / 2
         for name, pos, size in (("BoundsNorth", (cx, mid, cz + sz / 2), (sx, h, 2)),
                                 ("BoundsSouth", (cx, mid, cz - sz / 2), (sx, h, 2)),
                                 ("BoundsEast", (cx + sx / 2, mid, cz), (2, h, sz)),
                                 ("BoundsWest", (cx - sx / 2, mid, cz), (2, h, sz))):
-            self.objects.append(box(name, pos, size))
+            self.objects.append(box(name, pos, size, visible=False))  # the sky shows through
 
 
 def level_objects(course, camera):
@@ -221,22 +268,53 @@ def level_objects(course, camera):
     return objs
 
 
+def rect(anchor, lo, hi, anchor_max=None, pivot=None):
+    """A widget's place: anchored at `anchor` of its parent (0..1, bottom left 0,0), corners
+    `lo` and `hi` pixels from there at the 1280x720 reference screen."""
+    a = list(anchor) + [0]
+    b = list(anchor_max if anchor_max else anchor) + [0]
+    r = {"type": "RectTransform", "fields": {"anchorMin": a, "anchorMax": b,
+                                             "offsetMin": list(lo) + [0], "offsetMax": list(hi) + [0]}}
+    if pivot:
+        r["fields"]["pivot"] = list(pivot) + [0]
+    return r
+
+
+def pad(color, alpha=0.55):
+    return {"type": "Image", "fields": {"color": color, "alpha": alpha}}
+
+
+def label(text, size=30, color=(1, 1, 1)):
+    return {"type": "Text", "fields": {"text": text, "fontSize": size, "color": list(color)}}
+
+
 def driver_input():
-    widgets = ["Right", "Left", "Forward", "backWard", "Brake", "Booster", "Wings", "Exit"]
+    # Name, place, caption: steering on the left thumb, pedals and nitrous on the right.
+    widgets = [("Right", (0, 0), (190, 30), (330, 170), ">"),
+               ("Left", (0, 0), (30, 30), (170, 170), "<"),
+               ("Forward", (1, 0), (-170, 190), (-30, 330), "GAS"),
+               ("backWard", (1, 0), (-170, 30), (-30, 170), "REV"),
+               ("Brake", (1, 0), (-330, 30), (-190, 170), "BRAKE"),
+               ("Booster", (1, 0), (-330, 190), (-190, 330), "NITRO"),
+               ("Wings", (0, 0), (30, 190), (170, 270), "WINGS"),
+               ("Exit", (0, 1), (30, -220), (170, -170), "EXIT")]
     return {"name": "DriverInput", "components": [{"type": "InputController", "fields": {
         "JoyStick_mode": "DriverInput/JoyStickMode", "Button_mode": "DriverInput/ButtonMode"}}],
         "children": [
             {"name": "JoyStickMode", "active": False, "children": [
-                {"name": "JoyStick", "components": [{"type": "Image"}, {"type": "Joystick", "fields": {"range": 100}}]}]},
+                {"name": "JoyStick", "components": [rect((0, 0), (40, 40), (400, 200)), pad([0.1, 0.1, 0.12], 0.45),
+                                                    {"type": "Joystick", "fields": {"range": 100}}]}]},
             {"name": "ButtonMode", "children": [
-                {"name": w, "components": [{"type": "Image"}, {"type": "OnpointerDown"}]} for w in widgets]},
+                {"name": w, "components": [rect(a, lo, hi), pad([0.1, 0.1, 0.12], 0.45), label(text, 30),
+                                           {"type": "OnpointerDown"}]} for w, a, lo, hi, text in widgets]},
         ]}
 
 
 def speedometer():
     return {"name": "Speedometer", "components": [{"type": "SpeedoMeter", "fields": {
-        "needle": "Speedometer/Needle", "speedMutlipler": 3.6, "carGoingspeed": 0, "carRigidBody": "Car"}}],
-        "children": [{"name": "Needle", "components": [{"type": "Image"}]}]}
+        "needle": "Speedometer/Needle", "speedMutlipler": 3.6, "carGoingspeed": 0, "carRigidBody": "Car"}},
+        rect((0.5, 0), (-120, 10), (120, 130)), pad([0.05, 0.05, 0.07], 0.5)],
+        "children": [{"name": "Needle", "components": [rect((0.5, 0), (-4, 20), (4, 120), pivot=(0.5, 0)), pad([1, 0.3, 0.2], 0.95)]}]}
 
 
 def camera(kind):

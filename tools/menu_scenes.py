@@ -6,6 +6,9 @@ Object references are paths from the scene root; a button passes its own name to
 import json
 import os
 
+import ads_scenes
+from scene_parts import comp, obj
+
 # The scene list. Position 0 is the start-up scene (the stunt drive's "Exit" returns there); the
 # stunt levels stand at consecutive positions ("NextLevel" loads position + 1). "MainMenu" is the
 # name every caller but the splash uses for the main menu: the same scene data as "Mainmenu".
@@ -21,6 +24,8 @@ SCENE_LIST = [
     "CarSelection",
     "LevelSelection",
     "GamePlay",
+    # The developer scene with every ad component (tools/ads_scenes.py).
+    "AdsLab",
 ]
 
 # Buttons on the main menu that lead out of the one-scene menu (the scene-based front end's
@@ -32,28 +37,6 @@ MAIN_MENU_EXTRA_BUTTONS = [
 ]
 
 LEVEL_BUTTONS = 9
-
-
-def obj(name, components=(), children=(), active=True, position=None, rotation=None):
-    o = {"name": name}
-    if not active:
-        o["active"] = False
-    if position is not None:
-        o["position"] = list(position)
-    if rotation is not None:
-        o["rotation"] = list(rotation)
-    if components:
-        o["components"] = list(components)
-    if children:
-        o["children"] = list(children)
-    return o
-
-
-def comp(type_name, **fields):
-    c = {"type": type_name}
-    if fields:
-        c["fields"] = fields
-    return c
 
 
 def button(name, target, type_name, method, arg=None, active=True):
@@ -79,12 +62,14 @@ def sound_controller():
 
 
 def splash():
+    # The ad configuration and services start here, before the menu: AdsIds takes its ids and
+    # links from the settings file and stays for the whole run.
     return {"objects": [
         obj("SplashScreen", [comp("SpalshScreen")], [
             obj("Logo", [comp("Image", sprite="splash_logo")]),
             text("Title", "STUNT CAR"),
         ]),
-    ]}
+    ] + ads_scenes.ads_services()}
 
 
 def upgrade_level():
@@ -110,12 +95,15 @@ def main_menu_panel():
     # These handlers take no argument.
     buttons += [obj(name, [comp("Button", onClick=[{"target": target, "type": type_name, "method": method}])])
                 for name, target, type_name, method in MAIN_MENU_EXTRA_BUTTONS]
+    # The prompts' links, the sound switch, and a rewarded video for the confirmation alone.
+    buttons += ads_scenes.menu_links_and_sound() + [ads_scenes.consumable("MainMenu", "WatchForCoins")]
     return obj("MainMenu", [
         comp("MainMenu", MainMenuParent="MainMenu", CreditsMenuParent="CreditsPanel", StoreMunuParent="StorePanel",
              PlayerSelectionmenuParent="PlayerSelection"),
         comp("ShowroomEntry", showroomParent="ShowroomGarage", mainMenuParent="MainMenu"),
         # The way into the scene-based front end (the stats garage) and its links.
         comp("MainScene"),
+        ads_scenes.slide_in(),
     ], buttons)
 
 
@@ -133,7 +121,8 @@ def player_garage():
         text("PlayerName", " JET  ::  80km/h"),
         text("PlayerPrice", "FREE "),
         b("Previous"), b("Next"), b("Select"), b("Buy", active=False), b("Back"),
-    ], active=False)
+    # The last vehicle's display carries a video lock: a rewarded video opens it for good.
+    ] + ads_scenes.video_lock("PlayerSelection", "Player5VideoLock", "WatchVideoPlayer5"), active=False)
 
 
 def popup(name, component, message, buttons):
@@ -178,7 +167,9 @@ def level_panel():
         playermeshobgects="PlayerSelection/Display", controllselection_parent="ControlSelection")], [
         obj("Locks", children=locks),
         obj("Buttons", children=[b("Level%d" % k) for k in range(1, LEVEL_BUTTONS + 1)] + [b("Back")]),
-    ], active=False)
+    # A video lock over the last level button, with its watch control beside it.
+    ] + ads_scenes.video_lock("LevelSelection", "Level%dVideoLock" % LEVEL_BUTTONS, "WatchVideoLevel%d" % LEVEL_BUTTONS),
+        active=False)
 
 
 def control_panel_and_loading():
@@ -216,7 +207,8 @@ def daily_bonus():
     def b(name):
         return button(name, "DailyBonus", "dailyBonus", "OnbuttonClick")
     return obj("DailyBonus", [comp("dailyBonus", mainMenu="MainMenu", dailerewardmenu="DailyBonus",
-                                   dayLocks=["DailyBonus/DayLocks/DayLock%d" % k for k in range(1, 5)])], [
+                                   dayLocks=["DailyBonus/DayLocks/DayLock%d" % k for k in range(1, 5)]),
+                              ads_scenes.rise_in()], [
         obj("DayLocks", children=[obj("DayLock%d" % k, [comp("Image")]) for k in range(1, 5)]),
     ] + [b("day%d" % k) for k in range(1, 5)])
 
@@ -229,7 +221,8 @@ def showroom():
     def button3d(name, pos, active=True):
         return obj(name, [comp("BoxCollider", size=[1.2, 0.6, 0.2]), comp("Renderer", mainTexture="button_up")],
                    position=pos, active=active)
-    cars = [obj("Car%d" % k, [comp("Renderer", mainTexture="car%d" % k)], active=k == 0, position=[0, 0.5, 0])
+    # Drawn as the renderer's built-in display car, coloured by its texture.
+    cars = [obj("Car%d" % k, [comp("Renderer", mainTexture="car%d" % k, mesh="Car")], active=k == 0, position=[0, 0.5, 0])
             for k in range(6)]
     names = ["next", "previous", "play", "buycar", "wwq"]
     return [
@@ -271,6 +264,8 @@ def main_menu():
         obj("CreditsPanel", [comp("CreditsMenu", CreditsMenuParent="CreditsPanel", MainMenuParent="MainMenu")], [
             text("CreditsText", "A stunt car game"),
             button("Back", "CreditsPanel", "CreditsMenu", "OnButtonClick"),
+            # The ad test panel, reached from the credits.
+            ads_scenes.ad_test_panel("CreditsPanel"),
         ], active=False),
         player_garage(),
     ] + popups() + [level_panel()] + control_panel_and_loading() + [
@@ -278,13 +273,18 @@ def main_menu():
         upgrade_store(),
         daily_bonus(),
         sound_controller(),
+        # The main menu's prompts, and the interstitial that starts with the menu.
+        ads_scenes.menu_prompts(),
+        ads_scenes.menu_placement(),
+        ads_scenes.menu_backdrop(),
     ] + showroom()
     return {"objects": objects}
 
 
 def write(root):
     scenes = os.path.join(root, "scenes")
-    for name, scene in (("Splash", splash()), ("Mainmenu", main_menu()), ("UpGradeLevel", upgrade_level())):
+    for name, scene in (("Splash", splash()), ("Mainmenu", main_menu()), ("UpGradeLevel", upgrade_level()),
+                        ("AdsLab", ads_scenes.ads_lab())):
         with open(os.path.join(scenes, name + ".json"), "w") as f:
             json.dump(scene, f, indent=1)
             f.write("\n")

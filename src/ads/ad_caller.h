@@ -1,21 +1,28 @@
 #pragma once
-// An interstitial placement: one interstitial-type advertisement when its object starts, in the
-// network order of its preference, and on request through PyloAd.
+// The interstitial placement: shows one interstitial-type advertisement, trying the two ad
+// networks in an order fixed by its preference. An object carrying it asks once, before its first
+// frame; the race popups ask again through PyloAd.
+#include <cstdint>
+
 #include "platform/core/component.h"
 
-enum class Adspref { none = 0, admob = 1, pylo = 2, lovin = 3, iron = 4 };
+enum class Adspref : int32_t { none = 0, admob = 1, pylo = 2, lovin = 3, iron = 4 };
 
 class AdCaller : public sg::Component {
  public:
   Adspref preference = Adspref::none;
 
   void start() override;
-  // The second network's default placement when it is ready, else the first network's loaded
-  // interstitial, else nothing. No ad network is reachable in this build, so nothing shows.
+  // Second network first, then the first network. Shows nothing when neither has one ready.
   void PyloAd();
+  // How many advertisements this placement asked for, shown or not.
   int requests() const { return requests_; }
 
  private:
-  void firstNetworkFirst();
+  // First network first, then the second network's default placement.
+  void AdmobAd();
+  void LovinAd();
+  void IronSourceAd();
+  void firstNetworkFirst(const char* what);
   int requests_ = 0;
 };

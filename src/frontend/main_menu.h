@@ -6,7 +6,7 @@
 #include "platform/core/game_object.h"
 
 // Name of the setting that holds the more-games link (a store page of the publisher's games).
-inline constexpr const char* kMoreGamesLinkSetting = "moreGamesLink";
+inline constexpr const char* kMoreGamesLinkSetting = "moreGames";
 
 class MainMenu : public sg::Component {
  public:

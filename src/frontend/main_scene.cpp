@@ -13,8 +13,8 @@ SG_COMPONENT(MainScene) {
 }
 
 namespace {
-constexpr const char* kPrivacySetting = "privacyPolicyLink";
-constexpr const char* kRateSetting = "rateLink";
+constexpr const char* kPrivacySetting = "privacypolicy";
+constexpr const char* kRateSetting = "ratesusAndroid";
 }  // namespace
 
 void MainScene::LoadCarSelection() { scenes().loadScene("CarSelection"); }
@@ -29,10 +29,10 @@ void MainScene::PrivacyPopUp() {
 }
 
 void MainScene::RateUS() {
-  const std::string prefix = menu::setting(*this, kRateSetting);
-  if (prefix.empty()) {
+  const std::string link = menu::setting(*this, kRateSetting);
+  if (link.empty()) {
     log().line(std::string("MainScene: no setting \"") + kRateSetting + "\"; no link to open");
     return;
   }
-  device().openUrl(prefix + device().applicationIdentifier());
+  device().openUrl(link);
 }

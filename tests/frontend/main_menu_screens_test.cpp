@@ -186,7 +186,7 @@ TEST_F(ScreensFixture, MoreGamesWithoutALinkSettingOpensNothing) {
   openMenu();
   menu->OnButtunClick("More");
   EXPECT_EQ(rt.device().urlsOpened(), 0);
-  EXPECT_NE(rt.log().last().find("moreGamesLink"), std::string::npos) << rt.log().last();
+  EXPECT_NE(rt.log().last().find("moreGames"), std::string::npos) << rt.log().last();
 }
 
 TEST_F(ScreensFixture, ControlSchemeIsStoredAtOnceAndTheLevelLoads45SecondsLater) {

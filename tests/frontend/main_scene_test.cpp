@@ -25,13 +25,12 @@ TEST_F(SceneFlow, MainSceneOpensTheStatsGarageAndItsLinks) {
   main->PrivacyPopUp();
   main->RateUS();
   EXPECT_EQ(rt.device().urlsOpened(), 0);
-  EXPECT_NE(rt.log().joined().find("no setting \"privacyPolicyLink\""), std::string::npos);
-  EXPECT_NE(rt.log().joined().find("no setting \"rateLink\""), std::string::npos);
-  rt.settings().set("privacyPolicyLink", "https://example.org/privacy");
-  rt.settings().set("rateLink", "https://store.example/app?id=");
+  EXPECT_NE(rt.log().joined().find("no setting \"privacypolicy\""), std::string::npos);
+  EXPECT_NE(rt.log().joined().find("no setting \"ratesusAndroid\""), std::string::npos);
+  rt.settings().set("privacypolicy", "https://example.org/privacy");
+  rt.settings().set("ratesusAndroid", "https://store.example/app?id=com.example.race");
   main->PrivacyPopUp();
   EXPECT_EQ(rt.device().lastUrl(), "https://example.org/privacy");
-  rt.device().setApplicationIdentifier("com.example.race");
   main->RateUS();
   EXPECT_EQ(rt.device().lastUrl(), "https://store.example/app?id=com.example.race");
   main->LoadCarSelection();

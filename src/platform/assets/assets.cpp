@@ -519,6 +519,26 @@ bool Assets::loadClips(Audio& audio, std::string& error) const {
   return true;
 }
 
+bool Assets::loadTextureColors(std::map<std::string, Vector3, std::less<>>& out, std::string& error) const {
+  const std::string path = root_ + "/textures.json";
+  if (!fileExists(path)) return true;
+  json j;
+  if (!readObjectFile(path, "texture name -> [r, g, b]", j, error)) return false;
+  std::map<std::string, Vector3, std::less<>> colors;
+  for (const auto& [name, rgb] : j.items()) {
+    const bool ok = rgb.is_array() && rgb.size() == 3 && std::all_of(rgb.begin(), rgb.end(), [](const json& v) {
+                      return v.is_number() && v.get<double>() >= 0 && v.get<double>() <= 1;
+                    });
+    if (!ok) {
+      error = path + ": /" + name + ": expected [r, g, b], each from 0 to 1";
+      return false;
+    }
+    colors[name] = Vector3{rgb[0].get<float>(), rgb[1].get<float>(), rgb[2].get<float>()};
+  }
+  out = std::move(colors);
+  return true;
+}
+
 std::unique_ptr<Scene> Assets::buildScene(Services& rt, const std::string& name, int index, std::string& error) const {
   const std::string path = scenePath(name);
   std::string text;

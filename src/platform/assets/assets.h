@@ -44,6 +44,9 @@ class Assets {
   bool loadSettings(Settings& out, std::string& error) const;
   // assets/audio/clips.json: {"claps": 2.1, ...} (name -> length in seconds)
   bool loadClips(Audio& audio, std::string& error) const;
+  // assets/textures.json: {"button_down": [r, g, b], ...}: the colour each texture name that
+  // renderers use gives them (0..1), so a texture swap shows. A missing file is no colours.
+  bool loadTextureColors(std::map<std::string, Vector3, std::less<>>& out, std::string& error) const;
   std::string scenePath(const std::string& name) const;
   std::string templatePath(const std::string& name) const;
   bool hasTemplate(std::string_view name) const;

@@ -33,6 +33,7 @@ void AudioSource::play() {
   if (clip.empty()) return;
   looping_ = loop;
   playingUntil_ = now() + clip.length;
+  ++plays_;
 }
 
 void AudioSource::stop() {
@@ -44,7 +45,7 @@ void AudioSource::playOneShot(const AudioClip& c) {
   if (c.empty() || !isActiveAndEnabled()) return;
   lastOneShot_ = c;
   playingUntil_ = std::max(playingUntil_, now() + c.length);
-  audio().notePlayed(c);
+  audio().notePlayed(c, volume);
 }
 
 bool AudioSource::isPlaying() const {
@@ -52,4 +53,8 @@ bool AudioSource::isPlaying() const {
   return looping_ || now() < playingUntil_;
 }
 
+}  // namespace sg
+
+namespace sg {
+float AudioSource::audibleVolume() const { return isPlaying() ? volume * audio().listenerVolume() : 0.0f; }
 }  // namespace sg

@@ -21,13 +21,20 @@ class AudioSource : public Component {
   void playOneShot(const AudioClip& c);
   // Playing while enabled and a looping clip runs, or until the last clip's length has passed.
   bool isPlaying() const;
+  // What the listener hears of this source now: its volume times the global listener volume, or 0
+  // while it plays nothing.
+  float audibleVolume() const;
   const AudioClip& lastOneShot() const { return lastOneShot_; }
+  // Rises with every play(), so a sound device sees a restart of the same clip.
+  int playCount() const { return plays_; }
+  bool looping() const { return looping_; }
 
  private:
   double now() const;
   bool looping_ = false;
   double playingUntil_ = -1.0;
   AudioClip lastOneShot_;
+  int plays_ = 0;
 };
 
 }  // namespace sg

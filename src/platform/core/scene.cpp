@@ -155,7 +155,13 @@ Component* Scene::findObjectOfType(const TypeInfo& type, bool includeInactive) c
 void Scene::begin() {
   if (running_) return;
   running_ = true;
-  for (std::size_t k = 0; k < roots_.size(); ++k) roots_[k]->runAwakeAndEnable();
+  // A root may leave during its own awake (kept across scene loads), so walk a snapshot; roots
+  // made by these hooks wake as they are made.
+  std::vector<Handle<GameObject>> roots;
+  roots.reserve(roots_.size());
+  for (const auto& r : roots_) roots.emplace_back(r.get());
+  for (const auto& h : roots)
+    if (GameObject* r = h.get()) r->runAwakeAndEnable();
 }
 
 void Scene::unload() {

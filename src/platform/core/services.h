@@ -27,9 +27,31 @@ class Scene;
 struct Vector3;
 struct Quaternion;
 
+class Services;
+
+// A weak reference to a program's services: resolves to nothing once they are gone (or going).
+// Class-wide game services that outlive their scene keep one to reach the program they started in.
+class ServicesRef {
+ public:
+  ServicesRef() = default;
+  Services* get() const {
+    auto p = self_.lock();
+    return p ? *p : nullptr;
+  }
+  explicit operator bool() const { return get() != nullptr; }
+  void reset() { self_.reset(); }
+
+ private:
+  friend class Services;
+  explicit ServicesRef(std::weak_ptr<Services* const> self) : self_(std::move(self)) {}
+  std::weak_ptr<Services* const> self_;
+};
+
 class Services {
  public:
   virtual ~Services() = default;
+
+  ServicesRef ref() const { return ServicesRef(self_); }
 
   virtual Time& time() = 0;
   virtual Input& input() = 0;
@@ -74,7 +96,13 @@ class Services {
     if (i < slots_.size() && slots_[i] == system) slots_[i] = nullptr;
   }
 
+ protected:
+  // Every reference handed out resolves to nothing from here on: the first thing the owner does
+  // when it goes.
+  void revokeRefs() { self_.reset(); }
+
  private:
+  std::shared_ptr<Services* const> self_ = std::make_shared<Services* const>(this);
   static std::size_t nextSlot();
   template <class T>
   static std::size_t slotOf() {

@@ -424,6 +424,11 @@ class TypeBuilder {
     return add(std::move(name), MethodArg::Kind::Int,
                [fn](Component* c, const MethodArg& a) { (static_cast<T*>(c)->*fn)(parseIntText(a.text)); });
   }
+  // A method written in place: class-wide operations bound through the component, for instance.
+  TypeBuilder& method(std::string name, std::function<void(T&)> fn) {
+    return add(std::move(name), MethodArg::Kind::None,
+               [fn = std::move(fn)](Component* c, const MethodArg&) { fn(*static_cast<T*>(c)); });
+  }
   TypeBuilder& method(std::string name, void (T::*fn)(float)) {
     return add(std::move(name), MethodArg::Kind::Float,
                [fn](Component* c, const MethodArg& a) { (static_cast<T*>(c)->*fn)(parseFloatText(a.text)); });

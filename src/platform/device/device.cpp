@@ -1,6 +1,10 @@
 #include "platform/device/device.h"
 
 #include <ctime>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/core/data_dir.h"
 
 namespace sg {
 namespace {
@@ -40,6 +44,73 @@ Device::Device() {
   std::tm local{};
   localtime_r(&now, &local);
   date_ = LocalDate{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}
+
+void Device::setScreenSize(int width, int height) {
+  if (width > 0 && height > 0) {
+    width_ = width;
+    height_ = height;
+  }
+}
+
+void Device::setResolution(int width, int height, bool fullScreen) {
+  if (width <= 0 || height <= 0) return;
+  pending_ = Resolution{width, height, fullScreen};
+  resolutionPending_ = true;
+}
+
+std::string Device::screenshotDir() const {
+  return screenshotDir_.empty() ? userDataDir() + "/screenshots" : screenshotDir_;
+}
+
+std::string Device::screenshotPath(const std::string& fileName) const {
+  // A bare name only: no folder part, no parent reference, nothing the file system would read
+  // as a path.
+  if (fileName.empty() || fileName == "." || fileName == ".." ||
+      fileName.find_first_of(std::string("/\\\0", 3)) != std::string::npos)
+    return {};
+  return screenshotDir() + "/" + fileName;
+}
+
+bool Device::captureScreenshot(const std::string& fileName, int scale) {
+  const std::string path = screenshotPath(fileName);
+  if (path.empty() || scale < 1) {
+    ++capturesFailed_;
+    lastCaptureError_ = "not a screenshot file name: \"" + fileName + "\"";
+    return false;
+  }
+  captures_.push_back({path, scale});
+  return true;
+}
+
+void Device::endOfFrame() {
+  if (!captures_.empty()) {
+    auto captures = std::move(captures_);
+    captures_.clear();
+    for (const Capture& c : captures) {
+      std::string error;
+      if (!capture_) {
+        error = "no renderer to capture the screen with";
+      } else {
+        std::error_code ec;
+        std::filesystem::create_directories(std::filesystem::path(c.path).parent_path(), ec);
+        if (!capture_(c.path, c.scale, error) && error.empty()) error = "the capture failed";
+      }
+      if (error.empty()) {
+        ++capturesWritten_;
+      } else {
+        ++capturesFailed_;
+        lastCaptureError_ = c.path + ": " + error;
+      }
+    }
+  }
+  if (resolutionPending_) {
+    resolutionPending_ = false;
+    width_ = pending_.width;
+    height_ = pending_.height;
+    fullScreen_ = pending_.fullScreen;
+    if (resolutionListener_) resolutionListener_(width_, height_, fullScreen_);
+  }
 }
 
 }  // namespace sg

@@ -76,6 +76,9 @@ void Input::beginFrame() {
         mouseHeld_ = false;
         mousePosition_ = e.position;
         break;
+      case Event::PointerMove:
+        mousePosition_ = e.position;
+        break;
     }
   }
   pending_.clear();

@@ -81,11 +81,13 @@ class Input {
   void queueKeyUp(Key k) { pending_.push_back({Event::KeyUp, k, {}}); }
   void queuePointerDown(const Vector3& screen) { pending_.push_back({Event::PointerDown, Key::None, screen}); }
   void queuePointerUp(const Vector3& screen) { pending_.push_back({Event::PointerUp, Key::None, screen}); }
+  // The pointer moved (a drag, or a mouse hovering): only its position changes.
+  void queuePointerMove(const Vector3& screen) { pending_.push_back({Event::PointerMove, Key::None, screen}); }
   void beginFrame();
 
  private:
   struct Event {
-    enum Kind { KeyDown, KeyUp, PointerDown, PointerUp } kind;
+    enum Kind { KeyDown, KeyUp, PointerDown, PointerUp, PointerMove } kind;
     Key key;
     Vector3 position;
   };

@@ -1,14 +1,9 @@
 #include "platform/prefs/prefs_store.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <system_error>
 #include <utility>
 
+#include "platform/core/data_dir.h"
 #include "platform/core/log.h"
 #include "platform/prefs/sqlite_backend.h"
 
@@ -41,24 +36,7 @@ std::unique_ptr<PrefsStore> PrefsStore::openFile(const std::string& given, Log& 
   return store;
 }
 
-std::string PrefsStore::defaultPath() {
-  std::string base;
-  const char* dataHome = std::getenv("XDG_DATA_HOME");
-  const char* home = std::getenv("HOME");
-  if (dataHome != nullptr && dataHome[0] == '/') {  // relative values are to be ignored
-    base = dataHome;
-  } else if (home != nullptr && home[0] != '\0') {
-    base = std::string(home) + "/.local/share";
-  } else if (const passwd* user = ::getpwuid(::getuid()); user != nullptr && user->pw_dir != nullptr) {
-    base = std::string(user->pw_dir) + "/.local/share";
-  } else {
-    base = ".";
-  }
-  const std::string dir = base + "/stuntgame";
-  std::error_code ignored;  // a missing directory shows up as a clear error when the store opens
-  std::filesystem::create_directories(dir, ignored);
-  return dir + "/prefs.db";
-}
+std::string PrefsStore::defaultPath() { return userDataDir() + "/prefs.db"; }
 
 PrefsStore::PrefsStore(std::string path, std::unique_ptr<PrefsBackend> backend, Log* log)
     : path_(std::move(path)), backend_(std::move(backend)), log_(log) {}

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/core/game_object.h"
+#include "platform/core/scene.h"
 #include "platform/core/scene_manager.h"
 #include "platform/core/type_registry.h"
 #include "platform/device/device.h"
@@ -14,13 +15,20 @@ SG_COMPONENT(Camera) { t.field("fieldOfView", &Camera::fieldOfView).field("nearC
 SG_COMPONENT(ParticleSystem) {
   t.field("emissionEnabled", &ParticleSystem::emissionEnabled)
       .field("playOnAwake", &ParticleSystem::playOnAwake)
+      .field("color", &ParticleSystem::color)
+      .field("size", &ParticleSystem::size)
       .method("Play", &ParticleSystem::play)
       .method("Stop", &ParticleSystem::stop);
 }
 SG_COMPONENT(Animator) {}
-SG_COMPONENT(TextMesh) { t.field("text", &TextMesh::text); }
 SG_COMPONENT(Renderer) {
-  t.field("mainTexture", &Renderer::mainTexture).field("color", &Renderer::color).field("visible", &Renderer::visible);
+  t.field("mainTexture", &Renderer::mainTexture)
+      .field("color", &Renderer::color)
+      .field("visible", &Renderer::visible)
+      .field("mesh", &Renderer::mesh);
+}
+SG_COMPONENT(TextMesh) {
+  t.field("text", &TextMesh::text).field("characterSize", &TextMesh::characterSize).field("color", &TextMesh::color);
 }
 
 Camera* Camera::main(SceneManager& scenes) {
@@ -28,6 +36,27 @@ Camera* Camera::main(SceneManager& scenes) {
     for (GameObject* o : s->findAllWithTag("MainCamera"))
       if (auto* c = o->getComponent<Camera>(); c && c->isActiveAndEnabled()) return c;
   return nullptr;
+}
+
+namespace {
+// Depth first, as the renderer walks the scenes: the first tagged camera, and the first of all.
+void findCameras(const std::vector<std::unique_ptr<GameObject>>& list, Camera*& tagged, Camera*& first) {
+  for (const auto& o : list) {
+    if (tagged || !o->activeInHierarchy()) continue;
+    if (auto* c = o->getComponent<Camera>(); c && c->isActiveAndEnabled()) {
+      if (!first) first = c;
+      if (o->compareTag("MainCamera")) tagged = c;
+    }
+    findCameras(o->children(), tagged, first);
+  }
+}
+}  // namespace
+
+Camera* Camera::viewing(SceneManager& scenes) {
+  Camera *tagged = nullptr, *first = nullptr;
+  if (Scene* s = scenes.activeScene()) findCameras(s->roots(), tagged, first);
+  findCameras(scenes.persistentScene().roots(), tagged, first);
+  return tagged ? tagged : first;
 }
 
 float Camera::pixelWidth() const { return static_cast<float>(const_cast<Camera*>(this)->device().screenWidth()); }

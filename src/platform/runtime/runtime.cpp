@@ -10,6 +10,9 @@ namespace sg {
 
 Runtime::Runtime(std::unique_ptr<PrefsStore> prefs) : prefs_(prefs ? std::move(prefs) : PrefsStore::inMemory()) {
   provide<Audio>(&audio_);
+  provide<ads::FirstAdNetwork>(&ads_->first());
+  provide<ads::SecondAdNetwork>(&ads_->second());
+  provide<android::JavaBridge>(android_.get());
   scenes_ = std::make_unique<SceneManager>(*this);
   scenes_->setUnloadingHook([this] {
     if (physics_) physics_->sceneUnloading();
@@ -17,9 +20,20 @@ Runtime::Runtime(std::unique_ptr<PrefsStore> prefs) : prefs_(prefs ? std::move(p
 }
 
 Runtime::~Runtime() {
+  // Class-wide services stop reaching this runtime before anything of it goes.
+  revokeRefs();
   // Scenes end before the services their components use.
   scenes_.reset();
   physics_.reset();
+  withdraw<android::JavaBridge>(android_.get());
+  android_.reset();  // runs what the UI thread still holds, then joins it
+  withdraw<ads::FirstAdNetwork>(&ads_->first());
+  withdraw<ads::SecondAdNetwork>(&ads_->second());
+  ads_.reset();
+}
+
+void Runtime::syncAndroid() {
+  android_->sync([this](const std::string& line) { log_.line(line); });
 }
 
 void Runtime::setAssets(std::unique_ptr<Assets> assets) {
@@ -106,6 +120,8 @@ void Runtime::frame() {
   // 1. This frame's input.
   time_.beginFrame(frameTime_);
   input_.beginFrame();
+  // The ad networks' events due in this frame.
+  ads_->tick();
 
   // The scenes loaded as the frame begins (a scene change waits for its end), held without a
   // heap list: this runs every frame.
@@ -140,7 +156,10 @@ void Runtime::frame() {
   // 8. Deferred destroys, then a due scene change.
   for (Scene* s : scenes) s->flushDestroys();
   inFrame_ = false;  // the scene change below is the one moment a scene may go
+  // Screen captures see the frame as it ended, before a resolution request or a scene change.
+  device_.endOfFrame();
   scenes_->endOfFrame();
+  syncAndroid();
 }
 
 }  // namespace sg

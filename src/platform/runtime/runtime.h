@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/ads/simulated_ads.h"
+#include "platform/android/simulated_android.h"
 #include "platform/audio/audio.h"
 #include "platform/core/log.h"
 #include "platform/core/physics_stepper.h"
@@ -46,6 +48,15 @@ class Runtime final : public Services {
   // Scene files, templates and clips; also makes the scene manager load scenes from files.
   void setAssets(std::unique_ptr<Assets> assets);
   Assets* assets() const { return assets_.get(); }
+  // The two ad networks and Android's Java side, simulated. Components find them in their typed
+  // slots (ads::FirstAdNetwork, ads::SecondAdNetwork, android::JavaBridge); tools drive the
+  // simulations through these.
+  ads::SimulatedAds& simulatedAds() { return *ads_; }
+  android::SimulatedAndroid& simulatedAndroid() { return *android_; }
+  // Waits for Android's UI thread to run what it was handed and brings its log lines into the
+  // game's log. Runs at the end of every frame; tools call it before they read toasts.
+  void syncAndroid();
+
   void setPhysics(std::unique_ptr<PhysicsStepper> p) override { physics_ = std::move(p); }
   PhysicsStepper* physics() const { return physics_.get(); }
 
@@ -83,6 +94,8 @@ class Runtime final : public Services {
   std::unique_ptr<PrefsStore> prefs_;
   std::unique_ptr<Assets> assets_;
   std::unique_ptr<PhysicsStepper> physics_;
+  std::unique_ptr<ads::SimulatedAds> ads_ = std::make_unique<ads::SimulatedAds>();
+  std::unique_ptr<android::SimulatedAndroid> android_ = std::make_unique<android::SimulatedAndroid>();
   std::unique_ptr<SceneManager> scenes_;
   double frameTime_ = kDefaultFrameTime;
   std::vector<UiEvent> uiQueued_;

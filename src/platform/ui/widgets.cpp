@@ -86,9 +86,26 @@ struct RefRemap<ButtonBinding> {
   }
 };
 
-SG_COMPONENT(Text) { t.field("text", &Text::text); }
-SG_COMPONENT(Image) { t.field("fillAmount", &Image::fillAmount).field("sprite", &Image::sprite); }
-SG_COMPONENT(SpriteRenderer) { t.field("sprite", &SpriteRenderer::sprite); }
+SG_COMPONENT(RectTransform) {
+  t.field("anchorMin", &RectTransform::anchorMin)
+      .field("anchorMax", &RectTransform::anchorMax)
+      .field("offsetMin", &RectTransform::offsetMin)
+      .field("offsetMax", &RectTransform::offsetMax)
+      .field("pivot", &RectTransform::pivot);
+}
+SG_COMPONENT(Text) {
+  t.field("text", &Text::text)
+      .field("fontSize", &Text::fontSize)
+      .field("color", &Text::color)
+      .enumField("alignment", &Text::alignment, {"Left", "Center", "Right"});
+}
+SG_COMPONENT(Image) {
+  t.field("fillAmount", &Image::fillAmount)
+      .field("sprite", &Image::sprite)
+      .field("color", &Image::color)
+      .field("alpha", &Image::alpha);
+}
+SG_COMPONENT(SpriteRenderer) { t.field("sprite", &SpriteRenderer::sprite).field("color", &SpriteRenderer::color); }
 SG_COMPONENT(Button) {
   t.field("interactable", &Button::interactable).field("onClick", &Button::onClick).method("Click", &Button::click);
 }

@@ -303,3 +303,28 @@ TEST_F(Fixture, ObjectsMadeWhileASceneUnloadsNeverWake) {
 }
 
 }  // namespace
+
+namespace {
+
+// Keeps its object across scene loads as soon as it wakes, as a configuration holder does.
+class KeepOnAwake : public sg::Component {
+ public:
+  void awake() override {
+    calls.push_back(gameObject().name() + ":kept");
+    scenes().dontDestroyOnLoad(gameObject());
+  }
+};
+SG_COMPONENT(KeepOnAwake) {}
+
+TEST_F(Fixture, ARootKeptDuringItsOwnAwakeLeavesEveryOtherRootToWake) {
+  rt.scenes().registerScene("Boot", [](sg::Scene& s) {
+    s.createObject("Keeper")->addComponent<KeepOnAwake>();
+    s.createObject("Next")->addComponent<Recorder>();
+    s.createObject("Last")->addComponent<Recorder>();
+  });
+  ASSERT_TRUE(rt.scenes().loadNow("Boot"));
+  EXPECT_EQ(calls, (std::vector<std::string>{"Keeper:kept", "Next:awake", "Next:enable", "Last:awake", "Last:enable"}));
+  EXPECT_NE(rt.scenes().persistentScene().findAny("Keeper"), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,106 @@
+#pragma once
+// Simulated stand-ins for the two ad networks, with the controls that scripts and tests drive
+// them by. They behave like real networks: a load completes (or fails) on a later frame than the
+// call that started it, a shown advertisement reports its opening and closing on later frames,
+// and a rewarded video pays out only when its viewer has watched it. The runtime calls tick()
+// once a frame; every event is delivered from there, on the main thread.
+//
+// Objects the game keeps after their network is gone (a class-wide interstitial outliving its
+// runtime in tests) stay valid and do nothing.
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/ads/first_network.h"
+#include "platform/ads/second_network.h"
+
+namespace sg::ads {
+
+// The kinds of advertisement a player sees, as scripts name them.
+inline constexpr const char* kFirstBanner = "first.banner";
+inline constexpr const char* kFirstInterstitial = "first.interstitial";
+inline constexpr const char* kFirstRewarded = "first.rewarded";
+inline constexpr const char* kSecondDefault = "second.default";
+inline constexpr const char* kSecondRewarded = "second.rewardedVideo";
+bool isAdKind(const std::string& kind);
+
+// What was shown and what loads were started.
+struct AdLedger {
+  std::string lastShown;
+  std::map<std::string, int, std::less<>> shown;
+  int interstitialLoads = 0;
+  int rewardedLoads = 0;
+  int bannersCreated = 0;
+  int bannersDestroyed = 0;
+  void noteShown(const char* kind) {
+    lastShown = kind;
+    ++shown[kind];
+  }
+  int count(const std::string& kind) const {
+    auto it = shown.find(kind);
+    return it == shown.end() ? 0 : it->second;
+  }
+};
+
+class SimulatedAds {
+ public:
+  SimulatedAds();
+  ~SimulatedAds();
+  SimulatedAds(const SimulatedAds&) = delete;
+  SimulatedAds& operator=(const SimulatedAds&) = delete;
+
+  FirstAdNetwork& first();
+  SecondAdNetwork& second();
+
+  // Delivers everything that has come due: called once at the start of every frame.
+  void tick();
+
+  const AdLedger& ledger() const;
+
+  // ---- first network ----
+  // Whether loads of that kind succeed on the next frame (true, the default) or never complete.
+  void setInterstitialReady(bool ready);
+  void setRewardedReady(bool ready);
+  // The interstitial load in flight (the newest one) reports a failure on the next frame;
+  // false when no interstitial is loading.
+  bool failInterstitialLoad(const std::string& message);
+  bool failRewardedLoad(const std::string& message);
+  // The rewarded video being shown pays out / is closed (on the next frame); false when no
+  // rewarded video is being shown.
+  bool payRewarded(double amount, const std::string& type);
+  bool closeRewarded();
+  // The player taps the rewarded video being shown and leaves the game for the advertiser.
+  bool leaveRewarded();
+  const std::string& applicationId() const;
+  bool firstInitialized() const;
+  // The banner created last: its ad unit id, position and whether it is on screen.
+  struct BannerState {
+    bool exists = false;
+    std::string adUnitId;
+    AdSize size;
+    AdPosition position = AdPosition::Top;
+    bool visible = false;
+    bool destroyed = false;
+    bool loaded = false;
+  };
+  BannerState lastBanner() const;
+  // Banners created and not destroyed.
+  int liveBanners() const;
+
+  // ---- second network ----
+  void setDefaultReady(bool ready);
+  void setRewardedPlacementReady(bool ready);
+  // The "rewardedVideo" placement being shown ends with `result` (a number outside the three
+  // results is passed on as it is); false when none is being shown.
+  bool endRewardedPlacement(int result);
+  const std::string& gameId() const;
+  bool secondInitialized() const;
+  bool secondTestMode() const;
+
+  struct Core;
+
+ private:
+  std::shared_ptr<Core> core_;
+};
+
+}  // namespace sg::ads

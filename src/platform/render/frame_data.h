@@ -1,0 +1,95 @@
+#pragma once
+// One frame as the renderer draws it, gathered from the loaded scenes without touching GL: the
+// camera, shaded shapes, particle puffs, 3D labels and the 2D layer. The lists keep their
+// capacity from frame to frame, so a running level draws without allocating.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/core/object.h"
+#include "platform/render/render_math.h"
+
+namespace sg {
+
+class SceneManager;
+class Font;
+
+enum BuiltinMesh : int { kMeshCube, kMeshCylinder, kMeshSphere, kBuiltinMeshCount };
+
+// Unit shapes centred on the origin: a cube of side 1, a cylinder of diameter 1 and length 1
+// along X (wheels), a sphere of diameter 1. Position and normal, three floats each.
+void builtinMeshVertices(BuiltinMesh mesh, std::vector<float>& out);
+// A collider's triangles with one normal per face, in the same layout.
+void triangleMeshVertices(const std::vector<Vector3>& vertices, const std::vector<int>& triangles,
+                          std::vector<float>& out);
+
+struct Rgba {
+  float r = 1, g = 1, b = 1, a = 1;
+};
+
+struct MeshDraw {
+  int builtin = kMeshCube;  // used when `collider` is null
+  ObjectId collider;        // a mesh collider's own triangles
+  Mat4 model;
+  float normal[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};  // column-major 3x3
+  Rgba color;
+};
+
+struct Billboard {
+  Vector3 position;
+  float size = 1;
+  Rgba color;
+};
+
+struct UiVertex {
+  float x, y, u, v;
+  Rgba color;
+};
+
+struct WorldVertex {
+  float x, y, z, u, v;
+  Rgba color;
+};
+
+// A stretch of the 2D layer drawn in one call: plain fills, or glyphs from the atlas.
+struct UiRun {
+  std::size_t first = 0, count = 0;
+  bool glyphs = false;
+};
+
+struct FrameData {
+  int width = 0, height = 0;
+  bool hasCamera = false;
+  Vector3 eye;
+  Quaternion cameraRotation;
+  float fieldOfView = 60, nearClip = 0.3f;
+  std::vector<MeshDraw> meshes;
+  std::vector<Billboard> particles;
+  std::vector<WorldVertex> worldText;
+  // The 2D layer in drawing order, in runs. Fills and glyphs are gathered into as few runs as
+  // keep every overlap in order: a fill moves before earlier glyphs only when it covers none.
+  std::vector<UiVertex> ui;
+  std::vector<UiRun> uiRuns;
+  // The builder's own working lists, kept here for their capacity.
+  std::vector<UiVertex> uiSolidsScratch, uiGlyphsScratch;
+
+  void clear() {
+    uiRuns.clear();
+    hasCamera = false;
+    meshes.clear();
+    particles.clear();
+    worldText.clear();
+    ui.clear();
+  }
+};
+
+// The colour each texture name gives a renderer (assets/textures.json).
+using TextureColors = std::map<std::string, Vector3, std::less<>>;
+
+// Fills `out` with what the loaded scenes show on a screen of width x height pixels at game
+// time `seconds` (the particles' motion).
+void buildFrame(SceneManager& scenes, const Font& font, const TextureColors& textures, int width, int height,
+                float seconds, FrameData& out);
+
+}  // namespace sg

@@ -1,0 +1,204 @@
+#include "platform/window/sound_device.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <unordered_map>
+
+#include "platform/audio/audio.h"
+#include "platform/audio/audio_source.h"
+#include "platform/core/game_object.h"
+#include "platform/core/scene.h"
+#include "platform/runtime/runtime.h"
+
+namespace sg {
+
+namespace {
+
+constexpr int kRate = 22050;
+constexpr int kChannels = 32;
+
+// A voice whose pitch the game may change while it plays: the mixer's own stream is replaced by
+// the clip read at `pitch` times its rate. The mixer thread reads it; the game thread sets it
+// under the audio lock.
+struct Pitched {
+  const int16_t* data = nullptr;
+  std::size_t frames = 0;
+  double pos = 0;
+  bool loop = false;
+  std::atomic<float> pitch{1.0f};
+};
+
+void pitchEffect(int, void* stream, int len, void* user) {
+  auto* p = static_cast<Pitched*>(user);
+  auto* out = static_cast<int16_t*>(stream);
+  const int n = len / static_cast<int>(sizeof(int16_t));
+  // Negative pitch plays backwards on the phone; here its size sets the rate. 0 is silence.
+  const float pitch = std::min(std::fabs(p->pitch.load()), 3.0f);
+  for (int k = 0; k < n; ++k) {
+    if (pitch < 0.01f || !p->data || p->frames < 2 || (!p->loop && p->pos >= static_cast<double>(p->frames - 1))) {
+      out[k] = 0;
+      continue;
+    }
+    const std::size_t i = static_cast<std::size_t>(p->pos);
+    const double f = p->pos - static_cast<double>(i);
+    const double a = p->data[i], b = p->data[(i + 1) % p->frames];
+    out[k] = static_cast<int16_t>(a + (b - a) * f);
+    p->pos += pitch;
+    if (p->loop)
+      while (p->pos >= static_cast<double>(p->frames)) p->pos -= static_cast<double>(p->frames);
+  }
+}
+
+std::string audioDriver() {
+  const char* d = SDL_GetCurrentAudioDriver();
+  if (d) return d;
+  const char* env = std::getenv("SDL_AUDIODRIVER");
+  return env ? env : "the default";
+}
+
+uint64_t key(ObjectId id) { return (static_cast<uint64_t>(id.generation) << 32) | id.index; }
+
+}  // namespace
+
+struct SoundDevice::Impl {
+  std::string dir;
+  std::map<std::string, Mix_Chunk*, std::less<>> chunks;
+  Pitched pitched[kChannels];
+  struct Voice {
+    int channel = -1;
+    int playCount = 0;
+    std::string clip;
+    bool seen = false;
+  };
+  std::unordered_map<uint64_t, Voice> voices;
+  float listener = 1.0f;
+  Audio* audio = nullptr;
+
+  ~Impl() {
+    if (audio) audio->setOneShotListener(nullptr);
+    Mix_HaltChannel(-1);
+    for (auto& [name, c] : chunks)
+      if (c) Mix_FreeChunk(c);
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+
+  Mix_Chunk* chunk(const std::string& name) {
+    auto it = chunks.find(name);
+    if (it != chunks.end()) return it->second;
+    Mix_Chunk* c = nullptr;
+    if (!name.empty() && name.find('/') == std::string::npos) c = Mix_LoadWAV((dir + "/" + name + ".wav").c_str());
+    chunks.emplace(name, c);  // a missing file stays silent and is not looked for again
+    return c;
+  }
+
+  int volumeOf(float v) const { return static_cast<int>(std::clamp(v * listener, 0.0f, 1.0f) * MIX_MAX_VOLUME); }
+
+  void halt(Voice& v) {
+    if (v.channel >= 0) Mix_HaltChannel(v.channel);
+    v.channel = -1;
+  }
+
+  void start(Voice& v, const AudioSource& src) {
+    halt(v);
+    Mix_Chunk* c = chunk(src.clip.name);
+    v.clip = src.clip.name;
+    v.playCount = src.playCount();
+    if (!c) return;
+    const int ch = Mix_PlayChannel(-1, c, src.looping() ? -1 : 0);
+    if (ch < 0 || ch >= kChannels) return;
+    SDL_LockAudio();
+    Pitched& p = pitched[ch];
+    p.data = reinterpret_cast<const int16_t*>(c->abuf);
+    p.frames = c->alen / sizeof(int16_t);
+    p.pos = 0;
+    p.loop = src.looping();
+    p.pitch = src.pitch;
+    SDL_UnlockAudio();
+    Mix_RegisterEffect(ch, pitchEffect, nullptr, &p);
+    Mix_Volume(ch, volumeOf(src.volume));
+    v.channel = ch;
+  }
+
+  void source(const AudioSource& src) {
+    Voice& v = voices[key(src.id())];
+    v.seen = true;
+    // A finished one-shot voice frees its channel for others.
+    if (v.channel >= 0 && !Mix_Playing(v.channel)) v.channel = -1;
+    const bool playing = src.isPlaying() && !src.clip.empty();
+    if (!playing) {
+      if (v.channel >= 0 && (src.looping() || !src.isActiveAndEnabled() || !src.isPlaying())) halt(v);
+      v.playCount = src.playCount();
+      return;
+    }
+    if (v.playCount != src.playCount() || v.clip != src.clip.name || (v.channel < 0 && src.looping())) start(v, src);
+    if (v.channel >= 0) {
+      pitched[v.channel].pitch = src.pitch;
+      Mix_Volume(v.channel, volumeOf(src.volume));
+    }
+  }
+
+  void walk(const std::vector<std::unique_ptr<GameObject>>& list) {
+    for (const auto& o : list) {
+      for (const auto& c : o->components())
+        if (auto* s = dynamic_cast<AudioSource*>(c.get()); s && !s->isDestroyed()) source(*s);
+      walk(o->children());
+    }
+  }
+};
+
+std::unique_ptr<SoundDevice> SoundDevice::open(Runtime& rt, const std::string& clipDir, std::string& error) {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    error = "no sound with SDL's audio driver " + audioDriver() + ": " + SDL_GetError();
+    return nullptr;
+  }
+  // Mono 16-bit at a fixed rate, converted by SDL if the device differs: the pitch effect reads
+  // the clips' samples as such.
+  if (Mix_OpenAudioDevice(kRate, AUDIO_S16SYS, 1, 512, nullptr, 0) != 0) {
+    error = "SDL_mixer (" + audioDriver() + ") cannot open the sound device: " + Mix_GetError();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return nullptr;
+  }
+  Mix_AllocateChannels(kChannels);
+  std::unique_ptr<SoundDevice> d(new SoundDevice());
+  d->impl_ = std::make_unique<Impl>();
+  d->impl_->dir = clipDir;
+  Impl* im = d->impl_.get();
+  im->audio = &rt.audio();
+  rt.audio().setOneShotListener([im](const AudioClip& clip, float volume) {
+    if (Mix_Chunk* c = im->chunk(clip.name)) {
+      const int ch = Mix_PlayChannel(-1, c, 0);
+      if (ch >= 0) Mix_Volume(ch, im->volumeOf(volume));
+    }
+  });
+  return d;
+}
+
+SoundDevice::~SoundDevice() = default;
+
+void SoundDevice::update(Runtime& rt) {
+  Impl& im = *impl_;
+  im.listener = rt.audio().listenerVolume();
+  for (auto& [k, v] : im.voices) v.seen = false;
+  if (Scene* s = rt.scenes().activeScene()) im.walk(s->roots());
+  im.walk(rt.scenes().persistentScene().roots());
+  // Sources that are gone (their scene unloaded) fall silent.
+  for (auto it = im.voices.begin(); it != im.voices.end();) {
+    if (!it->second.seen) {
+      im.halt(it->second);
+      it = im.voices.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+int SoundDevice::voices() const { return Mix_Playing(-1); }
+
+}  // namespace sg
