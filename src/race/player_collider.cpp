@@ -21,10 +21,11 @@ sg::GameObject* directChild(sg::GameObject& parent, std::string_view name) {
 }
 }  // namespace
 
-void PlayerCollider::onTriggerEnter(sg::Collider& otherCollider) {
+void PlayerCollider::onTriggerEnter(const sg::Handle<sg::Collider>& otherCollider) {
   GameManager* manager = scenes().findObjectOfType<GameManager>();
-  if (manager == nullptr) return;
-  sg::GameObject& other = otherCollider.gameObject();
+  sg::Collider* hit = otherCollider.get();
+  if (manager == nullptr || hit == nullptr) return;
+  sg::GameObject& other = hit->gameObject();
   const std::string& name = other.name();
   if (contains(name, "CheckPoint")) {
     manager->CurrentCheckPoint = &other;

@@ -5,7 +5,7 @@
 
 class PlayerCollider : public sg::Component {
  public:
-  void onTriggerEnter(sg::Collider& other) override;
+  void onTriggerEnter(const sg::Handle<sg::Collider>& other) override;
   void onCollisionExit(const sg::Collision& collision) override;
 
  private:

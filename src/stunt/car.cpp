@@ -257,13 +257,13 @@ void Car::onCollisionExit(const sg::Collision& collision) {
   doOnce = true;
 }
 
-void Car::onTriggerEnter(sg::Collider& other) {
-  if (!contains(other.gameObject().name(), "CheckPoint")) return;
+void Car::onTriggerEnter(const sg::Handle<sg::Collider>& other) {
+  if (!other || !contains(other->gameObject().name(), "CheckPoint")) return;
   const float now = time().timeSinceLevelLoad();
   if (now - lastTimeIncrease_ <= 1.0f) return;  // a second gate within 1 s is not counted
   if (SoundController* sound = SoundController::Static.get()) sound->playSoundFromName("CheckPoint");
   checkPointCount = progress::saturatedAdd(checkPointCount, 1);
-  other.setEnabled(false);  // the gate counts once
+  if (sg::Collider* gate = other.get()) gate->setEnabled(false);  // the gate counts once
   lastTimeIncrease_ = now;
 }
 

@@ -44,7 +44,7 @@ class Car : public sg::Component {
   void fixedUpdate() override;
   void onCollisionEnter(const sg::Collision& collision) override;
   void onCollisionExit(const sg::Collision& collision) override;
-  void onTriggerEnter(sg::Collider& other) override;
+  void onTriggerEnter(const sg::Handle<sg::Collider>& other) override;
 
   // Puts the car on the checkpoint of the current count and lets it land 0.1 s later.
   void ResetCarStateToStart();

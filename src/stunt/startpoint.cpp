@@ -16,9 +16,9 @@ void Startpoint::Reset() {
   if (sg::GameObject* car = gameObject().parent()) car->sendMessage("ResetCarStateToStart");
 }
 
-void Startpoint::onTriggerEnter(sg::Collider& other) {
+void Startpoint::onTriggerEnter(const sg::Handle<sg::Collider>& other) {
   // Stunt blocks are named "Container"; only they count as a crash here.
-  if (other.gameObject().name() != "Container") return;
+  if (!other || other->gameObject().name() != "Container") return;
   const sg::Handle<Startpoint> self(this);
   Reset();
   if (!self) return;

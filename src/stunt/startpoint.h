@@ -14,7 +14,7 @@ class Startpoint : public sg::Component {
   static sg::Handle<Startpoint> Static;
 
   void start() override;
-  void onTriggerEnter(sg::Collider& other) override;
+  void onTriggerEnter(const sg::Handle<sg::Collider>& other) override;
 
   // Sends the car (the sensor's parent) back to its current checkpoint.
   void Reset();

@@ -39,10 +39,10 @@ class StartpointFixture : public hud_test::HudTest {
 TEST_F(StartpointFixture, StartPublishesTheSensor) { EXPECT_EQ(Startpoint::Static.get(), sensor); }
 
 TEST_F(StartpointFixture, EachStuntBlockEntryResetsTheCarAndCostsAChance) {
-  sensor->onTriggerEnter(*block);
+  sensor->onTriggerEnter(block);
   EXPECT_EQ(car->resets, 1);
   EXPECT_EQ(level.hud->chancesCount, 4);
-  sensor->onTriggerEnter(*block);
+  sensor->onTriggerEnter(block);
   EXPECT_EQ(car->resets, 2);
   EXPECT_EQ(level.hud->chancesCount, 3);
 }
@@ -50,7 +50,7 @@ TEST_F(StartpointFixture, EachStuntBlockEntryResetsTheCarAndCostsAChance) {
 TEST_F(StartpointFixture, OnlyAnObjectNamedExactlyContainerCounts) {
   for (const char* name : {"Containers", "container", "Container ", "LevelFinish", ""}) {
     other->gameObject().setName(name);
-    sensor->onTriggerEnter(*other);
+    sensor->onTriggerEnter(other);
   }
   EXPECT_EQ(car->resets, 0);
   EXPECT_EQ(level.hud->chancesCount, 5);
@@ -68,7 +68,7 @@ TEST_F(StartpointFixture, SensorWithoutAReceiverStillCostsAChance) {
   auto* parent = rt.scenes().activeScene()->createObject("Plain");
   auto* child = rt.scenes().activeScene()->createObject("Sensor", parent)->addComponent<Startpoint>();
   child->Reset();  // a parent without ResetCarStateToStart
-  child->onTriggerEnter(*block);
+  child->onTriggerEnter(block);
   EXPECT_EQ(level.hud->chancesCount, 4) << "the chance is still taken";
   EXPECT_EQ(car->resets, 0);
 }
@@ -83,7 +83,7 @@ TEST_F(StartpointFixture, CrashAfterTheHudsSceneIsGoneOnlyResetsTheCar) {
   });
   loadLevel("NoHud");
   ASSERT_EQ(Zor_IngameUiControl::Static.get(), nullptr);
-  sensor->onTriggerEnter(*block);
+  sensor->onTriggerEnter(block);
   EXPECT_EQ(car->resets, 1);
 }
 

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <fstream>
 #include <map>
 #include <set>
@@ -97,10 +98,21 @@ bool parseJson(const std::string& text, const std::string& label, json& out, std
   }
 }
 
+// Where an entry sits in its file: a step below another place ("children" 3, "overrides" "Car").
+// The builder keeps these while it builds and spells a JSON path ("/children/3/components/1")
+// only when a message needs one, so a file that loads cleanly never pays for its paths.
+struct Place {
+  int parent;            // -1 for the top of the file
+  std::string_view key;  // empty for the top
+  std::size_t index;     // kNoIndex for a step by key alone
+};
+constexpr std::size_t kNoIndex = static_cast<std::size_t>(-1);
+
 struct PendingFields {
   Component* component;
   const json* fields;
-  std::string where;
+  int place;           // the component entry, or the override's type under "overrides"
+  const char* suffix;  // "/fields" for a component entry, "" for an override
 };
 
 class TreeResolver : public RefResolver {
@@ -126,139 +138,214 @@ class TreeResolver : public RefResolver {
   std::vector<GameObject*> roots_;
 };
 
-// A vector under `key`; the message names the key so the caller can prefix the object's path.
-Vector3 vectorAt(const json& j, const char* key) {
+// The vector held under `key`; the message names the key so the caller can prefix the object's path.
+Vector3 vectorAt(const json& value, const char* key) {
   try {
-    return parseVectorJson(jsonField(j[key]));
+    return parseVectorJson(jsonField(value));
   } catch (const LoadError& e) {
     throw LoadError(std::string(key) + ": " + e.what());
   }
 }
 
+// The values of an entry under the keys it may have, found in one pass over the entry; the first
+// other key (in the file's sorted order) is kept in `unknown`.
+template <std::size_t N>
+struct Keys {
+  const std::array<const char*, N>& names;
+  std::array<const json*, N> values{};
+  const std::string* unknown = nullptr;
+  Keys(const json& j, const std::array<const char*, N>& n) : names(n) {
+    for (auto it = j.begin(); it != j.end(); ++it) {
+      const std::string& k = it.key();
+      std::size_t i = 0;
+      while (i < N && k != names[i]) ++i;
+      if (i < N)
+        values[i] = &*it;
+      else if (unknown == nullptr)
+        unknown = &k;
+    }
+  }
+  const json* operator[](std::size_t i) const { return values[i]; }
+};
+
 // How deep objects may nest in a scene, counting the objects inside template instances. Deeper
 // nesting is no level anyone builds, and would run the loader out of stack.
 constexpr int kMaxNesting = 64;
+
+enum ObjectKey : std::size_t { kName, kTag, kActive, kPosition, kRotation, kScale, kComponents, kChildren, kTemplate };
+constexpr std::array<const char*, 9> kObjectKeys = {"name",  "tag",        "active",   "position", "rotation",
+                                                    "scale", "components", "children", "template"};
+enum InstanceKey : std::size_t {
+  kInstTemplate,
+  kInstName,
+  kInstTag,
+  kInstActive,
+  kInstPosition,
+  kInstRotation,
+  kInstOverrides
+};
+constexpr std::array<const char*, 7> kInstanceKeys = {"template", "name",     "tag",      "active",
+                                                      "position", "rotation", "overrides"};
+enum ComponentKey : std::size_t { kCompType, kCompEnabled, kCompFields };
+constexpr std::array<const char*, 3> kComponentKeys = {"type", "enabled", "fields"};
 
 class Builder {
  public:
   // `templates`: the templates being built around this one, outermost first (a template may not
   // include itself, however indirectly); `depth`: how deep its root object sits.
   Builder(const Assets& assets, Services& rt, std::vector<std::string> templates = {}, int depth = 0)
-      : assets_(assets), rt_(rt), templates_(std::move(templates)), baseDepth_(depth) {}
+      : assets_(assets), rt_(rt), templates_(std::move(templates)), baseDepth_(depth) {
+    places_.reserve(64);
+  }
   std::vector<PendingFields> pending;
+  // Class-wide fields this build set, with their values (also those of templates inside it).
+  std::vector<std::pair<const FieldInfo*, const json*>> staticFields;
+
+  // The top of the file ("" for a template's root object).
+  static constexpr int kTop = -1;
+  // A place below `parent`; `key` must outlive the build (a literal or a key of the parsed file).
+  int place(int parent, std::string_view key, std::size_t index = kNoIndex) {
+    places_.push_back({parent, key, index});
+    return static_cast<int>(places_.size() - 1);
+  }
+  // The JSON path of a place, for messages.
+  std::string where(int at) const {
+    std::vector<int> steps;
+    for (int p = at; p != kTop; p = places_[static_cast<std::size_t>(p)].parent) steps.push_back(p);
+    std::string out;
+    for (auto it = steps.rbegin(); it != steps.rend(); ++it) {
+      const Place& p = places_[static_cast<std::size_t>(*it)];
+      out += '/';
+      out += p.key;
+      if (p.index != kNoIndex) out += "/" + std::to_string(p.index);
+    }
+    return out;
+  }
 
   // {"template": "StuntCar", "name": ..., "position": ...}: a template instance; its own
   // references are resolved inside the template, then name, tag, active and pose apply.
-  std::unique_ptr<GameObject> instance(const json& j, const std::string& where, int depth) {
-    for (const auto& [k, _] : j.items())
-      if (k != "template" && k != "name" && k != "tag" && k != "active" && k != "position" && k != "rotation" &&
-          k != "overrides")
-        throw LoadError(where + ": unknown key \"" + k + "\" on a template instance");
-    if (!j["template"].is_string()) throw LoadError(where + "/template: expected a template name");
-    const std::string name = j["template"].get<std::string>();
-    if (!assets_.hasTemplate(name)) throw LoadError(where + "/template: no object template named \"" + name + "\"");
+  std::unique_ptr<GameObject> instance(const json& j, int at, int depth) {
+    const Keys keys(j, kInstanceKeys);
+    if (keys.unknown) throw LoadError(where(at) + ": unknown key \"" + *keys.unknown + "\" on a template instance");
+    if (!keys[kInstTemplate]->is_string()) throw LoadError(where(at) + "/template: expected a template name");
+    const std::string& name = keys[kInstTemplate]->get_ref<const std::string&>();
+    if (!assets_.hasTemplate(name)) throw LoadError(where(at) + "/template: no object template named \"" + name + "\"");
     if (std::find(templates_.begin(), templates_.end(), name) != templates_.end()) {
       std::string chain;
       for (const std::string& t : templates_) chain += t + " -> ";
-      throw LoadError(where + "/template: template \"" + name + "\" includes itself (" + chain + name + ")");
+      throw LoadError(where(at) + "/template: template \"" + name + "\" includes itself (" + chain + name + ")");
     }
-    const std::string path = assets_.templatePath(name);
     std::string error;
     const json* parsed = assets_.templateJson(name, error);
-    if (parsed == nullptr) throw LoadError(where + "/template: " + error);
-    const json& t = *parsed;
+    if (parsed == nullptr) throw LoadError(where(at) + "/template: " + error);
     std::vector<std::string> chain = templates_;
     chain.push_back(name);
     Builder inner(assets_, rt_, std::move(chain), depth);
     std::unique_ptr<GameObject> root;
     try {
-      root = inner.object(t, "");
+      root = inner.object(*parsed, kTop);
       TreeResolver resolver(assets_, rt_, {root.get()});
       inner.applyFields(resolver);
     } catch (const LoadError& e) {
-      throw LoadError(where + "/template: " + path + ": " + e.what());
+      throw LoadError(where(at) + "/template: " + assets_.templatePath(name) + ": " + e.what());
     }
+    staticFields.insert(staticFields.end(), inner.staticFields.begin(), inner.staticFields.end());
     try {
-      if (j.contains("name")) {
-        if (!j["name"].is_string()) throw LoadError("name: expected a string");
-        root->setName(j["name"].get<std::string>());
+      if (const json* v = keys[kInstName]) {
+        if (!v->is_string()) throw LoadError("name: expected a string");
+        root->setName(v->get<std::string>());
       }
-      if (j.contains("tag")) {
-        if (!j["tag"].is_string()) throw LoadError("tag: expected a string");
-        root->setTag(j["tag"].get<std::string>());
+      if (const json* v = keys[kInstTag]) {
+        if (!v->is_string()) throw LoadError("tag: expected a string");
+        root->setTag(v->get<std::string>());
       }
-      if (j.contains("active")) {
-        if (!j["active"].is_boolean()) throw LoadError("active: expected true or false");
-        root->setActive(j["active"].get<bool>());
+      if (const json* v = keys[kInstActive]) {
+        if (!v->is_boolean()) throw LoadError("active: expected true or false");
+        root->setActive(v->get<bool>());
       }
-      if (j.contains("position")) root->transform().setLocalPosition(vectorAt(j, "position"));
-      if (j.contains("rotation")) root->transform().setLocalRotation(Quaternion::fromEuler(vectorAt(j, "rotation")));
+      if (const json* v = keys[kInstPosition]) root->transform().setLocalPosition(vectorAt(*v, "position"));
+      if (const json* v = keys[kInstRotation])
+        root->transform().setLocalRotation(Quaternion::fromEuler(vectorAt(*v, "rotation")));
       // "overrides": {"Car": {"speedLimit": 24}} sets fields of the root's component of that type,
       // resolved in the scene like the scene's own fields.
-      if (j.contains("overrides")) {
-        const json& ov = j["overrides"];
-        if (!ov.is_object()) throw LoadError("overrides: expected {\"Type\": {\"field\": value}}");
-        for (const auto& [type, fields] : ov.items()) {
+      if (const json* ov = keys[kInstOverrides]) {
+        if (!ov->is_object()) throw LoadError("overrides: expected {\"Type\": {\"field\": value}}");
+        const int overrides = place(at, "overrides");
+        for (auto it = ov->begin(); it != ov->end(); ++it) {
+          const std::string& type = it.key();
           const TypeInfo* info = TypeRegistry::instance().find(type);
           Component* c = info ? root->getComponent(*info) : nullptr;
           if (!c) throw LoadError("overrides/" + type + ": the template's root has no " + type);
-          if (!fields.is_object()) throw LoadError("overrides/" + type + ": expected an object of fields");
-          pending.push_back({c, &fields, where + "/overrides/" + type});
+          if (!it->is_object()) throw LoadError("overrides/" + type + ": expected an object of fields");
+          pending.push_back({c, &*it, place(overrides, type), ""});
         }
       }
     } catch (const LoadError& e) {
-      throw LoadError(where + "/" + e.what());  // each message starts with its key
+      throw LoadError(where(at) + "/" + e.what());  // each message starts with its key
     }
     return root;
   }
 
   // `level`: 0 for a root object of this file, one more for each parent above it.
-  std::unique_ptr<GameObject> object(const json& j, const std::string& where, int level = 0) {
+  std::unique_ptr<GameObject> object(const json& j, int at, int level = 0) {
     const int depth = baseDepth_ + level;
     if (depth >= kMaxNesting) {
-      throw LoadError((where.empty() ? "/" : where) + ": objects nest more than " + std::to_string(kMaxNesting) +
-                      " deep");
+      const std::string w = where(at);
+      throw LoadError((w.empty() ? "/" : w) + ": objects nest more than " + std::to_string(kMaxNesting) + " deep");
     }
-    if (!j.is_object()) throw LoadError(where + ": an object entry must be a JSON object");
-    if (j.contains("template")) return instance(j, where, depth);
-    static const char* known[] = {"name", "tag", "active", "position", "rotation", "scale", "components", "children"};
-    for (const auto& [k, _] : j.items()) {
-      bool ok = false;
-      for (const char* n : known) ok |= k == n;
-      if (!ok) throw LoadError(where + ": unknown key \"" + k + "\"");
-    }
-    if (!j.contains("name") || !j["name"].is_string())
-      throw LoadError(where + "/name: every object needs a name string");
-    auto o = std::make_unique<GameObject>(j["name"].get<std::string>());
+    if (!j.is_object()) throw LoadError(where(at) + ": an object entry must be a JSON object");
+    const Keys keys(j, kObjectKeys);
+    if (keys[kTemplate]) return instance(j, at, depth);
+    if (keys.unknown) throw LoadError(where(at) + ": unknown key \"" + *keys.unknown + "\"");
+    if (!keys[kName] || !keys[kName]->is_string())
+      throw LoadError(where(at) + "/name: every object needs a name string");
+    auto o = std::make_unique<GameObject>(keys[kName]->get<std::string>());
     try {
-      if (j.contains("tag")) {
-        if (!j["tag"].is_string()) throw LoadError("tag: expected a string");
-        o->setTag(j["tag"].get<std::string>());
+      if (const json* v = keys[kTag]) {
+        if (!v->is_string()) throw LoadError("tag: expected a string");
+        o->setTag(v->get<std::string>());
       }
-      if (j.contains("active")) {
-        if (!j["active"].is_boolean()) throw LoadError("active: expected true or false");
-        o->setActive(j["active"].get<bool>());
+      if (const json* v = keys[kActive]) {
+        if (!v->is_boolean()) throw LoadError("active: expected true or false");
+        o->setActive(v->get<bool>());
       }
-      if (j.contains("position")) o->transform().setLocalPosition(vectorAt(j, "position"));
-      if (j.contains("rotation")) o->transform().setLocalRotation(Quaternion::fromEuler(vectorAt(j, "rotation")));
-      if (j.contains("scale")) o->transform().setLocalScale(vectorAt(j, "scale"));
+      if (const json* v = keys[kPosition]) o->transform().setLocalPosition(vectorAt(*v, "position"));
+      if (const json* v = keys[kRotation])
+        o->transform().setLocalRotation(Quaternion::fromEuler(vectorAt(*v, "rotation")));
+      if (const json* v = keys[kScale]) o->transform().setLocalScale(vectorAt(*v, "scale"));
     } catch (const LoadError& e) {
-      throw LoadError(where + "/" + e.what());  // each message starts with its key
+      throw LoadError(where(at) + "/" + e.what());  // each message starts with its key
     }
-    if (j.contains("components")) {
-      const json& cs = j["components"];
-      if (!cs.is_array()) throw LoadError(where + "/components: expected an array");
-      for (std::size_t k = 0; k < cs.size(); ++k) component(*o, cs[k], where + "/components/" + std::to_string(k));
+    if (const json* cs = keys[kComponents]) {
+      if (!cs->is_array()) throw LoadError(where(at) + "/components: expected an array");
+      for (std::size_t k = 0; k < cs->size(); ++k) component(*o, (*cs)[k], at, k);
     }
-    if (j.contains("children")) {
-      const json& ch = j["children"];
-      if (!ch.is_array()) throw LoadError(where + "/children: expected an array");
-      for (std::size_t k = 0; k < ch.size(); ++k) {
-        auto child = object(ch[k], where + "/children/" + std::to_string(k), level + 1);
-        o->addDetachedChild(std::move(child));
-      }
+    if (const json* ch = keys[kChildren]) {
+      if (!ch->is_array()) throw LoadError(where(at) + "/children: expected an array");
+      o->reserveChildren(ch->size());
+      for (std::size_t k = 0; k < ch->size(); ++k)
+        o->addDetachedChild(object((*ch)[k], place(at, "children", k), level + 1));
     }
     return o;
+  }
+
+  void applyFields(RefResolver& resolver) {
+    for (const auto& p : pending) {
+      const TypeInfo* info = p.component->typeInfo();
+      for (auto it = p.fields->begin(); it != p.fields->end(); ++it) {
+        const std::string& name = it.key();
+        const FieldInfo* f = info->field(name);
+        if (!f) throw LoadError(fieldsAt(p) + "/" + name + ": " + info->name + " has no field \"" + name + "\"");
+        try {
+          f->setJson(p.component, jsonField(*it), resolver);
+        } catch (const LoadError& e) {
+          throw LoadError(fieldsAt(p) + "/" + name + ": " + e.what());
+        } catch (const json::exception& e) {
+          throw LoadError(fieldsAt(p) + "/" + name + ": " + e.what());
+        }
+        if (f->isStatic) staticFields.emplace_back(f, &*it);
+      }
+    }
   }
 
  private:
@@ -266,44 +353,35 @@ class Builder {
   Services& rt_;
   std::vector<std::string> templates_;
   int baseDepth_ = 0;
+  std::vector<Place> places_;
 
- public:
-  void component(GameObject& o, const json& j, const std::string& where) {
-    if (!j.is_object() || !j.contains("type") || !j["type"].is_string())
-      throw LoadError(where + "/type: every component needs a type name");
-    const std::string type = j["type"].get<std::string>();
+  std::string fieldsAt(const PendingFields& p) const { return where(p.place) + p.suffix; }
+
+  // Entry `index` of the "components" of the object at `owner`.
+  void component(GameObject& o, const json& j, int owner, std::size_t index) {
+    if (!j.is_object())
+      throw LoadError(where(place(owner, "components", index)) + "/type: every component needs a type name");
+    const Keys keys(j, kComponentKeys);
+    if (!keys[kCompType] || !keys[kCompType]->is_string())
+      throw LoadError(where(place(owner, "components", index)) + "/type: every component needs a type name");
+    const std::string& type = keys[kCompType]->get_ref<const std::string&>();
     const TypeInfo* info = TypeRegistry::instance().find(type);
-    if (!info) throw LoadError(where + "/type: unknown component type \"" + type + "\"");
-    for (const auto& [k, _] : j.items())
-      if (k != "type" && k != "enabled" && k != "fields") throw LoadError(where + ": unknown key \"" + k + "\"");
+    if (!info)
+      throw LoadError(where(place(owner, "components", index)) + "/type: unknown component type \"" + type + "\"");
+    if (keys.unknown)
+      throw LoadError(where(place(owner, "components", index)) + ": unknown key \"" + *keys.unknown + "\"");
     auto c = info->factory();
     c->setHooks(info->hooks);
     Component* raw = c.get();
     o.attach(std::move(c));
-    if (j.contains("enabled")) {
-      if (!j["enabled"].is_boolean()) throw LoadError(where + "/enabled: expected true or false");
-      raw->setEnabled(j["enabled"].get<bool>());
+    if (const json* v = keys[kCompEnabled]) {
+      if (!v->is_boolean())
+        throw LoadError(where(place(owner, "components", index)) + "/enabled: expected true or false");
+      raw->setEnabled(v->get<bool>());
     }
-    if (j.contains("fields")) {
-      if (!j["fields"].is_object()) throw LoadError(where + "/fields: expected an object");
-      pending.push_back({raw, &j["fields"], where + "/fields"});
-    }
-  }
-
-  void applyFields(RefResolver& resolver) {
-    for (const auto& p : pending) {
-      const TypeInfo* info = p.component->typeInfo();
-      for (const auto& [name, value] : p.fields->items()) {
-        const FieldInfo* f = info->field(name);
-        if (!f) throw LoadError(p.where + "/" + name + ": " + info->name + " has no field \"" + name + "\"");
-        try {
-          f->setJson(p.component, jsonField(value), resolver);
-        } catch (const LoadError& e) {
-          throw LoadError(p.where + "/" + name + ": " + e.what());
-        } catch (const json::exception& e) {
-          throw LoadError(p.where + "/" + name + ": " + e.what());
-        }
-      }
+    if (const json* v = keys[kCompFields]) {
+      if (!v->is_object()) throw LoadError(where(place(owner, "components", index)) + "/fields: expected an object");
+      pending.push_back({raw, v, place(owner, "components", index), "/fields"});
     }
   }
 };
@@ -485,7 +563,9 @@ std::unique_ptr<Scene> Assets::buildSceneFromText(Services& rt, const std::strin
     Builder b(*this, rt);
     std::vector<std::unique_ptr<GameObject>> roots;
     const json& objs = j["objects"];
-    for (std::size_t k = 0; k < objs.size(); ++k) roots.push_back(b.object(objs[k], "/objects/" + std::to_string(k)));
+    roots.reserve(objs.size());
+    for (std::size_t k = 0; k < objs.size(); ++k)
+      roots.push_back(b.object(objs[k], b.place(Builder::kTop, "objects", k)));
     std::vector<GameObject*> raw;
     for (auto& r : roots) raw.push_back(r.get());
     TreeResolver resolver(*this, rt, raw);
@@ -512,14 +592,11 @@ std::unique_ptr<GameObject> Assets::loadTemplate(Services& services, const std::
     auto it = cache_->kept.find(templateName);
     if (it == cache_->kept.end()) {
       Builder b(*this, services, {templateName});
-      auto root = b.object(j, "");
+      auto root = b.object(j, Builder::kTop);
       TreeResolver resolver(*this, services, {root.get()});
       b.applyFields(resolver);
       KeptTemplate k;
-      for (const auto& p : b.pending)
-        for (const auto& [name, value] : p.fields->items())
-          if (const FieldInfo* f = p.component->typeInfo()->field(name); f && f->isStatic)
-            k.staticFields.emplace_back(f, &value);
+      k.staticFields = std::move(b.staticFields);
       k.prototype = std::make_unique<Prototype>(std::move(root));
       it = cache_->kept.emplace(templateName, std::move(k)).first;
     }

@@ -78,10 +78,10 @@ class Component : public Object {
   // Contact and trigger callbacks reach every component of an active object, enabled or not.
   virtual void onCollisionEnter(const Collision&) {}
   virtual void onCollisionExit(const Collision&) {}
-  // The other collider is alive for the whole call (destroys wait for the end of the frame);
-  // keep it past the call as a Handle<Collider>.
-  virtual void onTriggerEnter(Collider&) {}
-  virtual void onTriggerExit(Collider&) {}
+  // The other collider, as a weak handle: it resolves to nothing once a callback destroyed the
+  // other object, also later in the same call (`other->gameObject()` reads as before while it lives).
+  virtual void onTriggerEnter(const Handle<Collider>& /*other*/) {}
+  virtual void onTriggerExit(const Handle<Collider>& /*other*/) {}
   virtual void onPointerDown(const PointerEvent&) {}
   virtual void onPointerUp(const PointerEvent&) {}
   // After a designer field of this component was set through the type registry (scene files,
@@ -130,6 +130,10 @@ class Component : public Object {
   bool enabledState_ = false;  // onEnable ran without a matching onDisable
   bool started_ = false;
   bool destroyed_ = false;
+  // Where this component sits in its scene's list of all components and its three hook lists
+  // (kNotListed where it is in none), so leaving them is one step.
+  static constexpr uint32_t kNotListed = UINT32_MAX;
+  uint32_t listSlot_[4] = {kNotListed, kNotListed, kNotListed, kNotListed};
 };
 
 // Which per-frame hooks a component type overrides; the frame loop only visits those.

@@ -80,6 +80,7 @@ class GameObject final : public Object {
 
   // Builds a detached tree (scene files, templates) before it is adopted by a scene.
   GameObject* addDetachedChild(std::unique_ptr<GameObject> child);
+  void reserveChildren(std::size_t n) { children_.reserve(n); }
 
   bool isMarkedForDestroy() const { return markedForDestroy_; }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/services.h"
 #include "platform/core/type_registry.h"
 
 namespace sg {
@@ -178,6 +179,8 @@ void Scene::unload() {
   doomed.clear();
   all_.clear();
   for (auto& l : lists_) l.clear();
+  emptySlots_ = 0;
+  listsDirty_ = false;
   startPending_.clear();
   tearingDown_ = false;
 }
@@ -206,25 +209,28 @@ void Scene::runStarts() {
 }
 
 void Scene::track(Component* c) {
-  all_.push_back(c);
+  auto put = [c](std::vector<Component*>& v, int slot) {
+    c->listSlot_[slot] = static_cast<uint32_t>(v.size());
+    v.push_back(c);
+  };
+  put(all_, 0);
   if (!c->started_) startPending_.emplace_back(c);
-  if (c->hooks() & kHookUpdate) lists_[0].push_back(c);
-  if (c->hooks() & kHookFixedUpdate) lists_[1].push_back(c);
-  if (c->hooks() & kHookLateUpdate) lists_[2].push_back(c);
+  if (c->hooks() & kHookUpdate) put(lists_[0], 1);
+  if (c->hooks() & kHookFixedUpdate) put(lists_[1], 2);
+  if (c->hooks() & kHookLateUpdate) put(lists_[2], 3);
 }
 
 void Scene::untrack(Component* c) {
-  if (tearingDown_) return;  // the lists are dropped whole
-  auto clear = [&](std::vector<Component*>& v) {
-    for (auto& p : v)
-      if (p == c) {
-        p = nullptr;
-        listsDirty_ = true;
-        return;
-      }
+  auto clear = [c](std::vector<Component*>& v, int slot) {
+    uint32_t& at = c->listSlot_[slot];
+    if (at < v.size() && v[at] == c) v[at] = nullptr;
+    at = Component::kNotListed;
   };
-  clear(all_);
-  for (auto& l : lists_) clear(l);
+  if (tearingDown_) return;  // the lists are dropped whole
+  if (c->listSlot_[0] < all_.size() && all_[c->listSlot_[0]] == c) ++emptySlots_;
+  clear(all_, 0);
+  for (int k = 0; k < 3; ++k) clear(lists_[k], k + 1);
+  listsDirty_ = true;
 }
 
 void Scene::takeMoved(std::vector<Handle<GameObject>>& out) {
@@ -236,10 +242,20 @@ void Scene::takeMoved(std::vector<Handle<GameObject>>& out) {
 
 void Scene::compactLists() {
   if (!listsDirty_) return;
-  auto compact = [](std::vector<Component*>& v) { v.erase(std::remove(v.begin(), v.end(), nullptr), v.end()); };
-  compact(all_);
-  for (auto& l : lists_) compact(l);
+  auto compact = [](std::vector<Component*>& v, int slot) {
+    v.erase(std::remove(v.begin(), v.end(), nullptr), v.end());
+    for (std::size_t k = 0; k < v.size(); ++k) v[k]->listSlot_[slot] = static_cast<uint32_t>(k);
+  };
+  compact(all_, 0);
+  for (int k = 0; k < 3; ++k) compact(lists_[k], k + 1);
   listsDirty_ = false;
+  emptySlots_ = 0;
+}
+
+void Scene::compactIfSparse() {
+  // The frame loop walks the lists by index and compacts them at the end of the frame itself;
+  // between frames, once half of them are gaps, closing the gaps costs less than walking them.
+  if (!services_.inFrame() && !tearingDown_ && emptySlots_ * 2 > all_.size()) compactLists();
 }
 
 void Scene::destroy(GameObject& object) {
@@ -281,6 +297,7 @@ void Scene::destroyNow(GameObject& object) {
     Scene* owner = o->scene_;
     std::unique_ptr<GameObject> doomed = owner ? owner->detach(*o) : nullptr;
     doomed.reset();
+    if (owner) owner->compactIfSparse();
   }
 }
 
@@ -295,6 +312,7 @@ void Scene::destroyNow(Component& component) {
   auto& v = o.components_;
   auto it = std::find_if(v.begin(), v.end(), [&](const auto& p) { return p.get() == c; });
   if (it != v.end()) v.erase(it);
+  if (o.scene_) o.scene_->compactIfSparse();
 }
 
 void Scene::flushDestroys() {

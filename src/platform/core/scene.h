@@ -78,6 +78,7 @@ class Scene {
   static int slot(HookBit h) { return h == kHookUpdate ? 0 : h == kHookFixedUpdate ? 1 : 2; }
   void track(Component* c);
   void untrack(Component* c);
+  void compactIfSparse();
   void destroyTree(GameObject& object);
   // The one teardown sequence: disable all of them, then destroy all of them.
   void endComponents(const std::vector<Component*>& comps);
@@ -89,9 +90,11 @@ class Scene {
   bool running_ = false;
   bool listsDirty_ = false;
   bool tearingDown_ = false;
-  bool watching_ = false;  // some object here is watched
+  bool watching_ = false;       // some object here is watched
+  std::size_t emptySlots_ = 0;  // entries of all_ left null since the last compaction
   std::vector<Handle<GameObject>> moved_;
   std::vector<std::unique_ptr<GameObject>> roots_;
+  // Slot 0 of a component's listSlot_ is its place in all_, slots 1 to 3 in lists_.
   std::vector<Component*> all_;
   std::vector<Component*> lists_[3];
   std::vector<Handle<Component>> startPending_;

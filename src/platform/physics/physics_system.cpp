@@ -569,10 +569,10 @@ struct PhysicsSystem::Impl {
             c->onCollisionExit(Collision{&other->gameObject(), other, {}});
             break;
           case PhysicsEvent::Kind::TriggerEnter:
-            c->onTriggerEnter(*other);
+            c->onTriggerEnter(otherHandle);
             break;
           case PhysicsEvent::Kind::TriggerExit:
-            c->onTriggerExit(*other);
+            c->onTriggerExit(otherHandle);
             break;
         }
       }

@@ -52,6 +52,15 @@ SG_COMPONENT(AssetProbe) {
       .field("clip", &AssetProbe::clip);
 }
 
+// A class-wide value that template files set, as the game's services keep them.
+class AssetShared : public sg::Component {
+ public:
+  static int Count;
+};
+int AssetShared::Count = 0;
+
+SG_COMPONENT(AssetShared) { t.staticField("Count", &AssetShared::Count); }
+
 // What a menu's buttons reach.
 class AssetMenu : public sg::Component {
  public:
@@ -232,6 +241,24 @@ TEST_F(AssetsTest, ATemplateIsParsedOnceAndKept) {
   EXPECT_NE(probe->instantiate(probe->prefab, {2, 0, 0}, {}), nullptr);
 }
 
+// Every instance sets the class-wide values its file sets, as a fresh build would, also those set
+// by a template inside it.
+TEST_F(AssetsTest, KeptTemplatesSetTheirClassWideFieldsForEveryInstance) {
+  sg::test::writeBytes(dir.file("templates/Counter.json"),
+                       R"({"name": "Counter", "components": [{"type": "AssetShared", "fields": {"Count": 7}}]})");
+  sg::test::writeBytes(dir.file("templates/Holder.json"),
+                       R"({"name": "Holder", "children": [{"template": "Counter"}]})");
+  ASSERT_TRUE(rt.scenes().loadNow("Other"));
+  sg::Scene& scene = *rt.scenes().activeScene();
+  for (const char* name : {"Counter", "Holder"}) {
+    for (int k = 0; k < 3; ++k) {  // the first build, then copies of the kept tree
+      AssetShared::Count = 0;
+      ASSERT_NE(rt.assets()->instantiate(scene, name, {}, {}), nullptr) << name;
+      EXPECT_EQ(AssetShared::Count, 7) << name << " instance " << k;
+    }
+  }
+}
+
 // A broken file is a message naming the file and the place, and nothing of it ever runs.
 struct BrokenCase {
   const char* name;
@@ -325,6 +352,17 @@ const BrokenCase kBroken[] = {
     {"TemplateInstanceWrongPosition",
      R"({"objects": [)" GOOD_FIRST R"({"template": "Crate", "position": "here"}]})",
      {": /objects/1/position: expected a vector"}},
+    {"OverrideOfATypeTheRootLacks",
+     R"({"objects": [)" GOOD_FIRST R"({"template": "Crate", "overrides": {"Text": {"text": "x"}}}]})",
+     {": /objects/1/overrides/Text: the template's root has no Text"}},
+    {"OverrideFieldDeepInTheTree",
+     R"({"objects": [)" GOOD_FIRST
+     R"({"name": "B", "children": [{"name": "C"}, {"template": "Crate", "overrides": {"AssetProbe": {"speed": "fast"}}}]}]})",
+     {": /objects/1/children/1/overrides/AssetProbe/speed: expected a number, got a string"}},
+    {"ComponentEntryNotAnObject",
+     R"({"objects": [)" GOOD_FIRST
+     R"({"name": "B", "children": [{"name": "C", "components": [{"type": "AssetProbe"}, 3]}]}]})",
+     {": /objects/1/children/0/components/1/type: every component needs a type name"}},
     {"BindingUnknownMethod",
      R"({"objects": [)" GOOD_FIRST R"({"name": "Menu", "components": [{"type": "AssetMenu"}]},
        {"name": "B", "components": [{"type": "Button", "fields": {"onClick": [{"target": "Menu", "type": "AssetMenu", "method": "Opne", "arg": "x"}]}}]}]})",

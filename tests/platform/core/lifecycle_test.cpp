@@ -180,6 +180,56 @@ TEST_F(Fixture, IdleComponentsAreNotVisitedByTheFrameLoop) {
   EXPECT_EQ(scene().allComponents().size(), 2u);
 }
 
+// Destroys the objects named in `victims` at once during its update; the frame goes on with the
+// others, in their order.
+class Reaper : public sg::Component {
+ public:
+  std::vector<sg::Handle<sg::GameObject>> victims;
+  void update() override {
+    calls.push_back(gameObject().name() + ":reap");
+    for (auto& v : victims)
+      if (sg::GameObject* o = v.get()) o->scene()->destroyNow(*o);
+    victims.clear();
+  }
+};
+
+// The scene's lists keep their order through destroys in and between frames: gaps close at the
+// end of a frame, and between frames once they are half of the lists.
+TEST_F(Fixture, DestroyNowLeavesTheOthersInOrderAndTheListsCompact) {
+  std::vector<sg::GameObject*> objs;
+  Reaper* reaper = nullptr;
+  for (int k = 0; k < 8; ++k) {
+    objs.push_back(scene().createObject("R" + std::to_string(k)));
+    objs.back()->addComponent<Recorder>();
+    if (k == 1) reaper = objs.back()->addComponent<Reaper>();
+  }
+  reaper->victims = {sg::Handle<sg::GameObject>(objs[0]), sg::Handle<sg::GameObject>(objs[3]),
+                     sg::Handle<sg::GameObject>(objs[6])};
+  calls.clear();
+  rt.frame();  // the victims after R1 are gone before their turn; R0 already ran
+  std::vector<std::string> updates;
+  for (const std::string& c : calls)
+    if (c.ends_with(":update") || c.ends_with(":reap")) updates.push_back(c);
+  EXPECT_EQ(updates, (std::vector<std::string>{"R0:update", "R1:update", "R1:reap", "R2:update", "R4:update",
+                                               "R5:update", "R7:update"}));
+  EXPECT_EQ(scene().allComponents().size(), 6u) << "closed at the end of the frame";
+  EXPECT_EQ(scene().list(sg::kHookUpdate).size(), 6u);
+
+  // Between frames: R2, R4 and R5 leave gaps, half of the six; R1's two make them the larger part,
+  // so the lists close.
+  for (int k : {2, 4, 5}) scene().destroyNow(*objs[static_cast<std::size_t>(k)]);
+  EXPECT_EQ(scene().allComponents().size(), 6u);
+  scene().destroyNow(*objs[1]);
+  EXPECT_EQ(scene().allComponents().size(), 1u);
+  EXPECT_EQ(scene().list(sg::kHookUpdate).size(), 1u);
+  calls.clear();
+  rt.frame();
+  EXPECT_EQ(calls, (std::vector<std::string>{"R7:fixed", "R7:update", "R7:late"}));
+  // A component of its own destroyed now leaves the same way.
+  scene().destroyNow(*objs[7]->getComponent<Recorder>());
+  EXPECT_TRUE(scene().allComponents().empty());
+}
+
 }  // namespace
 
 namespace {

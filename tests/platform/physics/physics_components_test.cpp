@@ -57,11 +57,13 @@ class PhysicsListener : public sg::Component {
     act(*c.other);
   }
   void onCollisionExit(const sg::Collision& c) override { note("exit", *c.other); }
-  void onTriggerEnter(sg::Collider& other) override {
-    note("trigger", other.gameObject());
-    act(other.gameObject());
+  sg::Handle<sg::Collider> lastTrigger;  // a copy kept past the callback
+  void onTriggerEnter(const sg::Handle<sg::Collider>& other) override {
+    lastTrigger = other;
+    note("trigger", other->gameObject());
+    act(other->gameObject());
   }
-  void onTriggerExit(sg::Collider& other) override { note("untrigger", other.gameObject()); }
+  void onTriggerExit(const sg::Handle<sg::Collider>& other) override { note("untrigger", other->gameObject()); }
 
  private:
   void note(const char* what, const sg::GameObject& other) {
@@ -839,6 +841,27 @@ INSTANTIATE_TEST_SUITE_P(
         // A scene replaced inside the callback: nothing of the old one is called afterwards.
         HavocCase{"WallLoadsASceneNow", true, PhysicsListener::Action::LoadSceneNow, {"Wall#1:enter:Car:Player"}, 0}),
     [](const ::testing::TestParamInfo<HavocCase>& info) { return info.param.name; });
+
+// A trigger callback that destroys the other object at once: the other side's callbacks about it
+// are dropped, a handle kept from the call resolves to nothing, and the step's later callbacks
+// still run (under AddressSanitizer nothing reads freed memory).
+TEST_F(ArenaTest, TriggerCallbackDestroyingTheOtherNowLetsTheStepGoOn) {
+  const sg::Handle<sg::GameObject> carAlive(car), wallAlive(wall);
+  auto* gateListener = gate->gameObject().getComponent<PhysicsListener>();
+  gateListener->action = PhysicsListener::Action::DestroyOther;
+  queuePair(K::TriggerEnter, *gate, *carBox);   // the gate's side first: the car goes
+  queuePair(K::TriggerEnter, *sensor, *gate);   // the car's sensor went with it
+  queuePair(K::TriggerEnter, *wallBox, *gate);  // the wall hears the gate, then the gate destroys it
+  runOneStep();
+  EXPECT_EQ(heard, (std::vector<std::string>{"Gate:trigger:Car:Player", "Wall:trigger:Gate:Finish",
+                                             "Gate:trigger:Wall:Wall"}));
+  EXPECT_FALSE(carAlive);
+  EXPECT_FALSE(wallAlive);
+  EXPECT_FALSE(gateListener->lastTrigger) << "the kept handle to the wall's collider is empty";
+  EXPECT_EQ(sys->bodyCount(), 1u);
+  rt.frame();
+  EXPECT_EQ(heard.size(), 3u);
+}
 
 // ---- scene changes --------------------------------------------------------------------------
 

@@ -19,7 +19,7 @@ using sg::test::KitWorld;
 class GateCounter : public sg::Component {
  public:
   std::vector<std::string> entered;
-  void onTriggerEnter(sg::Collider& other) override { entered.push_back(other.gameObject().name()); }
+  void onTriggerEnter(const sg::Handle<sg::Collider>& other) override { entered.push_back(other->gameObject().name()); }
 };
 
 struct Drive {
