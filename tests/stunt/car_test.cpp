@@ -722,7 +722,6 @@ struct NoInputFixture : CarFixture {
 };
 
 TEST_F(NoInputFixture, MissingDriverInputLogsOnceAndStaysPut) {
-  InputController::Static = nullptr;
   accelerate = 1.0f;
   load();
   rb->setVelocity({});
