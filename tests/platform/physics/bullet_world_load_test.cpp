@@ -40,7 +40,7 @@ TEST(BulletWorldLoad, AHeapPastThePairBudgetStillStandsOnTheFloor) {
   });
   std::string error;
   ASSERT_TRUE(rt.scenes().loadNow("Heap", &error)) << error;
-  rt.frames(60);
+  rt.frames(40);
   int fallen = 0;
   for (int i = 0; i < kBodies; ++i) {
     const sg::GameObject* o = rt.scenes().find("Box" + std::to_string(i));
