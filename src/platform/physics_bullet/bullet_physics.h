@@ -3,10 +3,12 @@
 // Components never see it; they talk to the PhysicsWorld facade.
 #include <memory>
 
-#include "platform/physics/physics_system.h"
 #include "platform/physics/physics_world.h"
 
 namespace sg {
+
+class PhysicsSystem;
+class Services;
 
 // The real backend (Bullet), single threaded and repeatable: the same calls give bit-identical
 // results. A step takes up at most 2,048 pairs of moving bodies whose bounds overlap; further

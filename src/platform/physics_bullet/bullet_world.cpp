@@ -529,8 +529,4 @@ namespace sg {
 
 std::unique_ptr<PhysicsWorld> makeBulletPhysicsWorld() { return std::make_unique<bullet::BulletPhysicsWorld>(); }
 
-std::unique_ptr<PhysicsSystem> makePhysicsSystem(Services& services) {
-  return std::make_unique<PhysicsSystem>(services, makeBulletPhysicsWorld());
-}
-
 }  // namespace sg
