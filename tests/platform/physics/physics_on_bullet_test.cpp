@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/physics/physics_components_test_support.h"
+#include "platform/physics_bullet/bullet_physics.h"
 
 namespace {
 
