@@ -86,25 +86,59 @@ struct RefRemap<ButtonBinding> {
   }
 };
 
+namespace {
+struct IconRow {
+  IconGlyph glyph;
+  const char* name;
+  int codepoint;
+};
+constexpr IconRow kIcons[] = {
+#define SG_ICON_ROW(id, name, cp) {IconGlyph::id, name, cp},
+    SG_ICONS(SG_ICON_ROW)
+#undef SG_ICON_ROW
+};
+}  // namespace
+
+const char* iconName(IconGlyph g) { return kIcons[static_cast<int>(g)].name; }
+int iconCodepoint(IconGlyph g) { return kIcons[static_cast<int>(g)].codepoint; }
+IconGlyph iconNamed(std::string_view name) {
+  for (const IconRow& r : kIcons)
+    if (r.codepoint != 0 && name == r.name) return r.glyph;
+  return IconGlyph::None;
+}
+std::vector<std::string> iconNames() {
+  std::vector<std::string> names;
+  for (const IconRow& r : kIcons) names.emplace_back(r.name);
+  return names;
+}
+
 SG_COMPONENT(RectTransform) {
   t.field("anchorMin", &RectTransform::anchorMin)
       .field("anchorMax", &RectTransform::anchorMax)
       .field("offsetMin", &RectTransform::offsetMin)
       .field("offsetMax", &RectTransform::offsetMax)
-      .field("pivot", &RectTransform::pivot);
+      .field("pivot", &RectTransform::pivot)
+      .field("drawOrder", &RectTransform::drawOrder);
 }
 SG_COMPONENT(Text) {
   t.field("text", &Text::text)
       .field("fontSize", &Text::fontSize)
       .field("color", &Text::color)
-      .enumField("alignment", &Text::alignment, {"Left", "Center", "Right"});
+      .enumField("alignment", &Text::alignment, {"Left", "Center", "Right"})
+      .enumField("font", &Text::font, {"Sans", "Display", "Body"});
+}
+SG_COMPONENT(Icon) {
+  t.enumField("glyph", &Icon::glyph, iconNames()).field("color", &Icon::color).field("size", &Icon::size);
 }
 SG_COMPONENT(Image) {
   t.field("fillAmount", &Image::fillAmount)
       .field("sprite", &Image::sprite)
       .field("color", &Image::color)
-      .field("alpha", &Image::alpha);
+      .field("alpha", &Image::alpha)
+      .field("cornerRadius", &Image::cornerRadius)
+      .field("raycastTarget", &Image::raycastTarget);
 }
+SG_COMPONENT(Dialog) { t.field("dim", &Dialog::dim); }
 SG_COMPONENT(SpriteRenderer) { t.field("sprite", &SpriteRenderer::sprite).field("color", &SpriteRenderer::color); }
 SG_COMPONENT(Button) {
   t.field("interactable", &Button::interactable).field("onClick", &Button::onClick).method("Click", &Button::click);
