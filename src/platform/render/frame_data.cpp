@@ -467,8 +467,9 @@ class Builder {
       icon(ic->glyph, r, px, darker(rgb(ic->color), look.shade * inheritedShade(o)));
     }
     if (const auto* label = o.getComponent<Text>(); label && label->isActiveAndEnabled()) {
-      text(label->text, r, label->fontSize, darker(rgb(label->color), inheritedShade(o)), label->alignment,
-           label->font);
+      const auto* counting = o.getComponent<CountingLabel>();
+      text(counting && counting->isActiveAndEnabled() ? counting->shown() : label->text, r, label->fontSize,
+           darker(rgb(label->color), inheritedShade(o)), label->alignment, label->font);
     } else if (buttonOn && !o.getComponentInChildren<Text>() && !o.getComponentInChildren<Icon>()) {
       // An unlabelled button shows its name, which is what its handler goes by.
       text(o.name(), r, 30.0f, Rgba{0.12f, 0.12f, 0.14f, 1}, TextAlign::Center);

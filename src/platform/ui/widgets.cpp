@@ -1,6 +1,7 @@
 #include "platform/ui/widgets.h"
 
 #include "platform/core/log.h"
+#include "platform/core/time.h"
 #include "platform/core/type_registry.h"
 
 namespace sg {
@@ -139,6 +140,56 @@ SG_COMPONENT(Image) {
       .field("raycastTarget", &Image::raycastTarget);
 }
 SG_COMPONENT(Dialog) { t.field("dim", &Dialog::dim); }
+SG_COMPONENT(CountingLabel) { t.field("seconds", &CountingLabel::seconds); }
+
+namespace {
+// The label's text as a whole number, if it is one.
+bool wholeNumber(const std::string& s, long long& out) {
+  if (s.empty() || s.size() > 18) return false;
+  std::size_t k = s[0] == '-' ? 1 : 0;
+  if (k == s.size()) return false;
+  long long v = 0;
+  for (; k < s.size(); ++k) {
+    if (s[k] < '0' || s[k] > '9') return false;
+    v = v * 10 + (s[k] - '0');
+  }
+  out = s[0] == '-' ? -v : v;
+  return true;
+}
+}  // namespace
+
+void CountingLabel::update() {
+  const Text* label = gameObject().getComponent<Text>();
+  long long now = 0;
+  if (!label || !wholeNumber(label->text, now)) {
+    known_ = false;
+    return;
+  }
+  if (!known_) {
+    known_ = true;
+    from_ = to_ = now;
+    elapsed_ = seconds;
+    return;
+  }
+  if (now != to_) {
+    // Roll on from what is shown now, so a second change mid-roll does not jump.
+    long long shownNow = to_;
+    wholeNumber(shown(), shownNow);
+    from_ = shownNow;
+    to_ = now;
+    elapsed_ = 0;
+    return;
+  }
+  elapsed_ += time().unscaledDeltaTime();
+}
+
+std::string CountingLabel::shown() const {
+  const Text* label = gameObject().getComponent<Text>();
+  if (!known_ || elapsed_ >= seconds || seconds <= 0) return label ? label->text : std::string();
+  const double f = static_cast<double>(elapsed_) / static_cast<double>(seconds);
+  const double eased = 1.0 - (1.0 - f) * (1.0 - f);
+  return std::to_string(from_ + static_cast<long long>(static_cast<double>(to_ - from_) * eased));
+}
 SG_COMPONENT(SpriteRenderer) { t.field("sprite", &SpriteRenderer::sprite).field("color", &SpriteRenderer::color); }
 SG_COMPONENT(Button) {
   t.field("interactable", &Button::interactable).field("onClick", &Button::onClick).method("Click", &Button::click);
