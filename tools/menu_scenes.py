@@ -160,7 +160,7 @@ def player_garage():
                    position=GARAGE_CAR_AT, rotation=[0, 125, 0]) for k in range(6)]
     lock = ads_scenes.video_lock(
         "PlayerSelection", "Player5VideoLock", "WatchVideoPlayer5",
-        where=ui.box(-170, 122, 280, 170, (1, 0)), caption="LAST CAR: FREE WITH A VIDEO", nested=True)
+        where=ui.box(-170, 122, 280, 170, (1, 0)), caption="UNLOCK WITH A VIDEO", nested=True)
     return obj("PlayerSelection", [ui.full(), comp(
         "Playerselection", buyButton="PlayerSelection/Buy", playButton="PlayerSelection/Select",
         LevelSelectionParent="LevelSelection", buyPopUp="BuyPopUp", PlayerSelectionMenu="PlayerSelection",
