@@ -10,7 +10,7 @@ game="$build/stuntgame"
 [ -x "$game" ] || { echo "no $game: build first" >&2; exit 2; }
 for script in "$top"/tests/golden/*.scn; do
   echo "goldens of $(basename "$script")"
-  (cd "$top/tests/golden" && "$game" run "$script" --memory >/dev/null)
+  (cd "$top/tests/golden" && "$game" run "$script" --memory >/dev/null 2>&1)
 done
 echo "the README's pictures"
-(cd "$top" && "$game" run tools/readme_pictures.scn --memory >/dev/null)
+(cd "$top" && "$game" run tools/readme_pictures.scn --memory >/dev/null 2>&1)
