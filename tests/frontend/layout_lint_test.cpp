@@ -13,7 +13,7 @@
 #include "app/host.h"
 #include "platform/core/scene.h"
 #include "platform/render/font.h"
-#include "platform/render/render.h"
+#include "platform/scene3d/components.h"
 #include "platform/ui/ui_layout.h"
 #include "platform/ui/widgets.h"
 
