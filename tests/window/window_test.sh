@@ -67,7 +67,8 @@ has_word() { [[ " $1 " == *" $2 "* ]]; }
 
 # A first start of the main menu: the daily bonus is taken (day3), then BUTTON is clicked.
 menu_then() {
-  mapfile -t at < <(rects "load Mainmenu" "print rect:day3" "click day3" "frames 1" "print rect:$1")
+  # The rectangles once the daily bonus has risen and the menu has slid into place.
+  mapfile -t at < <(rects "load Mainmenu" "frames 60" "print rect:day3" "click day3" "frames 60" "print rect:$1")
   [ "${#at[@]}" -eq 2 ] || fail "no rectangles for day3 and $1: ${at[*]}"
   start --scene Mainmenu
   click_rect "${at[0]}"
