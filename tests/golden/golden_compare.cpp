@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int kStep = 8;             // a channel off by more than this counts as changed
+constexpr int kStep = 8;               // a channel off by more than this counts as changed
 constexpr double kShare = 1.0 / 1000;  // of the channel values, at most this share may change
 
 bool matches(const std::string& goldenDir, const std::string& drawnPath) {
@@ -49,9 +49,10 @@ bool matches(const std::string& goldenDir, const std::string& drawnPath) {
       }
   const long long allowed = static_cast<long long>(static_cast<double>(drawn.pixels.size()) * kShare);
   if (off <= allowed) return true;
-  std::printf("golden %s: %lld channel values differ by more than %d (%lld allowed); worst %d at x %d, y %d from "
-              "the top left; drawn: %s\n",
-              name.c_str(), off, kStep, allowed, worst, wx, wy, std::filesystem::absolute(drawnPath).c_str());
+  std::printf(
+      "golden %s: %lld channel values differ by more than %d (%lld allowed); worst %d at x %d, y %d from "
+      "the top left; drawn: %s\n",
+      name.c_str(), off, kStep, allowed, worst, wx, wy, std::filesystem::absolute(drawnPath).c_str());
   return false;
 }
 

@@ -173,9 +173,7 @@ void CountingLabel::update() {
   }
   if (now != to_) {
     // Roll on from what is shown now, so a second change mid-roll does not jump.
-    long long shownNow = to_;
-    wholeNumber(shown(), shownNow);
-    from_ = shownNow;
+    from_ = rolled();
     to_ = now;
     elapsed_ = 0;
     return;
@@ -183,12 +181,19 @@ void CountingLabel::update() {
   elapsed_ += time().unscaledDeltaTime();
 }
 
-std::string CountingLabel::shown() const {
-  const Text* label = gameObject().getComponent<Text>();
-  if (!known_ || elapsed_ >= seconds || seconds <= 0) return label ? label->text : std::string();
+long long CountingLabel::rolled() const {
+  if (elapsed_ >= seconds || seconds <= 0) return to_;
   const double f = static_cast<double>(elapsed_) / static_cast<double>(seconds);
   const double eased = 1.0 - (1.0 - f) * (1.0 - f);
-  return std::to_string(from_ + static_cast<long long>(static_cast<double>(to_ - from_) * eased));
+  return from_ + static_cast<long long>(static_cast<double>(to_ - from_) * eased);
+}
+
+std::string CountingLabel::shown() const {
+  const Text* label = gameObject().getComponent<Text>();
+  long long now = 0;
+  // A text that is no number shows as it is; a change not seen yet starts from what was shown.
+  if (!known_ || !label || !wholeNumber(label->text, now)) return label ? label->text : std::string();
+  return now == to_ && elapsed_ >= seconds ? label->text : std::to_string(rolled());
 }
 SG_COMPONENT(SpriteRenderer) { t.field("sprite", &SpriteRenderer::sprite).field("color", &SpriteRenderer::color); }
 SG_COMPONENT(Button) {
