@@ -288,7 +288,7 @@ def loading_panel(name, *components):
         ui.label("Title", "STUNT CAR", ui.box(0, 190, 900, 120), 84, ui.GOLD),
         ui.image("LoadingBg", ui.box(0, -10, 150, 150), ui.ORANGE, sprite="circle-o-notch"),
         ui.label("LoadingText", "Loading...", ui.box(0, -140, 500, 60), 38, ui.WHITE),
-        ui.label("Tip", "Tip: nitrous is strongest on the ramps", ui.box(0, -250, 900, 44), 26, ui.SOFT,
+        ui.label("Tip", "Tip: fire the nitrous before a long gap", ui.box(0, -250, 900, 44), 26, ui.SOFT,
                  font="Body"),
     ], active=False)
 
