@@ -11,7 +11,9 @@ packages=(g++ cmake make pkg-config libgtest-dev libgmock-dev googletest libbenc
           # The layer graph picture of the README (tools/layer_graph.sh).
           graphviz
           # The window tests: a virtual X display and something to press its keys.
-          xvfb xauth xdotool)
+          xvfb xauth xdotool
+          # The asset generators of tools/ (checked by a test) and the source format check.
+          python3 clang-format-14)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

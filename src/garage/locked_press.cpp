@@ -32,11 +32,12 @@ void LockedPress::Press() {
     c->PlayClickSound();
   if (left_ <= 0) rest_ = transform().localPosition();
   left_ = seconds;
+  endsAt_ = time().realtimeExact() + seconds;
 }
 
 void LockedPress::update() {
   if (left_ <= 0) return;
-  left_ -= time().unscaledDeltaTime();
+  left_ = static_cast<float>(endsAt_ - time().realtimeExact());
   if (left_ <= 0) {
     transform().setLocalPosition(rest_);
     return;

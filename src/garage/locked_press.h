@@ -25,5 +25,6 @@ class LockedPress : public sg::Component {
  private:
   bool locked() const;
   float left_ = 0;
+  double endsAt_ = 0;  // unscaled time: a lock shakes also in a paused menu
   sg::Vector3 rest_;
 };

@@ -176,9 +176,10 @@ void CountingLabel::update() {
     from_ = rolled();
     to_ = now;
     elapsed_ = 0;
+    startedAt_ = time().realtimeExact();
     return;
   }
-  elapsed_ += time().unscaledDeltaTime();
+  elapsed_ = static_cast<float>(time().realtimeExact() - startedAt_);
 }
 
 long long CountingLabel::rolled() const {

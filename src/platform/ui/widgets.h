@@ -51,8 +51,9 @@ class Text : public Component {
   X(None, "none", 0)                                                                                              \
   X(Play, "play", 0xf04b)                                                                                         \
   X(Star, "star", 0xf005)                                                                                         \
-  X(StarEmpty, "star-o", 0xf006) X(Lock, "lock", 0xf023) X(Unlock, "unlock", 0xf09c) X(Film, "film", 0xf008)      \
-      X(VolumeUp, "volume-up", 0xf028) X(VolumeOff, "volume-off", 0xf026) X(ChevronLeft, "chevron-left", 0xf053)  \
+  X(StarEmpty, "star-o", 0xf006)                                                                                  \
+  X(Lock, "lock", 0xf023) X(Unlock, "unlock", 0xf09c) X(Film, "film", 0xf008) X(VolumeUp, "volume-up", 0xf028)    \
+      X(VolumeOff, "volume-off", 0xf026) X(ChevronLeft, "chevron-left", 0xf053)                                   \
           X(ChevronRight, "chevron-right", 0xf054) X(ArrowLeft, "arrow-left", 0xf060) X(Home, "home", 0xf015)     \
               X(Refresh, "refresh", 0xf021) X(Pause, "pause", 0xf04c) X(Check, "check", 0xf00c)                   \
                   X(Times, "times", 0xf00d) X(Cart, "shopping-cart", 0xf07a) X(Car, "car", 0xf1b9)                \
@@ -114,6 +115,7 @@ class CountingLabel : public Component {
   bool known_ = false;
   long long from_ = 0, to_ = 0;
   float elapsed_ = 0;
+  double startedAt_ = 0;  // unscaled: the wallet rolls also while the game is paused
 };
 
 // A popup: drawn over a screen darkened by `dim` (0 leaves it as it is). A widget of a dialog may
@@ -146,7 +148,6 @@ class Button : public Component {
 
   // Run-time listener owned by a component: it stops when its owner is gone.
   void addListener(Component& owner, std::function<void()> fn) { listeners_.add(owner, std::move(fn)); }
-  void removeAllListeners() { listeners_.clear(); }
   // Scene bindings first, then run-time listeners.
   void click();
   // Held down by a pointer right now (drawn darker); set by the window's pointer routing.
