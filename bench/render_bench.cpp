@@ -366,7 +366,7 @@ void BM_BuildFrame(benchmark::State& state) {
   World& w = world();
   sg::Font font;
   std::string error;
-  if (!font.load(sg::Font::kDefaultPath, error)) {
+  if (!font.load(error)) {
     state.SkipWithError(error.c_str());
     return;
   }

@@ -23,7 +23,7 @@ struct Frame : ::testing::Test {
   void SetUp() override {
     rt.log().setEcho(false);
     std::string error;
-    ASSERT_TRUE(font.load(sg::Font::kDefaultPath, error)) << error;
+    ASSERT_TRUE(font.load(error)) << error;
     rt.scenes().registerScene("S", [](sg::Scene&) {});
     ASSERT_TRUE(rt.scenes().loadNow("S"));
   }
