@@ -46,6 +46,7 @@ struct Collision {
 
 struct PointerEvent {
   Vector3 position;  // screen point
+  int pointer = 0;   // which pointer: 0 is the primary (the mouse), others further fingers
 };
 
 enum HookBit : uint32_t { kHookUpdate = 1u, kHookFixedUpdate = 2u, kHookLateUpdate = 4u };
