@@ -1,7 +1,7 @@
 // The browser build's figures, side by side with the native build in one run:
 //  - the stunt level's 10 s drive (Level1, the autopilot at the wheel, 600 frames of 1/60 s) as
 //    wasm in chromium against the native program: each runs the scenario once with 600 frames
-//    and once with none, and the drive is the difference (startup and loading cancel out);
+//    and once with one per load, and the drive is the difference (startup and loading cancel out);
 //  - frames per second of Level1 on the page at 1280x720 (chromium's SwiftShader WebGL 2);
 //  - the time from load to the main menu, and the page's download size, plain and gzip -9.
 //   node web_bench.mjs PAGE_DIR NATIVE_STUNTGAME [RUNS]
@@ -14,7 +14,11 @@ import {launch, open, serve, waitState} from './page.mjs';
 
 const [pageDir, nativeGame, runsArg] = process.argv.slice(2);
 const runs = Number(runsArg || 3);
-const script = (frames) => `load Level1\nautopilot on\nframes ${frames}\nprint player\n`;
+// The drive is short next to the program's start, so each script drives it kDrives times, each
+// from a fresh load of the level.
+const kDrives = 20;
+const script = (frames) =>
+  `load Level1\nautopilot on\nframes ${frames}\n`.repeat(kDrives) + 'print Car.checkPointCount\n';
 const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
 
 function nativeRun(frames) {
@@ -34,9 +38,9 @@ var Module = {canvas: document.getElementById('canvas'), noInitialRun: true, lin
   print: function(t) { Module.lines.push(t); }, printErr: function(t) { Module.lines.push(t); },
   onRuntimeInitialized: function() {
     var frames = Number(location.hash.substring(1));
-    FS.writeFile('/bench.scn', ${JSON.stringify(script('FRAMES'))}.replace('FRAMES', frames));
+    FS.writeFile('/bench.scn', ${JSON.stringify(script('FRAMES'))}.split('FRAMES').join(frames));
     var t0 = performance.now();
-    try { Module.callMain(['run', '/bench.scn', '--memory']); } catch (e) { Module.lines.push(String(e)); }
+    try { Module.callMain(['run', '/bench.scn', '--memory', '--assets', '/assets']); } catch (e) { Module.lines.push(String(e)); }
     Module.benchMs = performance.now() - t0;
   }};
 </script><script src="stuntgame_web.js"></script></body></html>`;
@@ -75,14 +79,14 @@ const b = await launch({width: 1280, height: 720});
 try {
   const drive = {native: [], wasm: []};
   for (let k = 0; k < runs; ++k) {
-    const n0 = nativeRun(0), n1 = nativeRun(600);
-    const w0 = await browserRun(b.browser, server.url, 0), w1 = await browserRun(b.browser, server.url, 600);
-    drive.native.push(n1.ms - n0.ms);
-    drive.wasm.push(w1.ms - w0.ms);
+    const n0 = nativeRun(1), n1 = nativeRun(600);
+    const w0 = await browserRun(b.browser, server.url, 1), w1 = await browserRun(b.browser, server.url, 600);
+    drive.native.push((n1.ms - n0.ms) / kDrives);
+    drive.wasm.push((w1.ms - w0.ms) / kDrives);
     if (k === 0) console.log(`end of the drive: native "${n1.out}", wasm "${w1.out}"`);
   }
   const dn = median(drive.native), dw = median(drive.wasm);
-  console.log(`stunt drive, 600 frames: native ${dn.toFixed(0)} ms, wasm in chromium ${dw.toFixed(0)} ms, ${
+  console.log(`stunt drive, one of 600 frames: native ${dn.toFixed(0)} ms, wasm in chromium ${dw.toFixed(0)} ms, ${
       (dw / dn).toFixed(2)}x (runs: native ${drive.native.map((v) => v.toFixed(0))}, wasm ${
       drive.wasm.map((v) => v.toFixed(0))})`);
 
