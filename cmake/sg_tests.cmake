@@ -52,8 +52,11 @@ function(sg_test_settings target)
                                                SG_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}/tests"
                                                SG_FUZZ_DIR="${CMAKE_SOURCE_DIR}/tests/fuzz"
                                                SG_ASSET_DIR="${CMAKE_SOURCE_DIR}/assets")
-  # GoogleTest's headers are most of a test file's compile time: built once per program.
-  target_precompile_headers(${target} PRIVATE <gtest/gtest.h>)
+  # A test file's own code is set-up and checks, most of the build's compile time at -O2; the layers
+  # it tests keep the build's optimisation.
+  if(CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Release|MinSizeRel)$")
+    target_compile_options(${target} PRIVATE -O1)
+  endif()
 endfunction()
 
 # sg_test_program(NAME FOLDERS dir... LINKS target... [SOURCES file...]): the program tests_NAME of
@@ -68,11 +71,15 @@ function(sg_test_program name)
     list(APPEND sources ${folder_sources})
   endforeach()
   set(program tests_${name})
-  add_executable(${program} ${sources})
+  # What the program's files see (sg_tests_NAME, also for the layer probes): its own folders and
+  # what it links.
   sg_test_root(${program} ${T_FOLDERS})
-  target_include_directories(${program} PRIVATE ${SG_TEST_ROOT}/${program})
+  add_library(sg_${program} INTERFACE)
+  target_include_directories(sg_${program} INTERFACE ${SG_TEST_ROOT}/${program})
+  target_link_libraries(sg_${program} INTERFACE ${T_LINKS} GTest::gtest)
+  add_executable(${program} ${sources})
   sg_layer_closure(links ${T_LINKS})
-  target_link_libraries(${program} PRIVATE ${links} GTest::gtest GTest::gtest_main)
+  target_link_libraries(${program} PRIVATE sg_${program} ${links} GTest::gtest_main)
   sg_test_settings(${program})
   set(suites ${CMAKE_CURRENT_BINARY_DIR}/${program}_suites.cmake)
   add_custom_command(TARGET ${program} POST_BUILD
