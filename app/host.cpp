@@ -66,7 +66,7 @@ Host::Host(const HostOptions& o) {
   std::vector<std::string> list;
   std::string error;
   if (!assets->loadSceneList(list, error)) throw std::runtime_error(error);
-  if (!assets->loadClips(rt.audio(), error)) throw std::runtime_error(error);
+  if (!assets->loadClips(rt.audio(), rt.log(), error)) throw std::runtime_error(error);
   if (!assets->loadTextureColors(textureColors_, error)) throw std::runtime_error(error);
   if (!assets->loadSettings(rt.settings(), error)) throw std::runtime_error(error);
   rt.scenes().setSceneList(std::move(list));
