@@ -63,6 +63,7 @@ endfunction()
 # every *_test.cpp under tests/dir, linking the targets and every layer below them, registered as
 # one ctest per test suite (tests_NAME.Suite).
 set(SG_TEST_FOLDERS)
+add_custom_target(stuntgame_tests)
 function(sg_test_program name)
   cmake_parse_arguments(T "" "" "FOLDERS;LINKS;SOURCES" ${ARGN})
   set(sources ${T_SOURCES})
@@ -78,9 +79,17 @@ function(sg_test_program name)
   target_include_directories(sg_${program} INTERFACE ${SG_TEST_ROOT}/${program})
   target_link_libraries(sg_${program} INTERFACE ${T_LINKS} GTest::gtest)
   add_executable(${program} ${sources})
+  add_dependencies(stuntgame_tests ${program})
   sg_layer_closure(links ${T_LINKS})
   target_link_libraries(${program} PRIVATE sg_${program} ${links} GTest::gtest_main)
   sg_test_settings(${program})
+  if(EMSCRIPTEN)
+    # One node process per program: a process per suite would compile the module each time.
+    target_link_options(${program} PRIVATE ${SG_NODE_LINK})
+    add_test(NAME ${program} COMMAND ${program} "--gtest_filter=-${SG_NODE_TEST_EXCLUDE}")
+    set(SG_TEST_FOLDERS ${SG_TEST_FOLDERS} ${T_FOLDERS} PARENT_SCOPE)
+    return()
+  endif()
   set(suites ${CMAKE_CURRENT_BINARY_DIR}/${program}_suites.cmake)
   add_custom_command(TARGET ${program} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -D EXE=$<TARGET_FILE:${program}> -D PREFIX=${program} -D OUT=${suites}
