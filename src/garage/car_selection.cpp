@@ -11,12 +11,24 @@
 
 int carSelection::carIndex = 0;
 
-SG_COMPONENT(carSelection) {
+struct carSelectionRegistration {
+  static void describe(sg::TypeBuilder<carSelection>& t);
+};
+
+SG_COMPONENT(carSelection) { carSelectionRegistration::describe(t); }
+
+void carSelectionRegistration::describe(sg::TypeBuilder<carSelection>& t) {
   using C = carSelection;
   t.staticField("carIndex", &C::carIndex)
       .field("uiCamera", &C::uiCamera)
       .field("buttonRenders", &C::buttonRenders)
       .field("buttonTexture", &C::buttonTexture)
+      // The last ray cast's hit reads as the object hit.
+      .readOnlyRef("hit",
+                   [](const C& c) {
+                     sg::Collider* hit = c.hit_.get();
+                     return hit ? &hit->gameObject() : nullptr;
+                   })
       .field("buyButton", &C::buyButton)
       .field("playButton", &C::playButton)
       .field("buyPopUp", &C::buyPopUp)
@@ -90,8 +102,10 @@ sg::GameObject* carSelection::pick(const sg::Vector3& position) {
   const sg::Camera* camera = uiCamera.get();
   if (!camera) return nullptr;
   const sg::Ray ray = camera->screenPointToRay(position);
-  if (!sg::raycast(*this, ray.origin, ray.direction, kRayLength, &hit_) || !hit_.collider) return nullptr;
-  return &hit_.collider->gameObject();
+  sg::RaycastHit hit;
+  const bool any = sg::raycast(*this, ray.origin, ray.direction, kRayLength, &hit) && hit.collider;
+  hit_ = any ? hit.collider : nullptr;
+  return any ? &hit.collider->gameObject() : nullptr;
 }
 
 void carSelection::MouseDown(const sg::Vector3& position) {

@@ -58,6 +58,8 @@ struct ZorIngameUiControlRegistration {
         .field("nitrousEnergy", &Z::nitrousEnergy)
         .field("nitrousReduceCount", &Z::nitrousReduceCount)
         .field("RetryButton", &Z::RetryButton)
+        .staticReadOnly("showAdsOnFinish", sg::FieldKind::Int,
+                        [] { return sg::Value::ofInt(static_cast<long long>(Z::showAdsOnFinish.listenerCount())); })
         .field("doOnce", &Z::doOnce_)
         .method("OnbuttonClick", &Z::OnbuttonClick)
         .method("gameend", &Z::gameend)

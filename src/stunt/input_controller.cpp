@@ -16,7 +16,14 @@
 OnpointerDown::Notification OnpointerDown::buttonDown;
 OnpointerDown::Notification OnpointerDown::buttonUp;
 
-SG_COMPONENT(OnpointerDown) {}
+// The notifications read as their number of live listeners.
+SG_COMPONENT(OnpointerDown) {
+  t.staticReadOnly("buttonDown", sg::FieldKind::Int, [] {
+     return sg::Value::ofInt(static_cast<long long>(OnpointerDown::buttonDown.listenerCount()));
+   }).staticReadOnly("buttonUp", sg::FieldKind::Int, [] {
+    return sg::Value::ofInt(static_cast<long long>(OnpointerDown::buttonUp.listenerCount()));
+  });
+}
 
 void OnpointerDown::onPointerDown(const sg::PointerEvent&) {
   if (buttonDown.hasListeners()) buttonDown.raise(gameObject().name());

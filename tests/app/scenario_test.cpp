@@ -60,6 +60,8 @@ SG_COMPONENT(ScnProbe) {
       .field("target", &ScnProbe::target)
       .field("label", &ScnProbe::label)
       .field("laps", &ScnProbe::laps)
+      .readOnly("framesSeen", sg::FieldKind::Int,
+                [](const ScnProbe& p) { return sg::Value::ofInt(static_cast<long long>(p.space.size())); })
       .method("Bump", &ScnProbe::Bump)
       .method("Add", &ScnProbe::Add)
       .method("Rename", &ScnProbe::Rename)
@@ -246,6 +248,8 @@ TEST_F(ScenarioTest, LinesThatCannotRunExitTwoWithTheirLine) {
       {"set ScnProbe.target Nowhere", "ScnProbe.target: no object at path \"Nowhere\""},
       {"set ScnProbe.gear Neutral", "ScnProbe.gear: unknown enum value \"Neutral\""},
       {"set ScnProbe.laps[0] 1", "set takes a whole field, not one entry"},
+      {"set ScnProbe.framesSeen 3",
+       "ScnProbe.framesSeen: \"framesSeen\" is working state of the component and cannot be set"},
       {"set NoType.count 1", "unknown type \"NoType\""},
       {"call NoType Bump", "unknown type \"NoType\""},
       {"call ScnProbe Jump", "ScnProbe has no method \"Jump\""},

@@ -408,6 +408,41 @@ class TypeBuilder {
     return *this;
   }
 
+  // Working state that scripts read but no scene sets: values kept in a form of their own (a
+  // notification read as its listener count, a ray-cast record, an ad object). A scene or a
+  // script that sets it is told it cannot.
+  TypeBuilder& readOnly(std::string name, FieldKind kind, std::function<Value(const T&)> get) {
+    FieldInfo f;
+    f.name = name;
+    f.kind = kind;
+    f.setJson = [name](Component*, const FieldValue&, RefResolver&) {
+      throw LoadError("\"" + name + "\" is working state of the component and cannot be set");
+    };
+    f.get = [get = std::move(get)](Component* c) { return get(*static_cast<const T*>(c)); };
+    info_.fields.push_back(std::move(f));
+    return *this;
+  }
+
+  // Working state that refers to an object (the collider a ray cast hit): reads as the object's
+  // name, and terms that follow references (active:TYPE.FIELD) reach the object.
+  TypeBuilder& readOnlyRef(std::string name, std::function<GameObject*(const T&)> object) {
+    readOnly(std::move(name), FieldKind::ObjectRef, [object](const T& c) {
+      const GameObject* o = object(c);
+      return o ? Value::ofString(o->name()) : Value::null();
+    });
+    info_.fields.back().object = [object = std::move(object)](Component* c, int) {
+      return object(*static_cast<const T*>(c));
+    };
+    return *this;
+  }
+
+  // A class-wide value read the same way.
+  TypeBuilder& staticReadOnly(std::string name, FieldKind kind, std::function<Value()> get) {
+    readOnly(std::move(name), kind, [get = std::move(get)](const T&) { return get(); });
+    info_.fields.back().isStatic = true;
+    return *this;
+  }
+
   TypeBuilder& method(std::string name, void (T::*fn)()) {
     return add(std::move(name), MethodArg::Kind::None,
                [fn](Component* c, const MethodArg&) { (static_cast<T*>(c)->*fn)(); });
