@@ -10,6 +10,7 @@
 #include "platform/ads/simulated_ads.h"
 #include "platform/assets/assets.h"
 #include "platform/assets/json_field.h"
+#include "platform/core/settings.h"
 #include "platform/core/type_registry.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/render/render.h"
@@ -138,6 +139,9 @@ void deviceCmd(ScenarioSession& s, const Tokens& a) {
     d.setNetworkReachable(a[2] == "on");
   } else if (a[1] == "platform" && (a[2] == "android" || a[2] == "desktop")) {
     d.setPlatform(a[2] == "android" ? sg::DevicePlatform::Android : sg::DevicePlatform::Desktop);
+  } else if (a[1] == "developer" && (a[2] == "on" || a[2] == "off")) {
+    // The developer setting, as the settings file would give it.
+    s.rt().settings().set(sg::kDeveloperModeSetting, a[2]);
   } else if (a[1] == "date") {
     sg::LocalDate date;
     if (!sg::parseLocalDate(a[2], date)) throw Broken("malformed date \"" + a[2] + "\" (YYYY-MM-DD)");
@@ -339,7 +343,9 @@ const std::vector<ScenarioCommand> kCommands = {
      callCmd},
     {"set", 2, 2, "set TYPE.FIELD VALUE", "write a field of the first component of TYPE", setCmd},
     {"pref", 1, 4, "pref set int|float|string KEY VALUE, pref delete-all", "write the store", prefCmd},
-    {"device", 2, 2, "device network on|off, device platform android|desktop, device date YYYY-MM-DD", "device state",
+    {"device", 2, 2,
+     "device network on|off, device platform android|desktop, device date YYYY-MM-DD, device developer on|off",
+     "device state; the developer setting lets the development keys act (P adds coins, Q and D erase the save)",
      deviceCmd},
     {"autopilot", 1, 1, "autopilot on|off",
      "a driver that steers the stunt car, or the race vehicle, through its checkpoints to the finish", autopilotCmd},

@@ -3,6 +3,8 @@
 #include "frontend/panels.h"
 #include "garage/ring.h"
 #include "platform/core/log.h"
+#include "platform/core/services.h"
+#include "platform/core/settings.h"
 #include "platform/core/type_registry.h"
 #include "platform/input/input.h"
 #include "platform/prefs/prefs_store.h"
@@ -92,6 +94,8 @@ void carSelection::update() {
   if (in.getMouseButtonDown(0)) MouseDown(in.mousePosition());
   if (in.getMouseButtonUp(0)) MouseUp(in.mousePosition());
   if (in.getKeyUp(sg::Key::Escape)) leaveFor(menuObj);
+  // Development keys, with the developer setting on only.
+  if (!services().settings().developerMode()) return;
   if (in.getKeyUp(sg::Key::P))
     if (TotalCoins* wallet = TotalCoins::Static.get()) wallet->AddCoins(kDeveloperCoins);
   if (in.getKeyUp(sg::Key::Q))

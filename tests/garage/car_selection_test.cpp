@@ -2,6 +2,7 @@
 
 #include "frontend/menu_test_support.h"
 #include "garage/unsufficent_coins.h"
+#include "platform/core/settings.h"
 #include "platform/input/input.h"
 #include "platform/physics/physics_components.h"
 #include "platform/physics/physics_system.h"
@@ -206,9 +207,17 @@ TEST_F(ShowroomFixture, PlayLeadsOnAndTheBackKeyReturnsToTheMenuOnRelease) {
   EXPECT_FALSE(shown(room));
 }
 
-TEST_F(ShowroomFixture, DeveloperKeysActOnRelease) {
+TEST_F(ShowroomFixture, DeveloperKeysActOnReleaseOnlyWithTheDeveloperSetting) {
   openShowroom();
   setCoins(1);
+  rt.input().queueKeyDown(sg::Key::P);
+  rt.input().queueKeyDown(sg::Key::Q);
+  rt.frame();
+  rt.input().queueKeyUp(sg::Key::P);
+  rt.input().queueKeyUp(sg::Key::Q);
+  rt.frame();
+  EXPECT_EQ(coins(), 1) << "without the developer setting the keys are dead";
+  rt.settings().set(sg::kDeveloperModeSetting, "on");
   // The wallet's own developer key adds 10000 as P goes down; the showroom's 999999 come as it
   // goes up.
   rt.input().queueKeyDown(sg::Key::P);
