@@ -5,6 +5,7 @@
 
 #include "platform/core/log.h"
 #include "platform/core/scene_manager.h"
+#include "platform/core/time.h"
 #include "platform/core/type_registry.h"
 #include "platform/input/input.h"
 #include "platform/prefs/prefs_store.h"
@@ -135,6 +136,8 @@ void InputController::onButtonDown(const std::string& sender) {
   } else if (sender == "Wings") {
     isWingsActive = true;
   } else if (sender == "Exit") {
+    // A pause must not survive the level: the start-up scene's waits run on game time.
+    time().setTimeScale(1.0f);
     scenes().loadScene(0);
   }
 }
