@@ -86,7 +86,13 @@ bool carSelection::owned(sg::PrefsStore& prefs, int index) {
 }
 
 void carSelection::onEnable() {
-  if (carIndex != 0) showButtonsFor(owned(prefs(), carIndex));
+  // The showroom comes back on the vehicle it remembers, its texts and its buttons, so what a
+  // press acts on is what the player sees (also after the menu scene was loaded again).
+  garage::showOnly(carMeshObjs, carIndex);
+  if (carIndex >= 0 && carIndex < static_cast<int>(vehicles().size()))
+    showcarINFO();
+  else if (carIndex != 0)
+    showButtonsFor(owned(prefs(), carIndex));
 }
 
 void carSelection::update() {
