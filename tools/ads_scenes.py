@@ -24,14 +24,23 @@ def ads_services(**ids):
     ]
 
 
-def video_lock(parent, lock, watch, position=None):
+def video_lock_object(lock, position=None, covers=()):
+    """A video lock keyed by its object name `lock`. It covers the buttons named in `covers`: a
+    cover of the same name, earlier in the scene than the button, takes its presses until the
+    lock's video has paid out and the lock is gone with its covers."""
+    return obj(lock, [comp("Button"), comp("RewardedVideoAdCaller"), comp("Image", sprite="video_lock")],
+               [obj(name, [comp("Button")]) for name in covers], position=position)
+
+
+def watch_control(watch, lock_path):
+    """The control that asks for the video of the lock at `lock_path`."""
+    return call(watch, lock_path, "RewardedVideoAdCaller", "WatchRewardedVideo")
+
+
+def video_lock(parent, lock, watch, position=None, covers=()):
     """A video lock over something worth unlocking, keyed by its object name `lock`, and its watch
     control `watch` beside it."""
-    return [
-        obj(lock, [comp("Button"), comp("RewardedVideoAdCaller"), comp("Image", sprite="video_lock")],
-            position=position),
-        call(watch, parent + "/" + lock, "RewardedVideoAdCaller", "WatchRewardedVideo"),
-    ]
+    return [video_lock_object(lock, position, covers), watch_control(watch, parent + "/" + lock)]
 
 
 def consumable(parent, name):

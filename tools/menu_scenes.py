@@ -37,6 +37,8 @@ MAIN_MENU_EXTRA_BUTTONS = [
 ]
 
 LEVEL_BUTTONS = 9
+# The stunt level scenes that exist; the level buttons past them play the last one.
+BUILT_LEVELS = 3
 
 
 def button(name, target, type_name, method, arg=None, active=True):
@@ -110,7 +112,13 @@ def main_menu_panel():
 def player_garage():
     def b(name, active=True):
         return button(name, "PlayerSelection", "Playerselection", "OnButtonClick", active=active)
-    display = [obj("Player%d" % k, [comp("Renderer", mainTexture="player%d" % k)], active=k == 0) for k in range(6)]
+    # The last vehicle's display carries a video lock over the buy button, with its watch control:
+    # both show with that vehicle, and a rewarded video opens it for good.
+    last = "Player5"
+    display = [obj("Player%d" % k, [comp("Renderer", mainTexture="player%d" % k)],
+                   ads_scenes.video_lock("PlayerSelection/Display/" + last, last + "VideoLock", "WatchVideo" + last,
+                                         covers=["Buy"]) if "Player%d" % k == last else [],
+                   active=k == 0) for k in range(6)]
     return obj("PlayerSelection", [comp(
         "Playerselection", buyButton="PlayerSelection/Buy", playButton="PlayerSelection/Select",
         LevelSelectionParent="LevelSelection", buyPopUp="BuyPopUp", PlayerSelectionMenu="PlayerSelection",
@@ -121,8 +129,7 @@ def player_garage():
         text("PlayerName", " JET  ::  80km/h"),
         text("PlayerPrice", "FREE "),
         b("Previous"), b("Next"), b("Select"), b("Buy", active=False), b("Back"),
-    # The last vehicle's display carries a video lock: a rewarded video opens it for good.
-    ] + ads_scenes.video_lock("PlayerSelection", "Player5VideoLock", "WatchVideoPlayer5"), active=False)
+    ], active=False)
 
 
 def popup(name, component, message, buttons):
@@ -155,10 +162,16 @@ def popups():
 
 def level_panel():
     # The lock overlays sit over the level buttons under the same names, so a press on a locked
-    # level lands on its overlay (a button without a handler). Overlay k waits for level k - 1.
+    # level lands on its overlay (a button without a handler). Overlay k waits for the level the
+    # button before it plays (the buttons past the last built level all play that one). The last
+    # button is opened by a rewarded video instead: its cover belongs to the video lock.
+    def played_by(k):
+        return "Level%d" % min(k, BUILT_LEVELS)
+    video = "Level%dVideoLock" % LEVEL_BUTTONS
     locks = [obj("Level1", [comp("LockLevels", LocklevelName="Level1", isThisForLevel1=True), comp("Button")])]
-    locks += [obj("Level%d" % k, [comp("LockLevels", LocklevelName="Level%d" % (k - 1)), comp("Button")])
-              for k in range(2, LEVEL_BUTTONS + 1)]
+    locks += [obj("Level%d" % k, [comp("LockLevels", LocklevelName=played_by(k - 1)), comp("Button")])
+              for k in range(2, LEVEL_BUTTONS)]
+    locks += [ads_scenes.video_lock_object(video, covers=["Level%d" % LEVEL_BUTTONS])]
 
     def b(name):
         return button(name, "LevelSelection", "levelSelection", "OnButtonClick")
@@ -167,9 +180,9 @@ def level_panel():
         playermeshobgects="PlayerSelection/Display", controllselection_parent="ControlSelection")], [
         obj("Locks", children=locks),
         obj("Buttons", children=[b("Level%d" % k) for k in range(1, LEVEL_BUTTONS + 1)] + [b("Back")]),
-    # A video lock over the last level button, with its watch control beside it.
-    ] + ads_scenes.video_lock("LevelSelection", "Level%dVideoLock" % LEVEL_BUTTONS, "WatchVideoLevel%d" % LEVEL_BUTTONS),
-        active=False)
+        # The watch control of the last button's video lock.
+        ads_scenes.watch_control("WatchVideoLevel%d" % LEVEL_BUTTONS, "LevelSelection/Locks/" + video),
+    ], active=False)
 
 
 def control_panel_and_loading():
