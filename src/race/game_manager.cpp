@@ -5,11 +5,11 @@
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
 #include "platform/core/scene_manager.h"
+#include "platform/core/services.h"
 #include "platform/core/time.h"
 #include "platform/math/math_util.h"
 #include "platform/physics/physics_components.h"
 #include "platform/prefs/prefs_store.h"
-#include "platform/core/services.h"
 #include "platform/vehicle_kit/kit_camera.h"
 #include "platform/vehicle_kit/kit_car_controller.h"
 #include "progress/prefs_keys.h"
@@ -133,6 +133,9 @@ void GameManager::SpawnCar() {
 }
 
 void GameManager::DestroyCar() {
+  // Once the finish has begun the vehicle stays: the finish freezes it and the camera circles it
+  // wherever it went after the line.
+  if (finishTime_ >= 0.0f) return;
   if (sg::GameObject* v = currentVehicle_.get()) destroy(*v);
   if (sg::AudioSource* s = GameOverSND.get()) s->play();
   invoke("SpawnCar", 2.0f);
