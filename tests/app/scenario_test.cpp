@@ -294,6 +294,27 @@ TEST_F(ScenarioTest, FramesAndFieldsNeedALoadedScene) {
   EXPECT_EQ(err.str(), "t.scn:2: no ScnProbe in the loaded scenes\n");
 }
 
+// An interstitial placement whose preference, in the scene file, is no preference of the list:
+// the scene loads, and the placement shows nothing and asks for nothing.
+TEST_F(ScenarioTest, APlacementPreferenceOutsideTheListLoadsAndDoesNothing) {
+  sg::test::writeBytes(dir.file("scenes/scene_list.json"), R"(["Menu", "Garage", "Placement"])");
+  sg::test::writeBytes(dir.file("scenes/Placement.json"), R"({"objects": [
+    {"name": "Ads", "components": [{"type": "AdsIds"}, {"type": "AdmobIntilization"}]},
+    {"name": "Placement", "components": [{"type": "AdCaller", "fields": {"preference": 7}}]}]})");
+  EXPECT_EQ(run("load Placement\n"
+                "frames 2\n"
+                "expect AdCaller.preference == 7\n"
+                "expect ads.shown == first.banner\n"
+                "expect ads.count:first.interstitial == 0\n"
+                "expect ads.loads:first.interstitial == 1\n"
+                "set AdCaller.preference -1\n"
+                "expect AdCaller.preference == -1\n"
+                "set AdCaller.preference pylo\n"
+                "expect AdCaller.preference == pylo\n"),
+            app::kScenarioPassed)
+      << err.str();
+}
+
 // ---- preferences ---------------------------------------------------------------------------
 
 TEST_F(ScenarioTest, PrefSetOfEachTypeAndTheTermsThatReadThem) {

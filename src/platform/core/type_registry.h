@@ -1,6 +1,7 @@
 #pragma once
 // One registry of component types: name, factory, designer fields and methods callable by name.
 // The scene loader, buttons, delayed calls, named messages and the scenario interpreter all use it.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <functional>
@@ -388,6 +389,28 @@ class TypeBuilder {
     return *this;
   }
 
+  // An enum whose stored number may lie outside its names (a designer's value the component
+  // answers with doing nothing): a whole number of the 32-bit range, or its decimal text, is taken
+  // as it is; a name as for enumField. It reads as its name, or as its number.
+  template <class E, class C>
+  requires std::is_base_of_v<C, T> TypeBuilder& openEnumField(std::string name, E C::*member,
+                                                              std::vector<std::string> names) {
+    enumField(std::move(name), member, names);
+    info_.fields.back().setJson = [member, names](Component* c, const FieldValue& j, RefResolver& r) {
+      int number = 0;
+      if (j.is_number_integer()) {
+        FieldCodec<int>::fromJson(number, j, r);
+      } else if (j.is_string() && isNumberName(j.get<std::string>(), names)) {
+        number = parseIntText(j.get<std::string>());
+      } else {
+        number = enumIndex(j, names);
+      }
+      static_cast<T*>(c)->*member = static_cast<E>(number);
+      c->onValidate();
+    };
+    return *this;
+  }
+
   // A class-wide enum, stored and read by name like enumField. An empty entry of `names` marks a
   // value the enum does not define (a gap in its numbering).
   template <class E>
@@ -471,6 +494,16 @@ class TypeBuilder {
 
  private:
   static int enumIndex(const FieldValue& j, const std::vector<std::string>& names);
+  // Decimal text that names no value of the enum: a number of an open enum.
+  static bool isNumberName(const std::string& text, const std::vector<std::string>& names) {
+    if (std::find(names.begin(), names.end(), text) != names.end()) return false;
+    try {
+      parseIntText(text);
+      return true;
+    } catch (const LoadError&) {
+      return false;
+    }
+  }
   TypeBuilder& add(std::string name, MethodArg::Kind takes, std::function<void(Component*, const MethodArg&)> fn) {
     info_.methods.push_back(MethodInfo{std::move(name), takes, std::move(fn)});
     return *this;
