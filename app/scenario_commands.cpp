@@ -233,9 +233,32 @@ bool readyArg(const std::string& word, const char* usage) {
 void adsCmd(ScenarioSession& s, const Tokens& a) {
   sg::ads::SimulatedAds& ads = s.rt().simulatedAds();
   constexpr const char* kUsage =
-      "ads first interstitial|rewarded ready|unready, ads first interstitial|rewarded fail \"MESSAGE\", "
-      "ads first rewarded pay AMOUNT TYPE, ads first rewarded close, ads second default|rewarded ready|unready, "
+      "ads first interstitial|rewarded ready|unready, ads first banner|interstitial|rewarded fail \"MESSAGE\", "
+      "ads first rewarded pay AMOUNT TYPE, ads first rewarded close, ads first banner open|close, "
+      "ads first banner|interstitial|rewarded leave, ads second default|rewarded ready|unready, "
       "ads second result Failed|Skipped|Finished";
+  if (a[1] == "first" && a.size() == 5 && a[2] == "banner" && a[3] == "fail") {
+    if (!ads.failBannerLoad(a[4])) throw Broken("no first-network banner is loading");
+    return;
+  }
+  if (a[1] == "first" && a.size() == 4 && a[2] == "banner") {
+    if (a[3] == "open") {
+      if (!ads.openBanner()) throw Broken("no loaded first-network banner is on the screen");
+      return;
+    }
+    if (a[3] == "close") {
+      if (!ads.closeBanner()) throw Broken("no first-network banner has opened its advertisement");
+      return;
+    }
+    if (a[3] == "leave") {
+      if (!ads.leaveBanner()) throw Broken("no loaded first-network banner is on the screen");
+      return;
+    }
+  }
+  if (a[1] == "first" && a.size() == 4 && a[2] == "interstitial" && a[3] == "leave") {
+    if (!ads.leaveInterstitial()) throw Broken("no first-network interstitial is being shown");
+    return;
+  }
   if (a[1] == "first" && a.size() >= 4 && (a[2] == "interstitial" || a[2] == "rewarded")) {
     const bool inter = a[2] == "interstitial";
     if (a.size() == 4 && (a[3] == "ready" || a[3] == "unready")) {
@@ -252,11 +275,15 @@ void adsCmd(ScenarioSession& s, const Tokens& a) {
     }
     if (!inter && a.size() == 6 && a[3] == "pay") {
       if (!ads.payRewarded(parseNumberArg(a[4], "amount"), a[5]))
-        throw Broken("no first-network rewarded video is being shown");
+        throw Broken("no first-network rewarded video is being shown, or it has paid out already");
       return;
     }
     if (!inter && a.size() == 4 && a[3] == "close") {
       if (!ads.closeRewarded()) throw Broken("no first-network rewarded video is being shown");
+      return;
+    }
+    if (!inter && a.size() == 4 && a[3] == "leave") {
+      if (!ads.leaveRewarded()) throw Broken("no first-network rewarded video is being shown");
       return;
     }
   }
@@ -350,11 +377,14 @@ const std::vector<ScenarioCommand> kCommands = {
     {"autopilot", 1, 1, "autopilot on|off",
      "a driver that steers the stunt car, or the race vehicle, through its checkpoints to the finish", autopilotCmd},
     {"ads", 3, 5,
-     "ads first interstitial|rewarded ready|unready, ads first interstitial|rewarded fail \"MESSAGE\", "
-     "ads first rewarded pay AMOUNT TYPE, ads first rewarded close, ads second default|rewarded ready|unready, "
+     "ads first interstitial|rewarded ready|unready, ads first banner|interstitial|rewarded fail \"MESSAGE\", "
+     "ads first rewarded pay AMOUNT TYPE, ads first rewarded close, ads first banner open|close, "
+     "ads first banner|interstitial|rewarded leave, ads second default|rewarded ready|unready, "
      "ads second result Failed|Skipped|Finished",
-     "the simulated ad networks: whether loads succeed (next frame) or never complete, a failing load, the shown "
-     "video paying out or closing, placement readiness, how the shown \"rewardedVideo\" ends",
+     "the simulated ad networks: whether loads fill or fail (\"No fill\") on the next frame, a load in flight "
+     "failing with MESSAGE, the shown video paying out (once) or closing, the player tapping the banner, closing "
+     "what it opened or leaving the game from an advertisement, placement readiness, how the shown "
+     "\"rewardedVideo\" ends",
      adsCmd},
     {"expect", 3, 3, "expect TERM OP VALUE", "OP is one of == != < <= > >= contains", expectCmd},
     {"print", 1, 1, "print TERM", "write the term's value to standard output",
