@@ -48,7 +48,7 @@ void AudioSource::playOneShot(const AudioClip& c) {
   lastOneShot_ = c;
   // A one-shot does not start the source's own clip, nor stop it.
   oneShotsUntil_ = std::max(oneShotsUntil_, now() + c.length);
-  audio().notePlayed(c, volume);
+  if (Audio* a = audio()) a->notePlayed(c, volume);
 }
 
 bool AudioSource::clipPlaying() const {
@@ -64,5 +64,8 @@ bool AudioSource::isPlaying() const {
 }  // namespace sg
 
 namespace sg {
-float AudioSource::audibleVolume() const { return isPlaying() ? volume * audio().listenerVolume() : 0.0f; }
+float AudioSource::audibleVolume() const {
+  const Audio* a = audio();
+  return a != nullptr && isPlaying() ? volume * a->listenerVolume() : 0.0f;
+}
 }  // namespace sg
