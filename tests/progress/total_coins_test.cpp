@@ -5,9 +5,9 @@
 #include <climits>
 #include <string>
 
-#include "platform/core/settings.h"
 #include "platform/core/game_object.h"
 #include "platform/core/scene.h"
+#include "platform/core/settings.h"
 #include "platform/input/input.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/runtime/runtime.h"
