@@ -35,6 +35,18 @@ sg::Value adState(const std::shared_ptr<Ad>& ad) {
 }
 }  // namespace
 
+// Reaches the private class-wide state for the registry.
+struct AdmobIntilizationRegistration {
+  static void classWide(sg::TypeBuilder<AdmobIntilization>& t) {
+    using A = AdmobIntilization;
+    t.classWide(&A::bannerView)
+        .classWide(&A::interstitial)
+        .classWide(&A::rewardBasedVideo)
+        .classWide(&A::services_)
+        .classWide(&A::handlersOn_);
+  }
+};
+
 SG_COMPONENT(AdmobIntilization) {
   // The network's objects read as their state: no object yet, or whether it has loaded.
   t.staticReadOnly("bannerView", sg::FieldKind::String,
@@ -43,6 +55,7 @@ SG_COMPONENT(AdmobIntilization) {
       .staticReadOnly("rewardBasedVideo", sg::FieldKind::String,
                       [] { return adState(AdmobIntilization::rewardBasedVideo); })
       .staticField("_instance", &AdmobIntilization::_instance);
+  AdmobIntilizationRegistration::classWide(t);
   // The class-wide operations, bound through the component for buttons and scripts; each logs one
   // line when no service has started.
   const std::pair<const char*, void (*)()> operations[] = {

@@ -17,13 +17,15 @@
 OnpointerDown::Notification OnpointerDown::buttonDown;
 OnpointerDown::Notification OnpointerDown::buttonUp;
 
-// The notifications read as their number of live listeners.
+// The notifications read as their number of live listeners; they restart with every run.
 SG_COMPONENT(OnpointerDown) {
-  t.staticReadOnly("buttonDown", sg::FieldKind::Int, [] {
-     return sg::Value::ofInt(static_cast<long long>(OnpointerDown::buttonDown.listenerCount()));
-   }).staticReadOnly("buttonUp", sg::FieldKind::Int, [] {
-    return sg::Value::ofInt(static_cast<long long>(OnpointerDown::buttonUp.listenerCount()));
-  });
+  t.classWide(&OnpointerDown::buttonDown)
+      .classWide(&OnpointerDown::buttonUp)
+      .staticReadOnly(
+          "buttonDown", sg::FieldKind::Int,
+          [] { return sg::Value::ofInt(static_cast<long long>(OnpointerDown::buttonDown.listenerCount())); })
+      .staticReadOnly("buttonUp", sg::FieldKind::Int,
+                      [] { return sg::Value::ofInt(static_cast<long long>(OnpointerDown::buttonUp.listenerCount())); });
 }
 
 void OnpointerDown::onPointerDown(const sg::PointerEvent&) {
