@@ -15,20 +15,11 @@
 #include "platform/prefs/prefs_store.h"
 #include "platform/runtime/runtime.h"
 #include "support/in_child.h"
+#include "support/sanitized.h"
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
+using sg::test::kSanitized;
 
 constexpr int kBodies = 1000;
 
