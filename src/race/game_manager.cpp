@@ -5,14 +5,15 @@
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
 #include "platform/core/scene_manager.h"
+#include "platform/core/services.h"
 #include "platform/core/time.h"
 #include "platform/math/math_util.h"
 #include "platform/physics/physics_components.h"
 #include "platform/prefs/prefs_store.h"
-#include "platform/core/services.h"
 #include "platform/vehicle_kit/kit_camera.h"
 #include "platform/vehicle_kit/kit_car_controller.h"
 #include "progress/prefs_keys.h"
+#include "progress/total_coins.h"
 #include "race/camera_rotator.h"
 #include "race/game_ui_controller.h"
 #include "race/track.h"
@@ -139,7 +140,7 @@ void GameManager::DestroyCar() {
 }
 
 void GameManager::CountCoin() {
-  prefs().setInt(keys::kGameCoin, prefs().getInt(keys::kGameCoin, 0) + 1);
+  prefs().setInt(keys::kGameCoin, progress::saturatedAdd(prefs().getInt(keys::kGameCoin, 0), 1));
   ShowCoin();
   PlayCoinEffect();
 }

@@ -4,12 +4,13 @@
 
 #include "ads/ad_caller.h"
 #include "platform/core/scene_manager.h"
+#include "platform/core/services.h"
 #include "platform/core/time.h"
 #include "platform/core/type_registry.h"
 #include "platform/prefs/prefs_store.h"
-#include "platform/core/services.h"
 #include "platform/vehicle_kit/kit_camera.h"
 #include "progress/prefs_keys.h"
+#include "progress/total_coins.h"
 
 SG_COMPONENT(GameUiController) {
   t.field("PauseMenu", &GameUiController::PauseMenu)
@@ -47,7 +48,7 @@ void GameUiController::ActiveGameCompletePopUp() {
   const int level = prefs().getInt(keys::kSelectedLevel, 0);
   prefs().setInt(keys::unlockLevel(level), keys::kUnlockedMarker);
   // After the last level there is nothing to go on to.
-  show(NextLevelButton, services().hasTemplate("Level " + std::to_string(level + 1)));
+  show(NextLevelButton, services().hasTemplate("Level " + std::to_string(progress::saturatedAdd(level, 1))));
   show(GameCompletMenu, true);
 }
 
@@ -72,7 +73,7 @@ void GameUiController::OnClickRestart() {
 }
 
 void GameUiController::OnClickNextLevel() {
-  prefs().setInt(keys::kSelectedLevel, prefs().getInt(keys::kSelectedLevel, 0) + 1);
+  prefs().setInt(keys::kSelectedLevel, progress::saturatedAdd(prefs().getInt(keys::kSelectedLevel, 0), 1));
   OnClickRestart();
 }
 
