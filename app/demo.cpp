@@ -77,7 +77,15 @@ class Player {
     throw std::runtime_error("gave up waiting for " + what + " (in the scene " + scene() + ")");
   }
   int waitForScene(const std::string& name) {
-    const int frames = waitFor([&] { return scene() == name; }, "the scene " + name);
+    // A scene whose file cannot be read or built never comes: say which file and why at once.
+    const std::string errorBefore = rt_.scenes().lastError();
+    const int frames = waitFor(
+        [&] {
+          const std::string& error = rt_.scenes().lastError();
+          if (!error.empty() && error != errorBefore) throw std::runtime_error(error);
+          return scene() == name;
+        },
+        "the scene " + name);
     rt_.frame();  // its components start
     return frames + 1;
   }

@@ -3,22 +3,32 @@
 # asset folder, and an installed tree that is moved and still finds its own assets.
 # Arguments: the stuntgame program, the build folder, the source folder, the cmake program.
 set -uo pipefail
-game=$1 build=$2 cmake=$4
+game=$1 build=$2 source=$3 cmake=$4
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
 
 # expect CODE TEXT COMMAND...: the command exits with CODE and its output contains TEXT.
+# The output stays in $out for further checks.
+out=""
 expect() {
   local code=$1 text=$2
   shift 2
-  local out
   out=$("$@" 2>&1)
   local got=$?
   if [ "$got" -ne "$code" ] || [[ "$out" != *"$text"* ]]; then
     echo "FAILED: $* -> exit $got (wanted $code), output:"
     echo "$out" | head -5
     echo "  (wanted it to contain: $text)"
+    failures=$((failures + 1))
+  fi
+}
+
+# one_line WHAT: the last command's output was a single line.
+one_line() {
+  if [ "$(printf '%s\n' "$out" | wc -l)" -ne 1 ]; then
+    echo "FAILED: $1 printed more than one line:"
+    echo "$out" | head -5
     failures=$((failures + 1))
   fi
 }
@@ -52,6 +62,32 @@ echo '{}' > "$work/mod/audio/clips.json"
 printf 'start\nexpect scene == Tiny\nexpect active:Only == true\n' > "$work/tiny.scn"
 expect 0 "" "$game" run "$work/tiny.scn" --memory --assets "$work/mod"
 expect 2 "$work/nowhere: no such asset folder" "$game" run "$work/tiny.scn" --memory --assets "$work/nowhere"
+
+# Asset files that are not regular files are refused at once with the file named: a FIFO used to
+# hang the game for ever, a link to /dev/zero to fill its memory. (timeout: so that a hang fails.)
+for kind in fifo zero; do
+  cp -r "$work/mod" "$work/$kind"
+done
+rm "$work/fifo/scenes/scene_list.json"
+mkfifo "$work/fifo/scenes/scene_list.json"
+expect 2 "$work/fifo/scenes/scene_list.json: cannot read the scene list (it is a FIFO, not a regular file)" \
+  timeout 20 "$game" run "$work/tiny.scn" --memory --assets "$work/fifo"
+one_line "a FIFO as the scene list"
+ln -sf /dev/zero "$work/zero/audio/clips.json"
+expect 2 "$work/zero/audio/clips.json: cannot read the file (it is a device, not a regular file)" \
+  timeout 20 "$game" run "$work/tiny.scn" --memory --assets "$work/zero"
+one_line "a link to /dev/zero as the clip list"
+rm "$work/fifo/scenes/scene_list.json" "$work/fifo/scenes/Tiny.json"
+cp "$work/mod/scenes/scene_list.json" "$work/fifo/scenes/scene_list.json"
+mkfifo "$work/fifo/scenes/Tiny.json"
+expect 2 "$work/fifo/scenes/Tiny.json: cannot read the scene file (it is a FIFO, not a regular file)" \
+  timeout 20 "$game" run "$work/tiny.scn" --memory --assets "$work/fifo"
+# The demo reaches the level through its menus and stops there with the same line.
+cp -r "$source/assets" "$work/fifo-level"
+rm "$work/fifo-level/scenes/Level1.json"
+mkfifo "$work/fifo-level/scenes/Level1.json"
+expect 2 "stuntgame demo: $work/fifo-level/scenes/Level1.json: cannot read the scene file (it is a FIFO" \
+  timeout 60 "$game" demo --memory --assets "$work/fifo-level"
 
 # An install, moved elsewhere, plays its own assets (here with the levels in another order).
 "$cmake" --install "$build" --prefix "$work/first" >/dev/null || { echo "FAILED: cmake --install"; exit 1; }

@@ -16,6 +16,8 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/core/file_kind.h"
+
 namespace sg {
 
 namespace {
@@ -249,14 +251,6 @@ Classified classify(const std::string& path) {
   found = lookAt(path);
   if (found.state == FileState::Recover) found.state = FileState::Failed;
   return found;
-}
-
-const char* kindOfFile(mode_t mode) {
-  if (S_ISDIR(mode)) return "a folder";
-  if (S_ISFIFO(mode)) return "a FIFO";
-  if (S_ISSOCK(mode)) return "a socket";
-  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
-  return "not a regular file";
 }
 
 // Only regular files are ever opened, written or renamed: a folder, device, FIFO or socket at the
