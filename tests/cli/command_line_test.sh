@@ -98,5 +98,16 @@ echo '["Level2", "Level1", "Level3"]' > "$assets/scenes/scene_list.json"
 printf 'start\nexpect scene == Level2\n' > "$work/installed.scn"
 expect 0 "" env -C / "$work/moved/bin/stuntgame" run "$work/installed.scn" --memory
 
+# An installed tree without its assets stops and says where it looked; it never plays the clone's.
+rm -rf "$work/moved/share"
+expect 2 "$work/moved/share/stuntgame/assets: no such asset folder" env -C / "$work/moved/bin/stuntgame" run "$work/start.scn" --memory
+one_line "an install without its assets"
+expect 2 "$work/moved/share/stuntgame/assets: no such asset folder" env -C / "$work/moved/bin/stuntgame" demo --memory
+# So does the program copied out of the build folder on its own; --assets still plays a folder.
+mkdir -p "$work/lone/bin"
+cp "$game" "$work/lone/bin/stuntgame"
+expect 2 "$work/lone/share/stuntgame/assets: no such asset folder" "$work/lone/bin/stuntgame" run "$work/start.scn" --memory
+expect 0 "" "$work/lone/bin/stuntgame" run "$work/tiny.scn" --memory --assets "$work/mod"
+
 [ "$failures" -eq 0 ] || { echo "$failures failed"; exit 1; }
 echo "all passed"
