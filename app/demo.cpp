@@ -236,6 +236,13 @@ int playRaces(Player& p, sg::Runtime& rt, AdsWatch& ads, std::ostream& out) {
 }  // namespace
 
 int runDemo(const HostOptions& options, std::ostream& out, std::ostream& err) {
+  if (!(options.fps >= kDemoMinFps && options.fps <= kDemoMaxFps)) {
+    std::ostringstream shown;
+    shown << options.fps;
+    err << "stuntgame demo: --fps: the demo's autopilots drive at " << kDemoMinFps << " to " << kDemoMaxFps
+        << " frames a second, not " << shown.str() << " (run and play take 1 to 1000)\n";
+    return 2;
+  }
   HostOptions quiet = options;
   quiet.echoLog = false;
   try {

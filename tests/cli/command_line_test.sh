@@ -48,6 +48,19 @@ expect 2 'malformed frame rate "1e999"' "$game" run "$work/start.scn" --memory -
 expect 0 "" "$game" run "$work/start.scn" --memory --fps 1
 expect 0 "" "$game" run "$work/start.scn" --memory --fps 1000
 
+# The demo's autopilots finish at both ends of the frame rates the demo takes, and it refuses the
+# rest at once, before it opens the save.
+expect 0 "race levels finished: 5 of 5" "$game" demo --memory --fps 20
+[[ "$out" == *"levels finished: 3 of 3"* ]] || { echo "FAILED: the demo at 20 fps: $out" | tail -3; failures=$((failures + 1)); }
+expect 0 "race levels finished: 5 of 5" "$game" demo --memory --fps 240
+[[ "$out" == *"levels finished: 3 of 3"* ]] || { echo "FAILED: the demo at 240 fps: $out" | tail -3; failures=$((failures + 1)); }
+for fps in 1 2 5 19.9 241 500 1000; do
+  expect 2 "stuntgame demo: --fps: the demo's autopilots drive at 20 to 240 frames a second, not $fps (run and" \
+    "$game" demo --prefs "$work/demo-save.db" --fps "$fps"
+  one_line "the demo at $fps fps"
+done
+[ ! -e "$work/demo-save.db" ] || { echo "FAILED: a refused demo made a save"; failures=$((failures + 1)); }
+
 # A save path that is not a regular file is refused and left alone.
 mkdir "$work/save-folder"
 touch "$work/save-folder/keep"
