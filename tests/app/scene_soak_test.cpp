@@ -1,5 +1,5 @@
-// A long session of scene loads, in a child process so that its peak memory is its own: what one
-// load of a level leaves behind must be gone by the next, or a long game grows without end.
+// Long sessions of scene loads, each in a child process so that its peak memory is its own: what
+// one load leaves behind must be gone by the next, or a long game grows without end.
 #include <sys/resource.h>
 
 #include <gtest/gtest.h>
@@ -21,13 +21,16 @@ long peakKilobytes() {
   return usage.ru_maxrss;
 }
 
-// Level1 loaded 4,000 times, a frame each: the peak after the last load stays within 2 MB of the
-// peak after 500 loads. (Under AddressSanitizer freed memory is held back on purpose, so there
-// the loads only run, fewer of them, for the sanitizer's checks.)
-TEST(SceneSoak, PeakMemoryStaysFlatOverThousandsOfLevelLoads) {
-  const int warmLoads = kSanitized ? 20 : 500;
-  const int allLoads = kSanitized ? 160 : 4000;
-  const std::string failure = sg::test::inChild([&]() -> std::string {
+// Loads `scene` `allLoads` times with a frame each (and a picture, when `drawn`), and fails when
+// the peak after the last load is more than 2 MB above the peak after `warmLoads`. Under
+// AddressSanitizer freed memory is held back on purpose: there the loads only run, fewer of them,
+// for the sanitizer's checks.
+std::string soak(const std::string& scene, int warmLoads, int allLoads, bool drawn) {
+  if (kSanitized) {
+    warmLoads /= 20;
+    allLoads /= 20;
+  }
+  return sg::test::inChild([&]() -> std::string {
     app::HostOptions o;
     o.memoryPrefs = true;
     o.echoLog = false;
@@ -36,38 +39,10 @@ TEST(SceneSoak, PeakMemoryStaysFlatOverThousandsOfLevelLoads) {
     long warm = 0;
     for (int load = 1; load <= allLoads; ++load) {
       std::string error;
-      if (!rt.scenes().loadNow("Level1", &error)) return "load " + std::to_string(load) + ": " + error;
-      rt.frame();
-      if (load == warmLoads) warm = peakKilobytes();
-    }
-    const long grown = peakKilobytes() - warm;
-    if (!kSanitized && grown > 2048) {
-      return "the peak grew by " + std::to_string(grown) + " KB from load " + std::to_string(warmLoads) + " to load " +
-             std::to_string(allLoads);
-    }
-    return "";
-  });
-  EXPECT_EQ(failure, "");
-}
-
-// The race drawn after each of 300 loads: the meshes of each load's road go with it, and the peak
-// after the last load stays within 2 MB of the peak after 50.
-TEST(SceneSoak, PeakMemoryStaysFlatOverHundredsOfDrawnRaceLoads) {
-  const int warmLoads = kSanitized ? 5 : 50;
-  const int allLoads = kSanitized ? 20 : 300;
-  const std::string failure = sg::test::inChild([&]() -> std::string {
-    app::HostOptions o;
-    o.memoryPrefs = true;
-    o.echoLog = false;
-    app::Host host(o);
-    sg::Runtime& rt = host.runtime();
-    long warm = 0;
-    for (int load = 1; load <= allLoads; ++load) {
-      std::string error;
-      if (!rt.scenes().loadNow("GamePlay", &error)) return "load " + std::to_string(load) + ": " + error;
+      if (!rt.scenes().loadNow(scene, &error)) return "load " + std::to_string(load) + ": " + error;
       rt.frame();
       sg::RgbaImage picture;
-      if (!host.picture(64, 36, picture, error)) return "picture " + std::to_string(load) + ": " + error;
+      if (drawn && !host.picture(64, 36, picture, error)) return "picture " + std::to_string(load) + ": " + error;
       if (load == warmLoads) warm = peakKilobytes();
     }
     const long grown = peakKilobytes() - warm;
@@ -77,7 +52,11 @@ TEST(SceneSoak, PeakMemoryStaysFlatOverHundredsOfDrawnRaceLoads) {
     }
     return "";
   });
-  EXPECT_EQ(failure, "");
 }
+
+TEST(SceneSoak, PeakMemoryStaysFlatOverThousandsOfLevelLoads) { EXPECT_EQ(soak("Level1", 500, 4000, false), ""); }
+
+// The race drawn after each load: the meshes of each load's road go with it.
+TEST(SceneSoak, PeakMemoryStaysFlatOverHundredsOfDrawnRaceLoads) { EXPECT_EQ(soak("GamePlay", 50, 300, true), ""); }
 
 }  // namespace

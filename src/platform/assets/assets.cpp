@@ -29,26 +29,7 @@ namespace sg {
 
 using nlohmann::json;
 
-bool readTextFile(const std::string& path, std::string& out, std::string& problem) {
-  // Not blocking: a FIFO must be refused, not waited on for a writer that never comes.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) {
-    problem = std::strerror(errno);
-    return false;
-  }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    problem = std::string("it is ") + kindOfFile(st.st_mode) + ", not a regular file";
-    ::close(fd);
-    return false;
-  }
-  const std::string tooLarge =
-      "it is larger than the " + std::to_string(kMaxAssetFileBytes >> 20) + " MiB an asset file may have";
-  if (static_cast<unsigned long long>(st.st_size) > kMaxAssetFileBytes) {
-    problem = tooLarge;
-    ::close(fd);
-    return false;
-  }
+bool readToEnd(int fd, std::size_t limit, std::string& out, std::string& problem) {
   std::string text;
   char buffer[65536];
   for (;;) {
@@ -57,20 +38,37 @@ bool readTextFile(const std::string& path, std::string& out, std::string& proble
     if (n < 0) {
       if (errno == EINTR) continue;
       problem = std::strerror(errno);
-      ::close(fd);
       return false;
     }
     text.append(buffer, static_cast<std::size_t>(n));
-    // A file that grows while it is read is held to the same limit.
-    if (text.size() > kMaxAssetFileBytes) {
-      problem = tooLarge;
-      ::close(fd);
+    if (text.size() > limit) {
+      problem = "it is larger than " + std::to_string(limit >> 20) + " MiB";
       return false;
     }
   }
-  ::close(fd);
   out = std::move(text);
   return true;
+}
+
+bool readTextFile(const std::string& path, std::string& out, std::string& problem) {
+  // Not blocking: a FIFO must be refused, not waited on for a writer that never comes.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) {
+    problem = std::strerror(errno);
+    return false;
+  }
+  struct stat st {};
+  bool ok = false;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    problem = std::string("it is ") + kindOfFile(st.st_mode) + ", not a regular file";
+  } else if (static_cast<unsigned long long>(st.st_size) > kMaxAssetFileBytes) {
+    problem = "it is larger than " + std::to_string(kMaxAssetFileBytes >> 20) + " MiB";
+  } else {
+    // A file that grows while it is read is held to the same limit.
+    ok = readToEnd(fd, kMaxAssetFileBytes, out, problem);
+  }
+  ::close(fd);
+  return ok;
 }
 
 namespace {

@@ -84,5 +84,8 @@ inline constexpr std::size_t kMaxAssetFileBytes = std::size_t{16} << 20;
 // regular file (a FIFO, a device such as /dev/zero, a folder) or is larger than
 // kMaxAssetFileBytes.
 bool readTextFile(const std::string& path, std::string& out, std::string& problem);
+// Reads what an open descriptor still holds, at most `limit` bytes; false, with the reason in
+// `problem`, when a read fails or there is more.
+bool readToEnd(int fd, std::size_t limit, std::string& out, std::string& problem);
 
 }  // namespace sg

@@ -592,6 +592,16 @@ SqliteBackend::Opened SqliteBackend::open(const std::string& given) {
     return out;
   }
   const std::string inUse = path + ": " + kInUse;
+  // Moves what is at `path` aside; false, with the error set, when it cannot be.
+  const auto moveAsideFor = [&](const std::string& reason) {
+    std::string moveError;
+    if (moveAside(path, &out.movedAsideTo, &moveError)) {
+      out.unreadableReason = reason;
+      return true;
+    }
+    out.error = path + " is not a preferences store (" + reason + ") and " + moveError;
+    return false;
+  };
 
   // A few rounds at most: another game starting at the same moment can create, replace or move
   // the file between two steps; each round ends with a verdict or a change seen.
@@ -608,13 +618,9 @@ SqliteBackend::Opened SqliteBackend::open(const std::string& given) {
       case Locking::Retry:
         continue;
       case Locking::Missing:
-        if (pathExists(path + "-wal") || pathExists(path + "-journal")) {
-          std::string moveError;
-          out.unreadableReason = "journal files without their store";
-          if (!moveAside(path, &out.movedAsideTo, &moveError)) {
-            out.error = path + " is not a preferences store (" + out.unreadableReason + ") and " + moveError;
-            return out;
-          }
+        if ((pathExists(path + "-wal") || pathExists(path + "-journal")) &&
+            !moveAsideFor("journal files without their store")) {
+          return out;
         }
         created = createStore(path, false, lock, &out.error);
         break;
@@ -639,22 +645,14 @@ SqliteBackend::Opened SqliteBackend::open(const std::string& given) {
             version = found.version;
             created = Creation::Created;
             break;
-          case FileState::Fresh: {
-            LockFd fresh;
-            created = createStore(path, true, fresh, &out.error);
-            if (created == Creation::Created) lock = std::move(fresh);
-            break;
-          }
+          case FileState::Fresh:
           case FileState::Foreign: {
-            std::string moveError;
-            if (!moveAside(path, &out.movedAsideTo, &moveError)) {
-              out.error = path + " is not a preferences store (" + found.reason + ") and " + moveError;
-              return out;
-            }
-            out.unreadableReason = found.reason;
-            LockFd fresh;
-            created = createStore(path, false, fresh, &out.error);
-            if (created == Creation::Created) lock = std::move(fresh);
+            // An empty file is replaced by the new store; anything else is moved aside first.
+            const bool empty = found.state == FileState::Fresh;
+            if (!empty && !moveAsideFor(found.reason)) return out;
+            LockFd made;
+            created = createStore(path, empty, made, &out.error);
+            if (created == Creation::Created) lock = std::move(made);
             break;
           }
         }

@@ -614,7 +614,7 @@ TEST(AssetFile, OnlyRegularFilesWithinTheLimitAreRead) {
          sg::test::writeBytes(p, "");
          return ::truncate(p.c_str(), sg::kMaxAssetFileBytes + 1) == 0;
        },
-       "it is larger than the 16 MiB an asset file may have"},
+       "it is larger than 16 MiB"},
       {"Missing", [](const std::string&) { return true; }, "No such file or directory"},
   };
   for (const Case& c : cases) {

@@ -43,7 +43,7 @@ bool anyNameContains(const std::string& dir, const std::string& part) {
 
 // Killed at moments spread over its first 50 ms (densest at the start, where the save is made),
 // the first run leaves either no save or a good one: the next start opens it, quietly, with the
-// coins it stored, and nothing is moved aside.
+// coins it stored, nothing is moved aside and no half-made save is left behind.
 TEST(StoreStart, AFirstRunKilledAtAnyMomentLeavesAGoodSaveOrNone) {
   const int runs = kSanitized ? 30 : 80;
   for (int run = 0; run < runs; ++run) {
@@ -83,6 +83,7 @@ TEST(StoreStart, AFirstRunKilledAtAnyMomentLeavesAGoodSaveOrNone) {
     EXPECT_TRUE(store->setInt("TotalCoins", 600));
     store.reset();
     EXPECT_FALSE(anyNameContains(dir.path(), "unreadable"));
+    EXPECT_FALSE(anyNameContains(dir.path(), ".creating")) << "a killed build was left behind";
     if (HasFailure()) return;
   }
 }
