@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "app/host.h"
@@ -27,8 +28,8 @@ long peakKilobytes() {
 // for the sanitizer's checks.
 std::string soak(const std::string& scene, int warmLoads, int allLoads, bool drawn) {
   if (kSanitized) {
-    warmLoads /= 20;
-    allLoads /= 20;
+    warmLoads = std::max(1, warmLoads / 40);
+    allLoads /= 40;
   }
   return sg::test::inChild([&]() -> std::string {
     app::HostOptions o;

@@ -256,20 +256,17 @@ Classified classify(const std::string& path) {
 // Only regular files are ever opened, written or renamed: a folder, device, FIFO or socket at the
 // path (or at one of its journal names) is refused before anything touches it. SQLite would wait
 // for ever on a FIFO, and moving a folder aside would take everything in it along.
-bool checkRegularFiles(const std::string& path, std::string* error) {
-  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
-    const std::string name = path + suffix;
-    struct stat st;
-    if (::stat(name.c_str(), &st) == 0) {
-      if (S_ISREG(st.st_mode)) continue;
-      *error = name + " is " + kindOfFile(st.st_mode) + ", not a preferences file; nothing was changed";
-      return false;
-    }
-    const int statErrno = errno;
-    if (pathExists(name)) {
-      *error = name + " is a link to nothing that can be read (" + std::strerror(statErrno) + "); nothing was changed";
-      return false;
-    }
+bool checkRegularFile(const std::string& name, std::string* error) {
+  struct stat st;
+  if (::stat(name.c_str(), &st) == 0) {
+    if (S_ISREG(st.st_mode)) return true;
+    *error = name + " is " + kindOfFile(st.st_mode) + ", not a preferences file; nothing was changed";
+    return false;
+  }
+  const int statErrno = errno;
+  if (pathExists(name)) {
+    *error = name + " is a link to nothing that can be read (" + std::strerror(statErrno) + "); nothing was changed";
+    return false;
   }
   return true;
 }
@@ -297,18 +294,24 @@ bool checkFolder(const std::string& path, std::string* error) {
 
 // A store whose file (or journal) cannot be written is refused before SQLite opens it: SQLite
 // would report an I/O error only later, after making journal files beside it.
-bool checkFileAccess(const std::string& path, std::string* error) {
-  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
-    const std::string name = path + suffix;
-    if (!pathExists(name)) continue;
-    if (::access(name.c_str(), R_OK) != 0) {
-      *error = "cannot read " + name + " (" + std::strerror(errno) + "); nothing was changed";
-      return false;
-    }
-    if (::access(name.c_str(), W_OK) != 0) {
-      *error = "cannot open " + name + ": the file is not writable (" + std::strerror(errno) + "); nothing was changed";
-      return false;
-    }
+bool checkFileAccess(const std::string& name, std::string* error) {
+  if (!pathExists(name)) return true;
+  if (::access(name.c_str(), R_OK) != 0) {
+    *error = "cannot read " + name + " (" + std::strerror(errno) + "); nothing was changed";
+    return false;
+  }
+  if (::access(name.c_str(), W_OK) != 0) {
+    *error = "cannot open " + name + ": the file is not writable (" + std::strerror(errno) + "); nothing was changed";
+    return false;
+  }
+  return true;
+}
+
+// The journals beside the store get the same checks, once the game's lock is held (or there is no
+// store to hold): before that, another game starting at the same moment may be making them.
+bool checkJournals(const std::string& path, std::string* error) {
+  for (const char* suffix : kSidecarSuffixes) {
+    if (!checkRegularFile(path + suffix, error) || !checkFileAccess(path + suffix, error)) return false;
   }
   return true;
 }
@@ -588,7 +591,7 @@ SqliteBackend::Opened SqliteBackend::open(const std::string& given) {
     out.error = "cannot open \"" + given + "\": not a usable file path";
     return out;
   }
-  if (!checkRegularFiles(path, &out.error) || !checkFolder(path, &out.error) || !checkFileAccess(path, &out.error)) {
+  if (!checkRegularFile(path, &out.error) || !checkFolder(path, &out.error) || !checkFileAccess(path, &out.error)) {
     return out;
   }
   const std::string inUse = path + ": " + kInUse;
@@ -618,13 +621,20 @@ SqliteBackend::Opened SqliteBackend::open(const std::string& given) {
       case Locking::Retry:
         continue;
       case Locking::Missing:
-        if ((pathExists(path + "-wal") || pathExists(path + "-journal")) &&
-            !moveAsideFor("journal files without their store")) {
+        if (!checkJournals(path, &out.error)) {
+          if (pathExists(path)) continue;  // another game made its store meanwhile
           return out;
+        }
+        if (pathExists(path + "-wal") || pathExists(path + "-journal")) {
+          // A store's journals appear only once the store is in place: with the store still
+          // missing after they were seen, they are strays, not those of a game that made one.
+          if (pathExists(path)) continue;
+          if (!moveAsideFor("journal files without their store")) return out;
         }
         created = createStore(path, false, lock, &out.error);
         break;
       case Locking::Locked: {
+        if (!checkJournals(path, &out.error)) return out;
         const Classified found = classify(path);
         switch (found.state) {
           case FileState::Busy:
