@@ -6,7 +6,7 @@
 
 namespace sg {
 
-bool SceneRenderer::init(std::string& error) { return font_.load(Font::kDefaultPath, error) && gl_.init(font_, error); }
+bool SceneRenderer::init(std::string& error) { return font_.load(error) && gl_.init(font_, error); }
 
 void SceneRenderer::drawScreen(SceneManager& scenes, float seconds, int width, int height) {
   buildFrame(scenes, font_, textures_, width, height, seconds, frame_);
