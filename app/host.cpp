@@ -22,6 +22,11 @@ std::string rangeProblem(const std::string& shown) {
 }  // namespace
 
 std::string defaultAssetDir() {
+#ifdef __EMSCRIPTEN__
+  // Under node the running program is node itself, and the page gives --assets: the browser
+  // build's command line, run from its build folder, plays the clone's assets.
+  return SG_ASSET_DIR;
+#else
   std::error_code ec;
   const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (ec) return {};
@@ -33,6 +38,7 @@ std::string defaultAssetDir() {
   const std::filesystem::path inBuild = program.lexically_relative(built);
   if (!ec && !inBuild.empty() && *inBuild.begin() != "..") return SG_ASSET_DIR;
   return installed.string();
+#endif
 }
 
 bool parseFrameRate(const std::string& text, double& fps, std::string& error) {
