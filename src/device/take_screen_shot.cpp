@@ -6,6 +6,7 @@
 #include "platform/device/device.h"
 #include "platform/prefs/prefs_store.h"
 #include "progress/prefs_keys.h"
+#include "progress/total_coins.h"
 
 namespace {
 // Enum fields are stored as positions in their name list; the key list follows the key codes.
@@ -19,7 +20,9 @@ std::vector<std::string> keyNames() {
 SG_COMPONENT(takeScreenShot) {
   // The size counts from 1: no value 0.
   t.enumField("currentSize", &takeScreenShot::currentSize, {"", "asperResoultion", "doubleD", "tripleD", "Quad"})
-      .enumField("key", &takeScreenShot::key, keyNames());
+      .enumField("key", &takeScreenShot::key, keyNames())
+      .readOnly("resolution", sg::FieldKind::String,
+                [](const takeScreenShot& c) { return sg::Value::ofString(c.lastResolution()); });
 }
 
 std::string takeScreenShot::fileName(const std::string& resolution, int number, size factor) {
@@ -36,5 +39,5 @@ void takeScreenShot::update() {
   const int n = prefs().getInt(keys::kScreenshotNumber, 0);
   d.captureScreenshot(fileName(resolution, n, currentSize), static_cast<int>(currentSize));
   // The counter counts requests, written or not.
-  prefs().setInt(keys::kScreenshotNumber, prefs().getInt(keys::kScreenshotNumber, 0) + 1);
+  prefs().setInt(keys::kScreenshotNumber, progress::saturatedAdd(prefs().getInt(keys::kScreenshotNumber, 0), 1));
 }

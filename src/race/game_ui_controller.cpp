@@ -10,6 +10,7 @@
 #include "platform/prefs/prefs_store.h"
 #include "platform/vehicle_kit/kit_camera.h"
 #include "progress/prefs_keys.h"
+#include "progress/total_coins.h"
 
 SG_COMPONENT(GameUiController) {
   t.field("PauseMenu", &GameUiController::PauseMenu)
@@ -40,6 +41,11 @@ void GameUiController::switchCamera(bool on) {
   if (auto* cam = scenes().findObjectOfType<sg::KitCamera>()) cam->setEnabled(on);
 }
 
+bool GameUiController::cameraOn() {
+  const auto* cam = scenes().findObjectOfType<sg::KitCamera>();
+  return cam && cam->enabled();
+}
+
 void GameUiController::ActivePausePopUp() { show(PauseMenu, true); }
 
 void GameUiController::ActiveGameCompletePopUp() {
@@ -47,7 +53,7 @@ void GameUiController::ActiveGameCompletePopUp() {
   const int level = prefs().getInt(keys::kSelectedLevel, 0);
   prefs().setInt(keys::unlockLevel(level), keys::kUnlockedMarker);
   // After the last level there is nothing to go on to.
-  show(NextLevelButton, services().hasTemplate("Level " + std::to_string(level + 1)));
+  show(NextLevelButton, services().hasTemplate("Level " + std::to_string(progress::saturatedAdd(level, 1))));
   show(GameCompletMenu, true);
 }
 
@@ -55,6 +61,8 @@ void GameUiController::ActiveGameOverPopUp() { show(GameOverMenu, true); }
 
 void GameUiController::OnClickPause() {
   requestInterstitial();
+  if (!paused_) cameraBeforePause_ = cameraOn();
+  paused_ = true;
   switchCamera(false);
   show(PauseMenu, true);
   time().setTimeScale(0.0f);
@@ -62,7 +70,9 @@ void GameUiController::OnClickPause() {
 
 void GameUiController::OnClickResume() {
   show(PauseMenu, false);
-  switchCamera(true);
+  // The camera as it was before the pause: a resume during the finish keeps it circling.
+  switchCamera(paused_ ? cameraBeforePause_ : true);
+  paused_ = false;
   time().setTimeScale(1.0f);
 }
 
@@ -72,7 +82,7 @@ void GameUiController::OnClickRestart() {
 }
 
 void GameUiController::OnClickNextLevel() {
-  prefs().setInt(keys::kSelectedLevel, prefs().getInt(keys::kSelectedLevel, 0) + 1);
+  prefs().setInt(keys::kSelectedLevel, progress::saturatedAdd(prefs().getInt(keys::kSelectedLevel, 0), 1));
   OnClickRestart();
 }
 

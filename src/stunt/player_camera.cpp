@@ -4,20 +4,27 @@
 #include "platform/math/quaternion.h"
 #include "platform/prefs/prefs_store.h"
 #include "progress/prefs_keys.h"
+#include "progress/total_coins.h"
 
 sg::Handle<PlayerCamera> PlayerCamera::Static;
 
-SG_COMPONENT(PlayerCamera) {
-  t.staticField("Static", &PlayerCamera::Static)
-      .field("targetTrans", &PlayerCamera::targetTrans)
-      .field("thisTransform", &PlayerCamera::thisTransform)
-      .field("OffectTypes", &PlayerCamera::OffectTypes)
-      .field("camRotations", &PlayerCamera::camRotations)
-      .field("offset", &PlayerCamera::offset)
-      .field("camIndex", &PlayerCamera::camIndex)
-      .method("ChangeCamera", &PlayerCamera::ChangeCamera)
-      .method("disableScript", &PlayerCamera::disableScript);
-}
+struct PlayerCameraRegistration {
+  static void describe(sg::TypeBuilder<PlayerCamera>& t) {
+    t.field("targetTrans", &PlayerCamera::targetTrans)
+        .field("thisTransform", &PlayerCamera::thisTransform)
+        .field("OffectTypes", &PlayerCamera::OffectTypes)
+        .field("camRotations", &PlayerCamera::camRotations)
+        .field("offset", &PlayerCamera::offset)
+        .staticField("Static", &PlayerCamera::Static)
+        .field("justOnce", &PlayerCamera::justOnce_)
+        .field("speed", &PlayerCamera::speed_)
+        .field("camIndex", &PlayerCamera::camIndex)
+        .method("ChangeCamera", &PlayerCamera::ChangeCamera)
+        .method("disableScript", &PlayerCamera::disableScript);
+  }
+};
+
+SG_COMPONENT(PlayerCamera) { PlayerCameraRegistration::describe(t); }
 
 void PlayerCamera::start() {
   camIndex = prefs().getInt(keys::kPlayerCam, camIndex);
@@ -51,7 +58,7 @@ void PlayerCamera::lateUpdate() {
 }
 
 void PlayerCamera::ChangeCamera() {
-  camIndex = camIndex + 1;
+  camIndex = progress::saturatedAdd(camIndex, 1);
   prefs().setInt(keys::kPlayerCam, camIndex);
   if (camIndex > static_cast<int>(OffectTypes.size()) - 1) {
     camIndex = 0;

@@ -5,15 +5,27 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/scene.h"
+#include "platform/core/type_registry.h"
 #include "platform/input/input.h"
 #include "platform/joystick/joystick.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/runtime/runtime.h"
 #include "platform/ui/ui_layout.h"
 #include "platform/ui/widgets.h"
-#include "platform/vehicle_kit/kit_car_controller.h"
 
 namespace {
+
+// A pedal: held while a pointer is down on it.
+class Pedal : public sg::Component {
+ public:
+  void onPointerDown(const sg::PointerEvent&) override { held_ = true; }
+  void onPointerUp(const sg::PointerEvent&) override { held_ = false; }
+  bool held() const { return held_; }
+
+ private:
+  bool held_ = false;
+};
+SG_COMPONENT(Pedal) {}
 
 // A 1280x720 screen with the gas pedal bottom right, the brake beside it, the joystick bottom
 // left and a button on top.
@@ -21,7 +33,7 @@ struct PointersTest : ::testing::Test {
   sg::Runtime rt{sg::PrefsStore::inMemory()};
   sg::UiLayout layout{1280, 720};
   sg::Pointers pointers;
-  sg::KitPedal *gas = nullptr, *brake = nullptr;
+  Pedal *gas = nullptr, *brake = nullptr;
   sg::Joystick* stick = nullptr;
   int clicks = 0;
 
@@ -38,8 +50,8 @@ struct PointersTest : ::testing::Test {
   void SetUp() override {
     rt.log().setEcho(false);
     rt.scenes().registerScene("Race", [this](sg::Scene& s) {
-      gas = widget(s, "Accelerator", 1100, 20, 1260, 200)->addComponent<sg::KitPedal>();
-      brake = widget(s, "BrakePedal", 920, 20, 1080, 200)->addComponent<sg::KitPedal>();
+      gas = widget(s, "Accelerator", 1100, 20, 1260, 200)->addComponent<Pedal>();
+      brake = widget(s, "BrakePedal", 920, 20, 1080, 200)->addComponent<Pedal>();
       stick = widget(s, "Joystick", 20, 20, 320, 200)->addComponent<sg::Joystick>();
       sg::GameObject* pause = widget(s, "Pause", 1180, 640, 1260, 710);
       auto* button = pause->addComponent<sg::Button>();
