@@ -18,6 +18,8 @@ bool SceneRenderer::picture(SceneManager& scenes, float seconds, int width, int 
   if (!target_.bind(width, height, error)) return false;
   drawScreen(scenes, seconds, width, height);
   target_.read(out);
+  // The window goes on drawing into its own framebuffer, not into the picture's.
+  target_.restore();
   return true;
 }
 
