@@ -32,7 +32,7 @@ int runPlay(const PlayOptions& options, std::ostream& out, std::ostream& err) {
     return 2;
   }
   auto renderer = std::make_unique<sg::SceneRenderer>();
-  renderer->setTextureColors(host->textureColors());
+  renderer->setLooks(host->looks());
   if (!sg::loadGles(sg::GameWindow::glProc, error) || !renderer->init(error)) {
     err << "stuntgame: " << error << "\n";
     return 2;

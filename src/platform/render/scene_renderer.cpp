@@ -6,10 +6,12 @@
 
 namespace sg {
 
-bool SceneRenderer::init(std::string& error) { return font_.load(Font::kDefaultPath, error) && gl_.init(font_, error); }
+bool SceneRenderer::init(std::string& error) {
+  return font_.load(Font::kDefaultPath, error) && gl_.init(font_, looks_->meshes, error);
+}
 
 void SceneRenderer::drawScreen(SceneManager& scenes, float seconds, int width, int height) {
-  buildFrame(scenes, font_, textures_, width, height, seconds, frame_);
+  buildFrame(scenes, font_, *looks_, width, height, seconds, frame_);
   gl_.draw(frame_);
 }
 
@@ -40,11 +42,11 @@ bool OffscreenRenderer::picture(SceneManager& scenes, float seconds, int width, 
   if (!renderer_) {
     egl_ = EglOffscreen::create(error);
     auto r = std::make_unique<SceneRenderer>();
+    r->setLooks(looks_);
     if (!egl_ || !r->init(error)) {
       failure_ = error;
       return false;
     }
-    r->setTextureColors(textures_);
     renderer_ = std::move(r);
   }
   if (!egl_->makeCurrent()) {

@@ -17,7 +17,7 @@ namespace {
 struct Frame : ::testing::Test {
   sg::Runtime rt{sg::PrefsStore::inMemory()};
   sg::Font font;
-  sg::TextureColors textures{{"button_down", {0.5f, 0.5f, 0.5f}}};
+  sg::Looks textures{{{"button_down", {0.5f, 0.5f, 0.5f}}}, {}};
   sg::FrameData f;
 
   void SetUp() override {
@@ -64,7 +64,7 @@ TEST_F(Frame, ObjectsShowAsTheirCollidersOrTheirRenderersShape) {
     ASSERT_EQ(static_cast<int>(f.meshes.size()), r.shapes) << r.what;
     if (r.shapes) {
       const sg::MeshDraw& d = f.meshes[0];
-      EXPECT_EQ(d.builtin, std::string(r.mesh) == "Sphere" ? sg::kMeshSphere : sg::kMeshCube) << r.what;
+      EXPECT_EQ(d.mesh, std::string(r.mesh) == "Sphere" ? sg::kMeshSphere : sg::kMeshCube) << r.what;
       EXPECT_FLOAT_EQ(d.color.g, r.renderer ? 0.25f : 0.62f) << r.what;
       // A shape is sized by the object's scale; a collider by its own size (1 here).
       EXPECT_FLOAT_EQ(d.model.at(1, 1), std::string(r.mesh) == "Sphere" ? 3.0f : 1.0f) << r.what;
@@ -80,13 +80,13 @@ TEST_F(Frame, TexturesColourRenderersAndADisplayModelIsABox) {
   r->mainTexture = "car0";  // a name without a colour: the renderer's own
   build();
   ASSERT_EQ(f.meshes.size(), 1u);
-  EXPECT_EQ(f.meshes[0].builtin, sg::kMeshCube);
+  EXPECT_EQ(f.meshes[0].mesh, sg::kMeshCube);
   EXPECT_FLOAT_EQ(f.meshes[0].model.at(2, 2), 4.0f);
   EXPECT_FLOAT_EQ(f.meshes[0].color.r, 1.0f);
   r->mesh = "Car";  // the built-in display car: body, cabin and four tyres
   build();
   ASSERT_EQ(f.meshes.size(), 6u);
-  EXPECT_EQ(f.meshes[5].builtin, sg::kMeshCylinder);
+  EXPECT_EQ(f.meshes[5].mesh, sg::kMeshWheel);
   EXPECT_FLOAT_EQ(f.meshes[0].model.at(2, 2), 16.0f) << "4 m long at scale 4";
   r->mesh.clear();
   // A 3D button's texture swap to its pressed look shows.
@@ -108,8 +108,8 @@ TEST_F(Frame, CameraWheelsAndPuffs) {
   EXPECT_TRUE(f.hasCamera);
   EXPECT_FLOAT_EQ(f.fieldOfView, 75);
   EXPECT_FLOAT_EQ(f.eye.y, 2);
-  ASSERT_EQ(f.meshes.size(), 2u) << "a tyre and its hub";
-  EXPECT_EQ(f.meshes[0].builtin, sg::kMeshCylinder);
+  ASSERT_EQ(f.meshes.size(), 1u) << "a tyre on its spoked rim";
+  EXPECT_EQ(f.meshes[0].mesh, sg::kMeshWheel);
   EXPECT_FLOAT_EQ(f.meshes[0].model.at(1, 1), 1.0f) << "the tyre's diameter";
   EXPECT_FALSE(f.particles.empty()) << "plays on awake";
   ps->setEmission(false);
