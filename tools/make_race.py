@@ -558,9 +558,19 @@ def car_selection_scene():
                 "PlayerSelectionMenuParent": panel, "buyPopUpMenuParent": "Canvas/BuyPopUp",
                 "SelectBtn": panel + "/Select", "BuyBtn": panel + "/Buy",
                 "UnsufficentCoinsMenu": "Canvas/UnsufficentCoins"}}]},
-        {"name": "Showroom", "children": [
-            {"name": v[0], "active": k == 0, "components": [{"type": "Renderer", "fields": {"color": v[7]}}]}
-            for k, v in enumerate(VEHICLES)]},
+        # Each vehicle's own low-poly model (tools/make_vehicles.py), the one it races in, seen
+        # through the garage's camera; the race wears the one shown.
+        {"name": "Showroom", "components": [{"type": "GarageLook", "fields": {
+            "slot": "race", "displays": ["Showroom/" + v[0] for v in VEHICLES],
+            "meshes": ["race" + v[0][3:] for v in VEHICLES]}}], "children": [
+            {"name": v[0], "active": k == 0, "position": [0, 0, 0], "components": [{"type": "Renderer", "fields": {
+                "color": v[7], "mesh": "race%s_display" % v[0][3:], "spin": 25, "shadow": 4.2}}]}
+            for k, v in enumerate(VEHICLES)] + [
+            {"name": "Floor", "position": [0, -0.05, 0], "scale": [0.1, 9, 9], "components": [
+                {"type": "Renderer", "fields": {"mesh": "Cylinder", "color": [0.5, 0.52, 0.56]}}],
+             "rotation": [0, 0, 90]}]},
+        {"name": "GarageCamera", "position": [0, 2.2, -7.5], "rotation": [10, 0, 0], "components": [
+            {"type": "Camera", "fields": {"fieldOfView": 50}}]},
         {"name": "Canvas", "children": [
             label("Coins", "0"),
             {"name": "PlayerSelectionMenu", "children": [

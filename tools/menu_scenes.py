@@ -110,13 +110,17 @@ def main_menu_panel():
 def player_garage():
     def b(name, active=True):
         return button(name, "PlayerSelection", "Playerselection", "OnButtonClick", active=active)
-    display = [obj("Player%d" % k, [comp("Renderer", mainTexture="player%d" % k)], active=k == 0) for k in range(6)]
+    display = [obj("Player%d" % k, [comp("Renderer", mainTexture="player%d" % k, mesh="player%d_display" % k, spin=25)],
+                   active=k == 0) for k in range(6)]
     return obj("PlayerSelection", [comp(
         "Playerselection", buyButton="PlayerSelection/Buy", playButton="PlayerSelection/Select",
         LevelSelectionParent="LevelSelection", buyPopUp="BuyPopUp", PlayerSelectionMenu="PlayerSelection",
         MainMenuParent="MainMenu", UnsufficentCoinsForPlayerselection="UnsufficentCoinsForPlayerselection",
         PlayerMeshObjs=["PlayerSelection/Display/Player%d" % k for k in range(6)],
-        PlayerNameText="PlayerSelection/PlayerName", PlayerPriceDisplayText="PlayerSelection/PlayerPrice")], [
+        PlayerNameText="PlayerSelection/PlayerName", PlayerPriceDisplayText="PlayerSelection/PlayerPrice"),
+        # The stunt levels' car wears the vehicle shown.
+        comp("GarageLook", slot="stunt", displays=["PlayerSelection/Display/Player%d" % k for k in range(6)],
+             meshes=["player%d" % k for k in range(6)])], [
         obj("Display", children=display),
         text("PlayerName", " JET  ::  80km/h"),
         text("PlayerPrice", "FREE "),
@@ -226,9 +230,9 @@ def showroom():
     def button3d(name, pos, active=True):
         return obj(name, [comp("BoxCollider", size=[1.2, 0.6, 0.2]), comp("Renderer", mainTexture="button_up")],
                    position=pos, active=active)
-    # Drawn as the renderer's built-in display car, coloured by its texture.
-    cars = [obj("Car%d" % k, [comp("Renderer", mainTexture="car%d" % k, mesh="Car")], active=k == 0, position=[0, 0.5, 0])
-            for k in range(6)]
+    # Each vehicle's own low-poly model (tools/make_vehicles.py), turning slowly on its stand.
+    cars = [obj("Car%d" % k, [comp("Renderer", mainTexture="car%d" % k, mesh="car%d_display" % k, spin=25, shadow=4.2)],
+                active=k == 0, position=[0, 0.5, 0]) for k in range(6)]
     names = ["next", "previous", "play", "buycar", "wwq"]
     return [
         obj("ShowroomGarage", [comp(
@@ -238,7 +242,10 @@ def showroom():
             # Play shows the showroom's own loading screen, which starts the race.
             loadingLevelObj="ShowroomLoading", menuObj="MainMenu", unSufficentCoinsPopUp="ShowroomUnsufficentCoins",
             carMeshObjs=["ShowroomGarage/Cars/Car%d" % k for k in range(6)], headingText="ShowroomGarage/Heading",
-            carSpeedDisplayText="ShowroomGarage/Speed", carPriceDisplayText="ShowroomGarage/Price")], [
+            carSpeedDisplayText="ShowroomGarage/Speed", carPriceDisplayText="ShowroomGarage/Price"),
+            # The race started from here wears the vehicle shown.
+            comp("GarageLook", slot="race", displays=["ShowroomGarage/Cars/Car%d" % k for k in range(6)],
+                 meshes=["car%d" % k for k in range(6)])], [
             # Its own camera (not the main camera), looking along +Z at the vehicle stand.
             obj("ShowroomCamera", [comp("Camera", fieldOfView=60)], position=[0, 1.5, -8]),
             obj("Cars", children=cars),
