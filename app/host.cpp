@@ -7,8 +7,9 @@
 #include "platform/assets/assets.h"
 #include "platform/core/type_registry.h"
 #include "platform/physics/physics_system.h"
+#include "platform/physics_bullet/bullet_physics.h"
 #include "platform/prefs/prefs_store.h"
-#include "platform/render/scene_renderer.h"
+#include "platform/render_gles/scene_renderer.h"
 
 namespace app {
 

@@ -15,6 +15,7 @@
 #include "app/host.h"
 #include "bench/physics_recording.h"
 #include "platform/physics/physics_world.h"
+#include "platform/physics_bullet/bullet_physics.h"
 #include "platform/runtime/runtime.h"
 
 namespace bench {

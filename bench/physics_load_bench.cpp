@@ -15,6 +15,7 @@
 #include "platform/core/scene.h"
 #include "platform/physics/physics_components.h"
 #include "platform/physics/physics_system.h"
+#include "platform/physics_bullet/bullet_physics.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/runtime/runtime.h"
 

@@ -44,6 +44,7 @@
 #include "platform/physics/physics_components.h"
 #include "platform/physics/physics_system.h"
 #include "platform/physics/physics_world.h"
+#include "platform/physics_bullet/bullet_physics.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/runtime/runtime.h"
 #include "stunt/car.h"

@@ -8,6 +8,8 @@ packages=(g++ cmake make pkg-config libgtest-dev libgmock-dev googletest libbenc
           # window and sound, the font, PNG pictures, the GL loader generator.
           libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libsdl2-dev libsdl2-mixer-dev libstb-dev
           fonts-dejavu-core libpng-dev python3-glad
+          # The layer graph picture of the README (tools/layer_graph.sh).
+          graphviz
           # The window tests: a virtual X display, something to press its keys and something to
           # look at what the window shows.
           xvfb xauth xdotool x11-apps)

@@ -8,7 +8,7 @@
 
 #include "platform/core/component.h"
 #include "platform/core/game_object.h"
-#include "platform/render/render.h"
+#include "platform/scene3d/components.h"
 
 class GarageLook : public sg::Component {
  public:

@@ -6,7 +6,7 @@
 
 #include "platform/core/component.h"
 #include "platform/core/game_object.h"
-#include "platform/render/render.h"
+#include "platform/scene3d/components.h"
 
 class GateLight : public sg::Component {
  public:

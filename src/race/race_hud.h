@@ -9,7 +9,7 @@
 #include "platform/audio/audio_source.h"
 #include "platform/core/component.h"
 #include "platform/core/game_object.h"
-#include "platform/render/render.h"
+#include "platform/scene3d/components.h"
 #include "platform/ui/widgets.h"
 
 class RaceHud : public sg::Component {

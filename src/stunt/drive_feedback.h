@@ -3,7 +3,7 @@
 // the view, a boost draws speed lines, and the finish lets the confetti fly. It reads the run's
 // published numbers and changes none of them.
 #include "platform/core/component.h"
-#include "platform/render/render.h"
+#include "platform/scene3d/components.h"
 
 class DriveFeedback : public sg::Component {
  public:

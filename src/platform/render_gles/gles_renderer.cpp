@@ -1,0 +1,436 @@
+#include "platform/render_gles/gles_renderer.h"
+
+#include <glad/gles2.h>
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/physics/physics_components.h"
+#include "platform/render_gles/mesh_shaders.h"
+
+namespace sg {
+
+bool loadGles(GlProcLoader loader, std::string& error) {
+  const int version = gladLoadGLES2(reinterpret_cast<GLADloadfunc>(loader));
+  if (version == 0 || GLAD_VERSION_MAJOR(version) < 3) {
+    error = "the GL context offers no OpenGL ES 3.0";
+    return false;
+  }
+  return true;
+}
+
+namespace {
+
+// Glyphs: the atlas's coverage times the vertex colour.
+const char* kFlatVs = R"(#version 300 es
+precision highp float;
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uMatrix;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+  vUv = aUv;
+  vColor = aColor;
+  gl_Position = uMatrix * vec4(aPos, 1.0);
+}
+)";
+
+const char* kFlatFs = R"(#version 300 es
+precision highp float;
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uAtlas;
+out vec4 fragColor;
+void main() {
+  fragColor = vec4(vColor.rgb, vColor.a * texture(uAtlas, vUv).r);
+}
+)";
+
+// Plain fills of the 2D layer, most of its pixels: no atlas.
+const char* kFillVs = R"(#version 300 es
+precision highp float;
+layout(location = 0) in vec3 aPos;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uMatrix;
+out vec4 vColor;
+void main() {
+  vColor = aColor;
+  gl_Position = uMatrix * vec4(aPos, 1.0);
+}
+)";
+
+const char* kFillFs = R"(#version 300 es
+precision highp float;
+in vec4 vColor;
+out vec4 fragColor;
+void main() {
+  fragColor = vColor;
+}
+)";
+
+// The sky's colours: the haze at the horizon (also what far shapes fade into) and the zenith.
+constexpr float kHorizon[3] = {0.74f, 0.83f, 0.9f};
+constexpr float kZenith[3] = {0.3f, 0.52f, 0.85f};
+
+GLuint compile(GLenum kind, const char* src, std::string& error) {
+  const GLuint s = glCreateShader(kind);
+  glShaderSource(s, 1, &src, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[1024] = {};
+    glGetShaderInfoLog(s, sizeof log, nullptr, log);
+    error = std::string("shader: ") + log;
+    glDeleteShader(s);
+    return 0;
+  }
+  return s;
+}
+
+GLuint link(const char* vs, const char* fs, std::string& error) {
+  const GLuint v = compile(GL_VERTEX_SHADER, vs, error);
+  if (!v) return 0;
+  const GLuint f = compile(GL_FRAGMENT_SHADER, fs, error);
+  if (!f) {
+    glDeleteShader(v);
+    return 0;
+  }
+  const GLuint p = glCreateProgram();
+  glAttachShader(p, v);
+  glAttachShader(p, f);
+  glLinkProgram(p);
+  glDeleteShader(v);
+  glDeleteShader(f);
+  GLint ok = 0;
+  glGetProgramiv(p, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[1024] = {};
+    glGetProgramInfoLog(p, sizeof log, nullptr, log);
+    error = std::string("shader program: ") + log;
+    glDeleteProgram(p);
+    return 0;
+  }
+  return p;
+}
+
+void meshLayout();
+
+struct GpuMesh {
+  GLuint vao = 0, vbo = 0;
+  GLsizei count = 0;
+  float halfWidth = 0;  // across X, for the surface patterns of a collider's own triangles
+};
+
+GpuMesh upload(const std::vector<float>& vertices) {
+  GpuMesh m;
+  glGenVertexArrays(1, &m.vao);
+  glGenBuffers(1, &m.vbo);
+  glBindVertexArray(m.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(),
+               GL_STATIC_DRAW);
+  meshLayout();
+  m.count = static_cast<GLsizei>(vertices.size() / kMeshVertexFloats);
+  glBindVertexArray(0);
+  return m;
+}
+
+void release(GpuMesh& m) {
+  if (m.vbo) glDeleteBuffers(1, &m.vbo);
+  if (m.vao) glDeleteVertexArrays(1, &m.vao);
+  m = {};
+}
+
+uint64_t key(ObjectId id) { return (static_cast<uint64_t>(id.generation) << 32) | id.index; }
+
+struct PuffVertex {
+  float x, y, z, cx, cy, size, style, angle;
+  Rgba color;
+};
+
+// A mesh's vertex layout: position, normal, colour and pattern (kMeshVertexFloats floats).
+void meshLayout() {
+  const GLsizei stride = kMeshVertexFloats * sizeof(float);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(10 * sizeof(float)));
+}
+
+}  // namespace
+
+struct GlesRenderer::Impl {
+  GLuint meshProgram = 0, puffProgram = 0, flatProgram = 0, fillProgram = 0, skyProgram = 0;
+  GLint fillMatrix = -1;
+  GLint uViewProj = -1, uDraw = -1, uSun = -1, uEye = -1, uHorizon = -1, uZenith = -1, uShadows = -1, uShadowCount = -1;
+  GLint skyRight = -1, skyUp = -1, skyForward = -1, skyTan = -1, skySun = -1, skyHorizon = -1, skyZenith = -1;
+  GLuint skyVao = 0, skyVbo = 0;
+  std::vector<GpuMesh> library;  // the look library's meshes, uploaded at init
+  GLint puffViewProj = -1, puffRight = -1, puffUp = -1;
+  GLint flatMatrix = -1, flatAtlas = -1;
+  GpuMesh builtin[kBuiltinMeshCount];
+  std::unordered_map<uint64_t, GpuMesh> colliderMeshes;
+  GLuint atlas = 0;
+  GLuint dynVao = 0, dynVbo = 0;  // streamed each frame: puffs, labels, the 2D layer
+  std::vector<PuffVertex> puffs;
+  std::vector<float> scratch;
+
+  ~Impl() {
+    for (auto& m : builtin) release(m);
+    for (auto& m : library) release(m);
+    for (auto& [k, m] : colliderMeshes) release(m);
+    if (skyVbo) glDeleteBuffers(1, &skyVbo);
+    if (skyVao) glDeleteVertexArrays(1, &skyVao);
+    if (atlas) glDeleteTextures(1, &atlas);
+    if (dynVbo) glDeleteBuffers(1, &dynVbo);
+    if (dynVao) glDeleteVertexArrays(1, &dynVao);
+    for (GLuint p : {meshProgram, puffProgram, flatProgram, fillProgram, skyProgram})
+      if (p) glDeleteProgram(p);
+  }
+
+  const GpuMesh* colliderMesh(ObjectId id) {
+    auto it = colliderMeshes.find(key(id));
+    if (it != colliderMeshes.end()) return &it->second;
+    auto* mc = dynamic_cast<MeshCollider*>(static_cast<Component*>(Object::resolve(id)));
+    if (!mc) return nullptr;
+    triangleMeshVertices(mc->vertices, mc->triangles, scratch);
+    GpuMesh m = upload(scratch);
+    for (const Vector3& v : mc->vertices) m.halfWidth = std::max(m.halfWidth, std::fabs(v.x));
+    return &colliderMeshes.emplace(key(id), m).first->second;
+  }
+
+  // Streams `bytes` into the shared dynamic buffer. The store is given up and taken anew each
+  // time, so the driver never waits for a draw that still reads the old contents.
+  void stream(const void* data, GLsizeiptr bytes) {
+    glBindBuffer(GL_ARRAY_BUFFER, dynVbo);
+    glBufferData(GL_ARRAY_BUFFER, bytes, data, GL_STREAM_DRAW);
+  }
+
+  // Attribute pointers capture the buffer bound when they are set: stream first.
+  void flatLayout(bool world) {
+    glBindVertexArray(dynVao);
+    glBindBuffer(GL_ARRAY_BUFFER, dynVbo);
+    const GLsizei stride = world ? sizeof(WorldVertex) : sizeof(UiVertex);
+    const int posCount = world ? 3 : 2;
+    for (GLuint k = 0; k < 4; ++k) glDisableVertexAttribArray(k);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, posCount, GL_FLOAT, GL_FALSE, stride, nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(posCount * sizeof(float)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>((posCount + 2) * sizeof(float)));
+  }
+};
+
+GlesRenderer::GlesRenderer() = default;
+GlesRenderer::~GlesRenderer() = default;
+
+bool GlesRenderer::init(const Font& font, const MeshLibrary& meshes, std::string& error) {
+  auto im = std::make_unique<Impl>();
+  im->meshProgram = link(kMeshVertexShader, kMeshFragmentShader, error);
+  im->puffProgram = im->meshProgram ? link(kParticleVertexShader, kParticleFragmentShader, error) : 0;
+  im->flatProgram = im->puffProgram ? link(kFlatVs, kFlatFs, error) : 0;
+  im->fillProgram = im->flatProgram ? link(kFillVs, kFillFs, error) : 0;
+  im->skyProgram = im->fillProgram ? link(kSkyVertexShader, kSkyFragmentShader, error) : 0;
+  if (!im->skyProgram) return false;
+  im->uHorizon = glGetUniformLocation(im->meshProgram, "uHorizon");
+  im->uZenith = glGetUniformLocation(im->meshProgram, "uZenith");
+  im->uShadows = glGetUniformLocation(im->meshProgram, "uShadows");
+  im->uShadowCount = glGetUniformLocation(im->meshProgram, "uShadowCount");
+  im->skyRight = glGetUniformLocation(im->skyProgram, "uRight");
+  im->skyUp = glGetUniformLocation(im->skyProgram, "uUp");
+  im->skyForward = glGetUniformLocation(im->skyProgram, "uForward");
+  im->skyTan = glGetUniformLocation(im->skyProgram, "uTan");
+  im->skySun = glGetUniformLocation(im->skyProgram, "uSun");
+  im->skyHorizon = glGetUniformLocation(im->skyProgram, "uHorizon");
+  im->skyZenith = glGetUniformLocation(im->skyProgram, "uZenith");
+  for (int k = 0; k < meshes.size(); ++k) im->library.push_back(upload(meshes.at(k).vertices));
+  // One triangle over the whole screen.
+  const float sky[6] = {-1, -1, 3, -1, -1, 3};
+  glGenVertexArrays(1, &im->skyVao);
+  glGenBuffers(1, &im->skyVbo);
+  glBindVertexArray(im->skyVao);
+  glBindBuffer(GL_ARRAY_BUFFER, im->skyVbo);
+  glBufferData(GL_ARRAY_BUFFER, sizeof sky, sky, GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+  glBindVertexArray(0);
+  im->fillMatrix = glGetUniformLocation(im->fillProgram, "uMatrix");
+  im->uViewProj = glGetUniformLocation(im->meshProgram, "uViewProj");
+  im->uDraw = glGetUniformLocation(im->meshProgram, "uDraw");
+  im->uSun = glGetUniformLocation(im->meshProgram, "uSun");
+  im->uEye = glGetUniformLocation(im->meshProgram, "uEye");
+  im->puffViewProj = glGetUniformLocation(im->puffProgram, "uViewProj");
+  im->puffRight = glGetUniformLocation(im->puffProgram, "uRight");
+  im->puffUp = glGetUniformLocation(im->puffProgram, "uUp");
+  im->flatMatrix = glGetUniformLocation(im->flatProgram, "uMatrix");
+  im->flatAtlas = glGetUniformLocation(im->flatProgram, "uAtlas");
+  std::vector<float> v;
+  for (int k = 0; k < kBuiltinMeshCount; ++k) {
+    builtinMeshVertices(static_cast<BuiltinMesh>(k), v);
+    im->builtin[k] = upload(v);
+  }
+  glGenTextures(1, &im->atlas);
+  glBindTexture(GL_TEXTURE_2D, im->atlas);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, Font::kAtlasWidth, Font::kAtlasHeight, 0, GL_RED, GL_UNSIGNED_BYTE,
+               font.atlas().data());
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glGenVertexArrays(1, &im->dynVao);
+  glGenBuffers(1, &im->dynVbo);
+  if (glGetError() != GL_NO_ERROR) {
+    error = "GL refused the renderer's resources";
+    return false;
+  }
+  impl_ = std::move(im);
+  return true;
+}
+
+void GlesRenderer::draw(const FrameData& f) {
+  Impl& im = *impl_;
+  glViewport(0, 0, f.width, f.height);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_BLEND);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glDepthMask(GL_TRUE);
+  glClearColor(0.6f, 0.68f, 0.8f, 1);  // a menu with no camera: light, under dark labels
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+  const float aspect = f.height > 0 ? static_cast<float>(f.width) / static_cast<float>(f.height) : 1.0f;
+  const Mat4 viewProj =
+      Mat4::perspective(f.fieldOfView, aspect, f.nearClip, 1500.0f) * Mat4::view(f.eye, f.cameraRotation);
+  const Vector3 sun = Vector3{0.36f, -0.82f, 0.44f}.normalized();
+  if (f.hasCamera) {
+    // The sky behind everything: drawn first, writing no depth.
+    glDepthMask(GL_FALSE);
+    glDisable(GL_DEPTH_TEST);
+    glUseProgram(im.skyProgram);
+    const Vector3 right = f.cameraRotation * Vector3::right(), up = f.cameraRotation * Vector3::up(),
+                  fwd = f.cameraRotation * Vector3::forward();
+    const float tanY = std::tan(f.fieldOfView * 0.5f * 3.14159265f / 180.0f);
+    glUniform3f(im.skyRight, right.x, right.y, right.z);
+    glUniform3f(im.skyUp, up.x, up.y, up.z);
+    glUniform3f(im.skyForward, fwd.x, fwd.y, fwd.z);
+    glUniform2f(im.skyTan, tanY * aspect, tanY);
+    glUniform3f(im.skySun, sun.x, sun.y, sun.z);
+    glUniform3fv(im.skyHorizon, 1, kHorizon);
+    glUniform3fv(im.skyZenith, 1, kZenith);
+    glBindVertexArray(im.skyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+  }
+  if (f.hasCamera && !f.meshes.empty()) {
+    glUseProgram(im.meshProgram);
+    glUniformMatrix4fv(im.uViewProj, 1, GL_FALSE, viewProj.m);
+    glUniform3f(im.uSun, sun.x, sun.y, sun.z);
+    glUniform3f(im.uEye, f.eye.x, f.eye.y, f.eye.z);
+    glUniform3fv(im.uHorizon, 1, kHorizon);
+    glUniform3fv(im.uZenith, 1, kZenith);
+    float blobs[4 * FrameData::kMaxShadows] = {};
+    const std::size_t shadows = std::min(f.shadows.size(), FrameData::kMaxShadows);
+    for (std::size_t k = 0; k < shadows; ++k) {
+      const ShadowBlob& b = f.shadows[k];
+      blobs[4 * k] = b.position.x;
+      blobs[4 * k + 1] = b.position.y;
+      blobs[4 * k + 2] = b.position.z;
+      blobs[4 * k + 3] = b.radius;
+    }
+    glUniform4fv(im.uShadows, static_cast<GLsizei>(FrameData::kMaxShadows), blobs);
+    glUniform1i(im.uShadowCount, static_cast<GLint>(shadows));
+    for (const MeshDraw& d : f.meshes) {
+      const GpuMesh* m = nullptr;
+      bool ownPattern = false;
+      if (!d.collider.isNull()) {
+        m = im.colliderMesh(d.collider);
+      } else if (d.mesh >= 0 && d.mesh < kBuiltinMeshCount) {
+        m = &im.builtin[d.mesh];
+      } else if (d.mesh >= kBuiltinMeshCount && d.mesh - kBuiltinMeshCount < static_cast<int>(im.library.size())) {
+        m = &im.library[static_cast<std::size_t>(d.mesh - kBuiltinMeshCount)];
+        ownPattern = true;
+      }
+      if (!m || m->count == 0) continue;
+      glBindVertexArray(m->vao);
+      float u[32];
+      for (int k = 0; k < 16; ++k) u[k] = d.model.m[k];
+      u[3] = d.color.r, u[7] = d.color.g, u[11] = d.color.b, u[15] = d.color.a;
+      for (int col = 0; col < 3; ++col)
+        for (int row = 0; row < 3; ++row) u[16 + col * 4 + row] = d.normal[col * 3 + row];
+      u[19] = static_cast<float>(d.material);
+      u[23] = ownPattern ? 1.0f : 0.0f;
+      u[27] = 0;
+      u[28] = d.scale.x, u[29] = d.scale.y, u[30] = d.scale.z, u[31] = d.collider.isNull() ? 0.0f : m->halfWidth;
+      glUniform4fv(im.uDraw, 8, u);
+      glDrawArrays(GL_TRIANGLES, 0, m->count);
+    }
+  }
+
+  glEnable(GL_BLEND);
+  glDepthMask(GL_FALSE);
+  if (f.hasCamera && !f.particles.empty()) {
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    im.puffs.clear();
+    for (const Billboard& b : f.particles) {
+      const float corners[6][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
+      for (const auto& c : corners)
+        im.puffs.push_back(PuffVertex{b.position.x, b.position.y, b.position.z, c[0], c[1], b.size,
+                                      static_cast<float>(b.style), b.angle, b.color});
+    }
+    glUseProgram(im.puffProgram);
+    glUniformMatrix4fv(im.puffViewProj, 1, GL_FALSE, viewProj.m);
+    const Vector3 right = f.cameraRotation * Vector3::right(), up = f.cameraRotation * Vector3::up();
+    glUniform3f(im.puffRight, right.x, right.y, right.z);
+    glUniform3f(im.puffUp, up.x, up.y, up.z);
+    glBindVertexArray(im.dynVao);
+    im.stream(im.puffs.data(), static_cast<GLsizeiptr>(im.puffs.size() * sizeof(PuffVertex)));
+    const GLsizei stride = sizeof(PuffVertex);
+    for (GLuint k = 0; k < 4; ++k) glEnableVertexAttribArray(k);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+    glVertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(5 * sizeof(float)));
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(8 * sizeof(float)));
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(im.puffs.size()));
+  }
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+
+  glUseProgram(im.flatProgram);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, im.atlas);
+  glUniform1i(im.flatAtlas, 0);
+  if (f.hasCamera && !f.worldText.empty()) {
+    glUniformMatrix4fv(im.flatMatrix, 1, GL_FALSE, viewProj.m);
+    im.stream(f.worldText.data(), static_cast<GLsizeiptr>(f.worldText.size() * sizeof(WorldVertex)));
+    im.flatLayout(true);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(f.worldText.size()));
+  }
+  glDisable(GL_DEPTH_TEST);
+  if (!f.ui.empty()) {
+    const Mat4 ortho = Mat4::ortho(static_cast<float>(f.width), static_cast<float>(f.height));
+    glUniformMatrix4fv(im.flatMatrix, 1, GL_FALSE, ortho.m);
+    glUseProgram(im.fillProgram);
+    glUniformMatrix4fv(im.fillMatrix, 1, GL_FALSE, ortho.m);
+    im.stream(f.ui.data(), static_cast<GLsizeiptr>(f.ui.size() * sizeof(UiVertex)));
+    im.flatLayout(false);
+    for (const UiRun& run : f.uiRuns) {
+      glUseProgram(run.glyphs ? im.flatProgram : im.fillProgram);
+      glDrawArrays(GL_TRIANGLES, static_cast<GLint>(run.first), static_cast<GLsizei>(run.count));
+    }
+  }
+  glDepthMask(GL_TRUE);
+  glBindVertexArray(0);
+}
+
+}  // namespace sg
