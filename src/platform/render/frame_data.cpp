@@ -382,7 +382,7 @@ class Builder {
     view_ = fx && fx->isActiveAndEnabled() ? fx : nullptr;
     if (!view_) return;
     // A shake moves the eye, not the camera, dying away over its time.
-    const float t = seconds_ - view_->shakenAt();
+    const float t = seconds_ - view_->shakenAt;
     if (t >= 0.0f && t < view_->shakeTime && view_->shakeTime > 0.0f) {
       const float k = (1.0f - t / view_->shakeTime) * (1.0f - t / view_->shakeTime) * view_->shakeStrength;
       const Vector3 right = out_.cameraRotation * Vector3::right(), up = out_.cameraRotation * Vector3::up();
@@ -409,7 +409,7 @@ class Builder {
                    sn, cs);
       }
     }
-    const float t = seconds_ - view_->flashedAt();
+    const float t = seconds_ - view_->flashedAt;
     if (t >= 0.0f && t < view_->flashTime && view_->flashTime > 0.0f)
       quad(0, 0, w, h, rgb(view_->flashColor, view_->flashAlpha * (1.0f - t / view_->flashTime)));
   }

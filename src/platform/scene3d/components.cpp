@@ -34,6 +34,8 @@ SG_COMPONENT(ViewEffects) {
       .field("flashAlpha", &ViewEffects::flashAlpha)
       .field("flashTime", &ViewEffects::flashTime)
       .field("speedLines", &ViewEffects::speedLines)
+      .field("shakenAt", &ViewEffects::shakenAt)
+      .field("flashedAt", &ViewEffects::flashedAt)
       .method("Shake", &ViewEffects::Shake)
       .method("Flash", &ViewEffects::Flash);
 }
@@ -112,8 +114,8 @@ void ParticleSystem::play() {
   playedAt_ = time().realtimeSinceStartup();
 }
 
-void ViewEffects::Shake() { shakenAt_ = time().realtimeSinceStartup(); }
-void ViewEffects::Flash() { flashedAt_ = time().realtimeSinceStartup(); }
+void ViewEffects::Shake() { shakenAt = time().realtimeSinceStartup(); }
+void ViewEffects::Flash() { flashedAt = time().realtimeSinceStartup(); }
 
 void ParticleSystem::onDisable() { playing_ = false; }
 

@@ -75,15 +75,12 @@ class ViewEffects : public Component {
   float flashTime = 0.35f;
   float speedLines = 0.0f;  // 0..1, streaks at the edges of the view (a boost)
 
+  // Game time (since start-up) of the last shake and flash; far in the past before the first.
+  float shakenAt = -1e9f;
+  float flashedAt = -1e9f;
+
   void Shake();
   void Flash();
-  // Game time (since start-up) of the last shake and flash; negative before the first.
-  float shakenAt() const { return shakenAt_; }
-  float flashedAt() const { return flashedAt_; }
-
- private:
-  float shakenAt_ = -1e9f;
-  float flashedAt_ = -1e9f;
 };
 
 class Animator : public Component {
