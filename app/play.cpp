@@ -92,6 +92,7 @@ int runPlay(const PlayOptions& options, std::ostream& out, std::ostream& err) {
     out << "scene " << rt.scenes().activeSceneName() << "\n";
     out << "timescale " << rt.time().timeScale() << "\n";
     out << "window " << window->width() << "x" << window->height() << "\n";
+    out << "frames " << frame << "\n";
     out << "quit " << (rt.device().hasQuit() ? "true" : "false") << "\n";
     if (const sg::TypeInfo* t = sg::TypeRegistry::instance().find("MainMenuScreens"))
       if (const sg::FieldInfo* f = t->field("currentScreen"); f && f->isStatic)

@@ -128,7 +128,8 @@ struct Bare {
     int material;
   };
   std::vector<Mesh> meshes;
-  GLuint meshProgram = 0, skyProgram = 0, uiProgram = 0, uiVao = 0, uiVbo = 0, skyVao = 0, skyVbo = 0;
+  GLuint meshPrograms[sg::kMaterialCount] = {};
+  GLuint skyProgram = 0, uiProgram = 0, uiVao = 0, uiVbo = 0, skyVao = 0, skyVbo = 0;
   GLsizei uiCount = 0;
   GLuint puffProgram = 0, puffVao = 0, puffVbo = 0;
   GLsizei puffCount = 0;
@@ -139,7 +140,8 @@ struct Bare {
   int shadowCount = 0;
 
   Bare(const sg::FrameData& f, const sg::Looks& looks) {
-    meshProgram = program(sg::kMeshVertexShader, sg::kMeshFragmentShader);
+    for (int k = 0; k < sg::kMaterialCount; ++k)
+      meshPrograms[k] = program(sg::kMeshVertexShader, sg::meshFragmentShader(k).c_str());
     skyProgram = program(sg::kSkyVertexShader, sg::kSkyFragmentShader);
     uiProgram = program(kUiVs, kUiFs);
     viewProj = sg::Mat4::perspective(f.fieldOfView, 1280.0f / 720.0f, f.nearClip, 1500.0f) *
@@ -249,8 +251,31 @@ struct Bare {
     glDisable(GL_BLEND);
     glClearColor(0.6f, 0.68f, 0.8f, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    bool ready[sg::kMaterialCount] = {};
+    for (const Mesh& m : meshes) {
+      const GLuint prog = meshPrograms[m.material];
+      glUseProgram(prog);
+      if (!ready[m.material]) {
+        ready[m.material] = true;
+        glUniformMatrix4fv(glGetUniformLocation(prog, "uViewProj"), 1, GL_FALSE, viewProj.m);
+        glUniform3f(glGetUniformLocation(prog, "uEye"), eye.x, eye.y, eye.z);
+        glUniform3f(glGetUniformLocation(prog, "uSun"), sun.x, sun.y, sun.z);
+        glUniform3fv(glGetUniformLocation(prog, "uHorizon"), 1, horizon);
+        glUniform3fv(glGetUniformLocation(prog, "uZenith"), 1, zenith);
+        glUniform4fv(glGetUniformLocation(prog, "uShadows"), static_cast<GLsizei>(sg::FrameData::kMaxShadows),
+                     shadows.data());
+        glUniform1i(glGetUniformLocation(prog, "uShadowCount"), shadowCount);
+      }
+      glBindVertexArray(m.vao);
+      const float u[32] = {1, 0, 0, m.color.r, 0, 1, 0, m.color.g, 0, 0, 1, m.color.b, 0, 0, 0, m.color.a,
+                           1, 0, 0, 0,         0, 1, 0, 1,         0, 0, 1, 0,         1, 1, 1, 0};
+      glUniform4fv(glGetUniformLocation(prog, "uDraw"), 8, u);
+      glDrawArrays(GL_TRIANGLES, 0, m.count);
+    }
     glDepthMask(GL_FALSE);
+    glDepthFunc(GL_LEQUAL);
     glUseProgram(skyProgram);
     glUniform3f(glGetUniformLocation(skyProgram, "uRight"), right.x, right.y, right.z);
     glUniform3f(glGetUniformLocation(skyProgram, "uUp"), up.x, up.y, up.z);
@@ -261,27 +286,7 @@ struct Bare {
     glUniform3fv(glGetUniformLocation(skyProgram, "uZenith"), 1, zenith);
     glBindVertexArray(skyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
-    glEnable(GL_DEPTH_TEST);
-    glDepthMask(GL_TRUE);
-    glUseProgram(meshProgram);
-    glUniformMatrix4fv(glGetUniformLocation(meshProgram, "uViewProj"), 1, GL_FALSE, viewProj.m);
-    glUniform3f(glGetUniformLocation(meshProgram, "uEye"), eye.x, eye.y, eye.z);
-    glUniform3f(glGetUniformLocation(meshProgram, "uSun"), sun.x, sun.y, sun.z);
-    glUniform3fv(glGetUniformLocation(meshProgram, "uHorizon"), 1, horizon);
-    glUniform3fv(glGetUniformLocation(meshProgram, "uZenith"), 1, zenith);
-    glUniform4fv(glGetUniformLocation(meshProgram, "uShadows"), static_cast<GLsizei>(sg::FrameData::kMaxShadows),
-                 shadows.data());
-    glUniform1i(glGetUniformLocation(meshProgram, "uShadowCount"), shadowCount);
-    const GLint draw = glGetUniformLocation(meshProgram, "uDraw");
-    for (const Mesh& m : meshes) {
-      glBindVertexArray(m.vao);
-      const float u[32] = {1, 0,         0, m.color.r, 0, 1,         0, m.color.g, 0, 0,
-                           1, m.color.b, 0, 0,         0, m.color.a, 1, 0,         0, static_cast<float>(m.material),
-                           0, 1,         0, 1,         0, 0,         1, 0,         1, 1,
-                           1, 0};
-      glUniform4fv(draw, 8, u);
-      glDrawArrays(GL_TRIANGLES, 0, m.count);
-    }
+    glDepthFunc(GL_LESS);
     glEnable(GL_BLEND);
     glDepthMask(GL_FALSE);
     if (puffCount > 0) {

@@ -216,6 +216,9 @@ class Builder {
     // A scene whose camera is not tagged as the main one is still seen through it.
     if (!out_.hasCamera && fallback_) useCamera(*fallback_);
     nearestShadows();
+    // The ground last: the road, the vehicles and the props in front of it hide most of it, and
+    // what is hidden by shapes drawn before is never shaded.
+    out_.meshes.insert(out_.meshes.end(), out_.groundScratch.begin(), out_.groundScratch.end());
   }
 
   void ui() {
@@ -245,7 +248,7 @@ class Builder {
 
   void shape(int mesh, ObjectId collider, const Vector3& p, const Quaternion& q, const Vector3& s, Rgba c,
              int material = kMatPlain) {
-    MeshDraw& d = out_.meshes.emplace_back();
+    MeshDraw& d = (material == kMatGrass || material == kMatSand ? out_.groundScratch : out_.meshes).emplace_back();
     d.mesh = mesh;
     d.scale = s;
     d.material = material;
@@ -422,6 +425,15 @@ class Builder {
     return kPuff;
   }
 
+  // The same effect scatters the same way in every run: its seed comes from its name and its
+  // parent's, not from what the program happened to create before it.
+  static uint32_t seedOf(const GameObject& o) {
+    uint32_t h = 2166136261u;
+    for (const GameObject* g = &o; g != nullptr; g = g == &o ? g->parent() : nullptr)
+      for (const unsigned char c : g->name()) h = (h ^ c) * 16777619u;
+    return h & 0xffffu;
+  }
+
   // Each particle's age runs 0..1 over its life: looping, or once from the last play.
   void particles(GameObject& o, const ParticleSystem& ps) {
     const int count = std::clamp(ps.count, 0, 256);
@@ -431,7 +443,7 @@ class Builder {
     Quaternion q;
     o.transform().worldPose(p, q);
     const Vector3 travel = q * ps.direction;
-    const uint32_t seed = o.id().index * 977u;
+    const uint32_t seed = seedOf(o);
     const float since = seconds_ - ps.playedAt();
     for (int k = 0; k < count; ++k) {
       const float offset = static_cast<float>(k) / static_cast<float>(std::max(count, 1));
@@ -456,7 +468,7 @@ class Builder {
           b.size = ps.size * (1.1f - 0.7f * age) * (0.8f + 0.3f * noise(n + 3));
           const float hot = 1.0f - age;
           b.color = Rgba{std::min(1.0f, ps.color.x + 0.3f * hot), ps.color.y * (0.35f + 0.9f * hot),
-                         ps.color.z * hot * hot, 0.95f * (1.0f - age * age)};
+                         ps.color.z * hot * hot, 0.7f * (1.0f - age * age)};
           break;
         }
         case kSparkle:

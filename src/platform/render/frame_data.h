@@ -116,11 +116,13 @@ struct FrameData {
   std::vector<UiRun> uiRuns;
   // The builder's own working lists, kept here for their capacity.
   std::vector<UiVertex> uiSolidsScratch, uiGlyphsScratch;
+  std::vector<MeshDraw> groundScratch;  // the ground's shapes, drawn after the others
 
   void clear() {
     uiRuns.clear();
     hasCamera = false;
     meshes.clear();
+    groundScratch.clear();
     particles.clear();
     shadows.clear();
     worldText.clear();

@@ -169,9 +169,14 @@ void meshLayout() {
 }  // namespace
 
 struct GlesRenderer::Impl {
-  GLuint meshProgram = 0, puffProgram = 0, flatProgram = 0, fillProgram = 0, skyProgram = 0;
+  // The mesh programs, one a material, and where their uniforms are.
+  struct MeshProgram {
+    GLuint id = 0;
+    GLint viewProj = -1, draw = -1, sun = -1, eye = -1, horizon = -1, zenith = -1, shadows = -1, shadowCount = -1;
+  };
+  MeshProgram meshPrograms[kMaterialCount];
+  GLuint puffProgram = 0, flatProgram = 0, fillProgram = 0, skyProgram = 0;
   GLint fillMatrix = -1;
-  GLint uViewProj = -1, uDraw = -1, uSun = -1, uEye = -1, uHorizon = -1, uZenith = -1, uShadows = -1, uShadowCount = -1;
   GLint skyRight = -1, skyUp = -1, skyForward = -1, skyTan = -1, skySun = -1, skyHorizon = -1, skyZenith = -1;
   GLuint skyVao = 0, skyVbo = 0;
   std::vector<GpuMesh> library;  // the look library's meshes, uploaded at init
@@ -193,7 +198,9 @@ struct GlesRenderer::Impl {
     if (atlas) glDeleteTextures(1, &atlas);
     if (dynVbo) glDeleteBuffers(1, &dynVbo);
     if (dynVao) glDeleteVertexArrays(1, &dynVao);
-    for (GLuint p : {meshProgram, puffProgram, flatProgram, fillProgram, skyProgram})
+    for (const MeshProgram& p : meshPrograms)
+      if (p.id) glDeleteProgram(p.id);
+    for (GLuint p : {puffProgram, flatProgram, fillProgram, skyProgram})
       if (p) glDeleteProgram(p);
   }
 
@@ -236,16 +243,24 @@ GlesRenderer::~GlesRenderer() = default;
 
 bool GlesRenderer::init(const Font& font, const MeshLibrary& meshes, std::string& error) {
   auto im = std::make_unique<Impl>();
-  im->meshProgram = link(kMeshVertexShader, kMeshFragmentShader, error);
-  im->puffProgram = im->meshProgram ? link(kParticleVertexShader, kParticleFragmentShader, error) : 0;
+  for (int k = 0; k < kMaterialCount; ++k) {
+    Impl::MeshProgram& p = im->meshPrograms[k];
+    p.id = link(kMeshVertexShader, meshFragmentShader(k).c_str(), error);
+    if (!p.id) return false;
+    p.viewProj = glGetUniformLocation(p.id, "uViewProj");
+    p.draw = glGetUniformLocation(p.id, "uDraw");
+    p.sun = glGetUniformLocation(p.id, "uSun");
+    p.eye = glGetUniformLocation(p.id, "uEye");
+    p.horizon = glGetUniformLocation(p.id, "uHorizon");
+    p.zenith = glGetUniformLocation(p.id, "uZenith");
+    p.shadows = glGetUniformLocation(p.id, "uShadows");
+    p.shadowCount = glGetUniformLocation(p.id, "uShadowCount");
+  }
+  im->puffProgram = link(kParticleVertexShader, kParticleFragmentShader, error);
   im->flatProgram = im->puffProgram ? link(kFlatVs, kFlatFs, error) : 0;
   im->fillProgram = im->flatProgram ? link(kFillVs, kFillFs, error) : 0;
   im->skyProgram = im->fillProgram ? link(kSkyVertexShader, kSkyFragmentShader, error) : 0;
   if (!im->skyProgram) return false;
-  im->uHorizon = glGetUniformLocation(im->meshProgram, "uHorizon");
-  im->uZenith = glGetUniformLocation(im->meshProgram, "uZenith");
-  im->uShadows = glGetUniformLocation(im->meshProgram, "uShadows");
-  im->uShadowCount = glGetUniformLocation(im->meshProgram, "uShadowCount");
   im->skyRight = glGetUniformLocation(im->skyProgram, "uRight");
   im->skyUp = glGetUniformLocation(im->skyProgram, "uUp");
   im->skyForward = glGetUniformLocation(im->skyProgram, "uForward");
@@ -265,10 +280,6 @@ bool GlesRenderer::init(const Font& font, const MeshLibrary& meshes, std::string
   glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
   glBindVertexArray(0);
   im->fillMatrix = glGetUniformLocation(im->fillProgram, "uMatrix");
-  im->uViewProj = glGetUniformLocation(im->meshProgram, "uViewProj");
-  im->uDraw = glGetUniformLocation(im->meshProgram, "uDraw");
-  im->uSun = glGetUniformLocation(im->meshProgram, "uSun");
-  im->uEye = glGetUniformLocation(im->meshProgram, "uEye");
   im->puffViewProj = glGetUniformLocation(im->puffProgram, "uViewProj");
   im->puffRight = glGetUniformLocation(im->puffProgram, "uRight");
   im->puffUp = glGetUniformLocation(im->puffProgram, "uUp");
@@ -313,10 +324,66 @@ void GlesRenderer::draw(const FrameData& f) {
   const Mat4 viewProj =
       Mat4::perspective(f.fieldOfView, aspect, f.nearClip, 1500.0f) * Mat4::view(f.eye, f.cameraRotation);
   const Vector3 sun = Vector3{0.36f, -0.82f, 0.44f}.normalized();
+  if (f.hasCamera && !f.meshes.empty()) {
+    float blobs[4 * FrameData::kMaxShadows] = {};
+    const std::size_t shadows = std::min(f.shadows.size(), FrameData::kMaxShadows);
+    for (std::size_t k = 0; k < shadows; ++k) {
+      const ShadowBlob& b = f.shadows[k];
+      blobs[4 * k] = b.position.x;
+      blobs[4 * k + 1] = b.position.y;
+      blobs[4 * k + 2] = b.position.z;
+      blobs[4 * k + 3] = b.radius;
+    }
+    // Each program takes the frame's uniforms when it is first used in the frame.
+    bool ready[kMaterialCount] = {};
+    int current = -1;
+    for (const MeshDraw& d : f.meshes) {
+      const GpuMesh* m = nullptr;
+      bool ownPattern = false;
+      if (!d.collider.isNull()) {
+        m = im.colliderMesh(d.collider);
+      } else if (d.mesh >= 0 && d.mesh < kBuiltinMeshCount) {
+        m = &im.builtin[d.mesh];
+      } else if (d.mesh >= kBuiltinMeshCount && d.mesh - kBuiltinMeshCount < static_cast<int>(im.library.size())) {
+        m = &im.library[static_cast<std::size_t>(d.mesh - kBuiltinMeshCount)];
+        ownPattern = true;
+      }
+      if (!m || m->count == 0) continue;
+      const int material = d.material >= 0 && d.material < kMaterialCount ? d.material : kMatPlain;
+      const Impl::MeshProgram& p = im.meshPrograms[material];
+      if (material != current) {
+        glUseProgram(p.id);
+        current = material;
+      }
+      if (!ready[material]) {
+        ready[material] = true;
+        glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, viewProj.m);
+        glUniform3f(p.sun, sun.x, sun.y, sun.z);
+        glUniform3f(p.eye, f.eye.x, f.eye.y, f.eye.z);
+        glUniform3fv(p.horizon, 1, kHorizon);
+        glUniform3fv(p.zenith, 1, kZenith);
+        glUniform4fv(p.shadows, static_cast<GLsizei>(FrameData::kMaxShadows), blobs);
+        glUniform1i(p.shadowCount, static_cast<GLint>(shadows));
+      }
+      glBindVertexArray(m->vao);
+      float u[32];
+      for (int k = 0; k < 16; ++k) u[k] = d.model.m[k];
+      u[3] = d.color.r, u[7] = d.color.g, u[11] = d.color.b, u[15] = d.color.a;
+      for (int col = 0; col < 3; ++col)
+        for (int row = 0; row < 3; ++row) u[16 + col * 4 + row] = d.normal[col * 3 + row];
+      u[19] = static_cast<float>(d.material);
+      u[23] = ownPattern ? 1.0f : 0.0f;
+      u[27] = 0;
+      u[28] = d.scale.x, u[29] = d.scale.y, u[30] = d.scale.z, u[31] = d.collider.isNull() ? 0.0f : m->halfWidth;
+      glUniform4fv(p.draw, 8, u);
+      glDrawArrays(GL_TRIANGLES, 0, m->count);
+    }
+  }
+
   if (f.hasCamera) {
-    // The sky behind everything: drawn first, writing no depth.
+    // The sky after the shapes, behind them: only the pixels they leave are shaded.
     glDepthMask(GL_FALSE);
-    glDisable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
     glUseProgram(im.skyProgram);
     const Vector3 right = f.cameraRotation * Vector3::right(), up = f.cameraRotation * Vector3::up(),
                   fwd = f.cameraRotation * Vector3::forward();
@@ -330,52 +397,7 @@ void GlesRenderer::draw(const FrameData& f) {
     glUniform3fv(im.skyZenith, 1, kZenith);
     glBindVertexArray(im.skyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
-    glEnable(GL_DEPTH_TEST);
-    glDepthMask(GL_TRUE);
-  }
-  if (f.hasCamera && !f.meshes.empty()) {
-    glUseProgram(im.meshProgram);
-    glUniformMatrix4fv(im.uViewProj, 1, GL_FALSE, viewProj.m);
-    glUniform3f(im.uSun, sun.x, sun.y, sun.z);
-    glUniform3f(im.uEye, f.eye.x, f.eye.y, f.eye.z);
-    glUniform3fv(im.uHorizon, 1, kHorizon);
-    glUniform3fv(im.uZenith, 1, kZenith);
-    float blobs[4 * FrameData::kMaxShadows] = {};
-    const std::size_t shadows = std::min(f.shadows.size(), FrameData::kMaxShadows);
-    for (std::size_t k = 0; k < shadows; ++k) {
-      const ShadowBlob& b = f.shadows[k];
-      blobs[4 * k] = b.position.x;
-      blobs[4 * k + 1] = b.position.y;
-      blobs[4 * k + 2] = b.position.z;
-      blobs[4 * k + 3] = b.radius;
-    }
-    glUniform4fv(im.uShadows, static_cast<GLsizei>(FrameData::kMaxShadows), blobs);
-    glUniform1i(im.uShadowCount, static_cast<GLint>(shadows));
-    for (const MeshDraw& d : f.meshes) {
-      const GpuMesh* m = nullptr;
-      bool ownPattern = false;
-      if (!d.collider.isNull()) {
-        m = im.colliderMesh(d.collider);
-      } else if (d.mesh >= 0 && d.mesh < kBuiltinMeshCount) {
-        m = &im.builtin[d.mesh];
-      } else if (d.mesh >= kBuiltinMeshCount && d.mesh - kBuiltinMeshCount < static_cast<int>(im.library.size())) {
-        m = &im.library[static_cast<std::size_t>(d.mesh - kBuiltinMeshCount)];
-        ownPattern = true;
-      }
-      if (!m || m->count == 0) continue;
-      glBindVertexArray(m->vao);
-      float u[32];
-      for (int k = 0; k < 16; ++k) u[k] = d.model.m[k];
-      u[3] = d.color.r, u[7] = d.color.g, u[11] = d.color.b, u[15] = d.color.a;
-      for (int col = 0; col < 3; ++col)
-        for (int row = 0; row < 3; ++row) u[16 + col * 4 + row] = d.normal[col * 3 + row];
-      u[19] = static_cast<float>(d.material);
-      u[23] = ownPattern ? 1.0f : 0.0f;
-      u[27] = 0;
-      u[28] = d.scale.x, u[29] = d.scale.y, u[30] = d.scale.z, u[31] = d.collider.isNull() ? 0.0f : m->halfWidth;
-      glUniform4fv(im.uDraw, 8, u);
-      glDrawArrays(GL_TRIANGLES, 0, m->count);
-    }
+    glDepthFunc(GL_LESS);
   }
 
   glEnable(GL_BLEND);

@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 // The world's shaders: the sky, and shapes lit by one sun with their surface patterns, blob
 // shadows and haze. The benchmark's bare GLES program draws with the very same ones.
 namespace sg {
@@ -14,13 +16,13 @@ layout(location = 2) in vec4 aColor;
 layout(location = 3) in vec3 aPattern;
 uniform mat4 uViewProj;
 uniform vec4 uDraw[8];
+// As few interpolated values as the patterns need: a software rasteriser pays for each.
 out vec3 vNormal;
 out vec3 vWorld;
 out vec3 vLocal;
-out vec3 vPattern;
-out vec4 vColor;
+flat out vec4 vColor;
 flat out vec4 vTint;
-flat out vec2 vInfo;
+flat out float vHalfWidth;
 flat out float vUp;
 flat out vec3 vScale;
 void main() {
@@ -30,14 +32,13 @@ void main() {
   vWorld = w.xyz;
   vNormal = mat3(uDraw[4].xyz, uDraw[5].xyz, uDraw[6].xyz) * aNormal;
   vTint = vec4(uDraw[0].w, uDraw[1].w, uDraw[2].w, uDraw[3].w);
-  vInfo = vec2(uDraw[4].w, uDraw[5].w);
-  vec3 local = aPos * uDraw[7].xyz;
   vScale = uDraw[7].xyz;
-  vLocal = local;
-  // Across, along and the half width: the mesh's own, or the shape's top face in metres.
-  // A collider's own triangles give their half width; a box its scale.
-  vPattern = uDraw[5].w > 0.5 ? aPattern : vec3(local.x, local.z, uDraw[7].w > 0.0 ? uDraw[7].w : uDraw[7].x * 0.5);
-  vUp = uDraw[5].w > 0.5 ? 1.0 : step(0.5, aNormal.y);
+  // In metres: the shape's own point, or a mesh's pattern coordinates (across in x, along in z).
+  bool own = uDraw[5].w > 0.5;
+  vLocal = own ? vec3(aPattern.x, 0.0, aPattern.y) : aPos * uDraw[7].xyz;
+  // The half width across the pattern: a mesh's own, a collider's triangles', or a box's scale.
+  vHalfWidth = own ? aPattern.z : (uDraw[7].w > 0.0 ? uDraw[7].w : uDraw[7].x * 0.5);
+  vUp = own ? 1.0 : step(0.5, aNormal.y);
   vColor = aColor;
   gl_Position = uViewProj * w;
 }
@@ -48,10 +49,9 @@ precision highp float;
 in vec3 vNormal;
 in vec3 vWorld;
 in vec3 vLocal;
-in vec3 vPattern;
-in vec4 vColor;
+flat in vec4 vColor;
 flat in vec4 vTint;
-flat in vec2 vInfo;
+flat in float vHalfWidth;
 flat in float vUp;
 flat in vec3 vScale;
 uniform vec3 uSun;
@@ -62,30 +62,32 @@ uniform vec4 uShadows[8];
 uniform int uShadowCount;
 out vec4 fragColor;
 
-float hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
-float noise(vec2 p) {
-  vec2 i = floor(p), f = fract(p);
-  f = f * f * (3.0 - 2.0 * f);
-  return mix(mix(hash(i), hash(i + vec2(1.0, 0.0)), f.x), mix(hash(i + vec2(0.0, 1.0)), hash(i + vec2(1.0)), f.x), f.y);
+// An arithmetic hash: no sine, cheap on a software rasteriser.
+float hash(vec2 p) {
+  vec3 q = fract(vec3(p.xyx) * 0.1031);
+  q += dot(q, q.yzx + 33.33);
+  return fract((q.x + q.y) * q.z);
 }
 
 void main() {
   vec3 n = normalize(vNormal);
-  int m = int(vInfo.x + 0.5);
+  // One program per material (MATERIAL, defined before this text): a software rasteriser runs
+  // every branch of a shader, so each program holds only its own pattern.
+  const int m = MATERIAL;
   // A vehicle wears its own colours; everything else is tinted by its renderer.
   vec3 base = m == 9 ? vColor.rgb : vTint.rgb * vColor.rgb;
   float gloss = vColor.a;
-  float across = vPattern.x, along = vPattern.y, edge = vPattern.z - abs(vPattern.x);
+  float across = vLocal.x, along = vLocal.z, edge = vHalfWidth - abs(vLocal.x);
   bool top = vUp > 0.5;
   if (m == 1) {  // asphalt: grain, red and white kerbs, white edge lines, dashed lane marks
     if (top) {
-      float g = noise(vec2(across, along) * 2.5) * 0.5 + hash(floor(vec2(across, along) * 16.0)) * 0.5;
-      base = vec3(0.25, 0.25, 0.27) * (0.82 + 0.3 * g);
+      float g = hash(floor(vec2(across, along) * 12.0));
+      base = vec3(0.25, 0.25, 0.27) * (0.86 + 0.22 * g);
       if (edge < 0.5) base = mod(floor(along / 1.6), 2.0) < 1.0 ? vec3(0.8, 0.12, 0.1) : vec3(0.92);
       else if (edge > 0.75 && edge < 0.95) base = vec3(0.9);
       else if (abs(across) < 0.13 && fract(along / 7.0) < 0.5) base = vec3(0.95, 0.82, 0.25);
     } else {
-      base = vec3(0.52, 0.5, 0.48) * (0.9 + 0.1 * noise(vLocal.xy * 3.0 + vLocal.zy * 3.0));
+      base = vec3(0.52, 0.5, 0.48);
     }
   } else if (m == 2) {  // ramp: white chevrons pointing the way up
     if (top) {
@@ -97,9 +99,9 @@ void main() {
     vec3 c = floor(vLocal * 1.6 + 0.001);
     base = mod(c.x + c.y + c.z, 2.0) < 1.0 ? vec3(0.08) : vec3(0.95);
   } else if (m == 4) {  // grass: patches and mowed bands
-    base *= 0.78 + 0.3 * noise(vWorld.xz * 0.12) + 0.08 * step(0.5, fract(vWorld.z / 9.0));
+    base *= 0.84 + 0.12 * sin(vWorld.x * 0.21 + 1.7 * sin(vWorld.z * 0.13)) + 0.08 * step(0.5, fract(vWorld.z / 9.0));
   } else if (m == 5) {  // sand: ripples
-    base *= 0.88 + 0.08 * sin(vWorld.x * 0.9 + noise(vWorld.xz * 0.2) * 6.0) + 0.06 * noise(vWorld.xz * 2.0);
+    base *= 0.9 + 0.08 * sin(vWorld.x * 0.9 + 3.0 * sin(vWorld.z * 0.17));
   } else if (m == 6) {  // hazard stripes
     base = fract((vLocal.y + vLocal.x + vLocal.z) * 1.2) < 0.5 ? base : vec3(0.1);
   } else if (m == 7) {  // gold: a raised rim on a bright face
@@ -137,6 +139,13 @@ void main() {
 }
 )";
 
+// The mesh fragment shader of one material (kMaterialCount of them, frame_data.h).
+inline std::string meshFragmentShader(int material) {
+  const std::string text = kMeshFragmentShader;
+  const auto eol = text.find('\n') + 1;
+  return text.substr(0, eol) + "#define MATERIAL " + std::to_string(material) + "\n" + text.substr(eol);
+}
+
 // The sky: a gradient from the haze at the horizon to the zenith, a glow round the sun, and
 // the haze again below the horizon, where no ground is drawn.
 inline const char* kSkyVertexShader = R"(#version 300 es
@@ -145,7 +154,8 @@ layout(location = 0) in vec2 aPos;
 out vec2 vNdc;
 void main() {
   vNdc = aPos;
-  gl_Position = vec4(aPos, 0.999, 1.0);
+  // At the far end of the depth range: drawn after the shapes, it fills only what they leave.
+  gl_Position = vec4(aPos, 0.99999, 1.0);
 }
 )";
 
@@ -219,7 +229,7 @@ void main() {
   if (r > 1.0) discard;
   if (vStyle == 1) {  // flame: added light, white-hot in the middle
     float v = pow(1.0 - r, 1.6) * vColor.a;
-    fragColor = vec4(mix(vColor.rgb, vec3(1.0, 0.95, 0.7), (1.0 - r) * 0.5) * v, 0.0);
+    fragColor = vec4(mix(vColor.rgb, vec3(1.0, 0.95, 0.7), (1.0 - r) * 0.35) * v, 0.0);
     return;
   }
   float a = vColor.a * (1.0 - r) * (vStyle == 2 ? (1.0 - r) : 1.0);

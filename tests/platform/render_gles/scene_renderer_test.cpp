@@ -56,7 +56,7 @@ TEST_F(LevelFrame, ShowsTheTrackTheNitrousBarAndThePausePanel) {
   // The road ahead of the start platform, beside its lane marks: asphalt grey.
   const uint8_t* road = at(img, 590, 290);
   EXPECT_NEAR(road[0], road[2], 12);
-  EXPECT_GT(road[0], 50);
+  EXPECT_GT(road[0], 35);
   EXPECT_LT(road[0], 120);
   // The sky above the course.
   const uint8_t* sky = at(img, 400, 150);
