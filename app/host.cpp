@@ -66,7 +66,7 @@ Host::Host(const HostOptions& o) {
   std::vector<std::string> list;
   std::string error;
   if (!assets->loadSceneList(list, error)) throw std::runtime_error(error);
-  if (!assets->loadClips(rt.audio(), error)) throw std::runtime_error(error);
+  if (!assets->loadClips(rt.audio(), rt.log(), error)) throw std::runtime_error(error);
   auto looks = std::make_shared<sg::Looks>();
   if (!assets->loadTextureColors(looks->textures, error)) throw std::runtime_error(error);
   if (!looks->meshes.loadFolder(o.assetDir + "/meshes", error)) throw std::runtime_error(error);

@@ -163,7 +163,7 @@ struct Bare {
       if (!d.collider.isNull()) {
         auto* mc = dynamic_cast<sg::MeshCollider*>(static_cast<sg::Component*>(sg::Object::resolve(d.collider)));
         if (!mc) continue;
-        sg::triangleMeshVertices(mc->vertices, mc->triangles, local);
+        sg::triangleMeshVertices(mc->vertices(), mc->triangles(), local);
       } else if (d.mesh < sg::kBuiltinMeshCount) {
         sg::builtinMeshVertices(static_cast<sg::BuiltinMesh>(d.mesh), local);
       } else {
@@ -391,7 +391,7 @@ void BM_BuildFrame(benchmark::State& state) {
   World& w = world();
   sg::Font font;
   std::string error;
-  if (!font.load(sg::Font::kDefaultPath, error)) {
+  if (!font.load(error)) {
     state.SkipWithError(error.c_str());
     return;
   }

@@ -5,14 +5,16 @@ set -euo pipefail
 packages=(g++ cmake make pkg-config libgtest-dev libgmock-dev googletest libbenchmark-dev libbullet-dev
           libsqlite3-dev nlohmann-json3-dev clang libclang-rt-14-dev
           # Seeing and hearing it: GLES through EGL (Mesa's drivers, also the software one), the
-          # window and sound, the font, PNG pictures, the GL loader generator.
+          # window and sound, the fonts (text, display, icons), PNG pictures, the GL loader generator.
           libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libsdl2-dev libsdl2-mixer-dev libstb-dev
-          fonts-dejavu-core libpng-dev python3-glad
+          fonts-dejavu-core fonts-roboto-unhinted fonts-font-awesome libpng-dev python3-glad
           # The layer graph picture of the README (tools/layer_graph.sh).
           graphviz
           # The window tests: a virtual X display, something to press its keys and something to
           # look at what the window shows.
-          xvfb xauth xdotool x11-apps)
+          xvfb xauth xdotool x11-apps
+          # The asset generators of tools/ (checked by a test) and the source format check.
+          python3 clang-format-14)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

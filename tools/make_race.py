@@ -14,7 +14,9 @@ import json
 import math
 import os
 
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets")
+import assets_dir
+from race_menu_scenes import car_selection_scene, level_selection_scene
+
 GRAVITY = 9.81
 
 # name, power, suspension, grip, torque (the garage's bars), drive, mass, colour
@@ -541,78 +543,6 @@ def gameplay_scene():
     ]}
 
 
-def car_selection_scene():
-    g = "Garage"
-    panel = "Canvas/PlayerSelectionMenu"
-    first = VEHICLES[0]
-    return {"objects": [
-        {"name": "Wallet", "components": [{"type": "TotalCoins", "fields": {"TotalCoinstext": "Canvas/Coins"}}]},
-        {"name": "Garage", "components": [
-            {"type": "SelectionScene", "fields": {
-                "buyButton": panel + "/Buy", "playButton": panel + "/Select", "buyPopUp": "Canvas/BuyPopUp",
-                "PlayerSelectionMenu": panel, "UnsufficentCoinsForPlayerselection": "Canvas/UnsufficentCoins",
-                "PlayerMeshObjs": ["Showroom/" + v[0] for v in VEHICLES], "CarName": panel + "/CarName",
-                "CarPrice": panel + "/CarPrice", "_Power": panel + "/PowerBar",
-                "_Suspension": panel + "/SuspensionBar", "_Grip": panel + "/GripBar", "_Torque": panel + "/TorqueBar"}},
-            {"type": "SelectionBuyPopUp", "fields": {
-                "PlayerSelectionMenuParent": panel, "buyPopUpMenuParent": "Canvas/BuyPopUp",
-                "SelectBtn": panel + "/Select", "BuyBtn": panel + "/Buy",
-                "UnsufficentCoinsMenu": "Canvas/UnsufficentCoins"}}]},
-        # Each vehicle's own low-poly model (tools/make_vehicles.py), the one it races in, seen
-        # through the garage's camera; the race wears the one shown.
-        {"name": "Showroom", "components": [{"type": "GarageLook", "fields": {
-            "slot": "race", "displays": ["Showroom/" + v[0] for v in VEHICLES],
-            "meshes": ["race" + v[0][3:] for v in VEHICLES]}}], "children": [
-            {"name": v[0], "active": k == 0, "position": [0, 0, 0], "components": [{"type": "Renderer", "fields": {
-                "color": v[7], "mesh": "race%s_display" % v[0][3:], "spin": 25, "shadow": 4.2}}]}
-            for k, v in enumerate(VEHICLES)] + [
-            {"name": "Floor", "position": [0, -0.05, 0], "scale": [0.1, 9, 9], "components": [
-                {"type": "Renderer", "fields": {"mesh": "Cylinder", "color": [0.5, 0.52, 0.56]}}],
-             "rotation": [0, 0, 90]}]},
-        {"name": "GarageCamera", "position": [0, 2.2, -7.5], "rotation": [10, 0, 0], "components": [
-            {"type": "Camera", "fields": {"fieldOfView": 50}}]},
-        {"name": "Canvas", "children": [
-            label("Coins", "0"),
-            {"name": "PlayerSelectionMenu", "children": [
-                button("Previous", g, "SelectionScene", "OnButtonClick", "Previous"),
-                button("Next", g, "SelectionScene", "OnButtonClick", "Next"),
-                button("Select", g, "SelectionScene", "OnButtonClick", "Select"),
-                button("Buy", g, "SelectionScene", "OnButtonClick", "Buy", active=False),
-                button("Back", g, "SelectionScene", "OnButtonClick", "Back"),
-                label("CarName", first[0]),
-                label("CarPrice", "300 $"),
-                {"name": "PowerBar", "components": [{"type": "Image", "fields": {"fillAmount": first[1]}}]},
-                {"name": "SuspensionBar", "components": [{"type": "Image", "fields": {"fillAmount": first[2]}}]},
-                {"name": "GripBar", "components": [{"type": "Image", "fields": {"fillAmount": first[3]}}]},
-                {"name": "TorqueBar", "components": [{"type": "Image", "fields": {"fillAmount": first[4]}}]},
-            ]},
-            {"name": "BuyPopUp", "active": False, "children": [
-                button("YES", g, "SelectionBuyPopUp", "OnButtonClick", "YES"),
-                button("NO", g, "SelectionBuyPopUp", "OnButtonClick", "NO")]},
-            {"name": "UnsufficentCoins", "active": False, "children": [
-                button("ok", g, "SelectionBuyPopUp", "OnButtonClick", "ok")]},
-        ]},
-    ]}
-
-
-def level_selection_scene(count):
-    return {"objects": [
-        {"name": "LevelSelect", "components": [{"type": "SelectLevel", "fields": {
-            "Level": ["Canvas/Levels/Level%d" % k for k in range(1, count + 1)], "BtnClick": "Sounds/Click"}}]},
-        {"name": "Canvas", "children": [
-            {"name": "Levels", "children": [
-                {"name": "Level%d" % k, "components": [{"type": "Image"}, {"type": "Button"}], "children": [
-                    label("Number", str(k)),
-                    # The lock cover over a level that is not open yet.
-                    {"name": "Level", "components": [{"type": "Image", "fields": {"sprite": "lock"}}]}]}
-                for k in range(1, count + 1)]},
-            button("Back", "LevelSelect", "SelectLevel", "OnClickBackBtn"),
-        ]},
-        {"name": "Sounds", "children": [
-            {"name": "Click", "components": [{"type": "AudioSource", "fields": {"clip": "click", "playOnAwake": False}}]}]},
-    ]}
-
-
 def write(path, data):
     with open(path, "w") as f:
         json.dump(data, f, indent=1)
@@ -620,17 +550,18 @@ def write(path, data):
 
 
 def main():
+    root = assets_dir.parse(__doc__)
     for v in VEHICLES:
-        write(os.path.join(ROOT, "templates", v[0] + ".json"), vehicle(*v))
+        write(os.path.join(root, "templates", v[0] + ".json"), vehicle(*v))
     levels = [level1, level2, level3, level4, level5]
     for k, make in enumerate(levels, 1):
         road = {}
-        write(os.path.join(ROOT, "templates", "Level %d.json" % k), make(road))
-        with open(os.path.join(ROOT, "meshes", "race_road_%d.mesh" % k), "w") as f:
+        write(os.path.join(root, "templates", "Level %d.json" % k), make(road))
+        with open(os.path.join(root, "meshes", "race_road_%d.mesh" % k), "w") as f:
             f.write(road_look(k, road["road"]))
-    write(os.path.join(ROOT, "scenes", "GamePlay.json"), gameplay_scene())
-    write(os.path.join(ROOT, "scenes", "CarSelection.json"), car_selection_scene())
-    write(os.path.join(ROOT, "scenes", "LevelSelection.json"), level_selection_scene(len(levels)))
+    write(os.path.join(root, "scenes", "GamePlay.json"), gameplay_scene())
+    write(os.path.join(root, "scenes", "CarSelection.json"), car_selection_scene(VEHICLES))
+    write(os.path.join(root, "scenes", "LevelSelection.json"), level_selection_scene(len(levels)))
 
 
 if __name__ == "__main__":

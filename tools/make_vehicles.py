@@ -12,7 +12,7 @@ tools/make_vehicles.py
 import math
 import os
 
-OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "meshes")
+import assets_dir
 
 GLASS = (0.1, 0.14, 0.2, 1.0)
 TYRE = (0.08, 0.08, 0.09, 0.05)
@@ -235,7 +235,7 @@ WHEELS = {sport: (0.8, 1.3, 0.36), muscle: (0.82, 1.35, 0.37), truck: (0.86, 1.4
           formula: (0.8, 1.35, 0.36), jet: (0.8, 1.3, 0.36), van: (0.84, 1.4, 0.38)}
 
 
-def write(name, kind, paint, options, display):
+def write(out, name, kind, paint, options, display):
     m = Mesh()
     kind(m, tuple(paint) + (0.55,), **options)
     if display:
@@ -243,17 +243,18 @@ def write(name, kind, paint, options, display):
         for sx in (-x, x):
             for sz in (-z, z):
                 wheel(m, sx, sz, r, 0.3)
-    path = os.path.join(OUT, name + ("_display" if display else "") + ".mesh")
+    path = os.path.join(out, name + ("_display" if display else "") + ".mesh")
     with open(path, "w") as f:
         f.write(m.text(name + (" on its wheels, for a garage" if display else ", the body that drives")))
 
 
 def main():
-    os.makedirs(OUT, exist_ok=True)
+    out = os.path.join(assets_dir.parse(__doc__), "meshes")
+    os.makedirs(out, exist_ok=True)
     for garage in (SHOWROOM, PLAYERS, RACE):
         for name, kind, paint, options in garage:
-            write(name, kind, paint, options, False)
-            write(name, kind, paint, options, True)
+            write(out, name, kind, paint, options, False)
+            write(out, name, kind, paint, options, True)
 
 
 if __name__ == "__main__":

@@ -29,7 +29,7 @@ void DriveFeedback::lateUpdate() {
   const InputController* input = InputController::Static.get();
   const bool boosting = car && car->enabled() && car->boostervalue == 2 && input && input->isbooster;
   if (fx) {
-    const float step = std::min(1.0f, speedLinesRate * time().unscaledDeltaTime());
+    const float step = std::min(1.0f, speedLinesRate * time().deltaTime());
     fx->speedLines += ((boosting ? 1.0f : 0.0f) - fx->speedLines) * step;
   }
   // The finish line switches the car off: the run is won.

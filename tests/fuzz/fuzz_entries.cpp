@@ -104,7 +104,7 @@ int scene(const std::uint8_t* data, std::size_t size) {
   rt.log().setEcho(false);
   auto assets = std::make_unique<sg::Assets>(app::defaultAssetDir());
   std::string error;
-  if (!assets->loadClips(rt.audio(), error)) throw std::runtime_error(error);
+  if (!assets->loadClips(rt.audio(), rt.log(), error)) throw std::runtime_error(error);
   rt.setAssets(std::move(assets));
   rt.setPhysics(sg::makePhysicsSystem(rt));
   rt.scenes().setSceneList({"Fuzz"});

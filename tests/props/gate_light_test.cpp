@@ -22,7 +22,7 @@ TEST(GateLight, LightsUpOnceTheGateHasCounted) {
     SCOPED_TRACE(switchObject ? "the checkpoint switched off" : "its sensor switched off");
     sg::GameObject* checkpoint = s.createObject("CheckPoint1");
     auto* sensor = checkpoint->addComponent<sg::BoxCollider>();
-    sensor->isTrigger = true;
+    sensor->setTrigger(true);
     sg::GameObject* look = s.createObject("CheckPoint1Look");
     auto* beam = s.createObject("Beam", look)->addComponent<sg::Renderer>();
     auto* sparks = s.createObject("Sparks", look)->addComponent<sg::ParticleSystem>();

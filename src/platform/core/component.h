@@ -121,7 +121,6 @@ class Component : public Object {
   friend class GameObject;
   friend class Scene;
   friend class Prototype;
-  void setType(const TypeInfo* t) { type_ = t; }
 
   GameObject* gameObject_ = nullptr;
   const TypeInfo* type_ = nullptr;

@@ -57,8 +57,8 @@ struct ShapeRecord {
   uint64_t userData = 0;
   btTransform local = btTransform::getIdentity();
   std::unique_ptr<btTriangleMesh> mesh;
-  std::unique_ptr<btTriangleInfoMap> edges;  // a static mesh's shared edges, for smooth sliding
-  std::unique_ptr<btCollisionShape> shape;   // null when the description holds nothing to collide
+  std::unique_ptr<btTriangleInfoMap> edges;   // a static mesh's shared edges, for smooth sliding
+  std::unique_ptr<btCollisionShape> shape;    // null when the description holds nothing to collide
   std::unique_ptr<btCollisionObject> object;  // static colliders and all triggers, while enabled
 };
 

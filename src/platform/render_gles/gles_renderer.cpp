@@ -209,9 +209,9 @@ struct GlesRenderer::Impl {
     if (it != colliderMeshes.end()) return &it->second;
     auto* mc = dynamic_cast<MeshCollider*>(static_cast<Component*>(Object::resolve(id)));
     if (!mc) return nullptr;
-    triangleMeshVertices(mc->vertices, mc->triangles, scratch);
+    triangleMeshVertices(mc->vertices(), mc->triangles(), scratch);
     GpuMesh m = upload(scratch);
-    for (const Vector3& v : mc->vertices) m.halfWidth = std::max(m.halfWidth, std::fabs(v.x));
+    for (const Vector3& v : mc->vertices()) m.halfWidth = std::max(m.halfWidth, std::fabs(v.x));
     return &colliderMeshes.emplace(key(id), m).first->second;
   }
 

@@ -7,7 +7,7 @@
 namespace sg {
 
 bool SceneRenderer::init(std::string& error) {
-  return font_.load(Font::kDefaultPath, error) && gl_.init(font_, looks_->meshes, error);
+  return font_.load(error) && gl_.init(font_, looks_->meshes, error);
 }
 
 void SceneRenderer::drawScreen(SceneManager& scenes, float seconds, int width, int height) {
