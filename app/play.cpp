@@ -68,7 +68,7 @@ bool PlaySession::start(std::ostream& err) {
     return false;
   }
   renderer_ = std::make_unique<sg::SceneRenderer>();
-  renderer_->setTextureColors(host_->textureColors());
+  renderer_->setLooks(host_->looks());
   if (!sg::loadGles(sg::GameWindow::glProc, error) || !renderer_->init(error)) {
     err << "stuntgame: " << error << "\n";
     return false;
@@ -169,6 +169,7 @@ void PlaySession::finish() {
     out_ << "scene " << rt.scenes().activeSceneName() << "\n";
     out_ << "timescale " << rt.time().timeScale() << "\n";
     out_ << "window " << window_->width() << "x" << window_->height() << "\n";
+    out_ << "frames " << frame_ << "\n";
     out_ << "quit " << (rt.device().hasQuit() ? "true" : "false") << "\n";
     if (const std::string screen = screenName(); !screen.empty()) out_ << "screen " << screen << "\n";
     out_ << "opened";

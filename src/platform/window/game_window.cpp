@@ -91,6 +91,15 @@ std::unique_ptr<GameWindow> GameWindow::open(const std::string& title, int width
   }
   std::unique_ptr<GameWindow> w(new GameWindow());
   w->sdl_ = std::make_unique<Sdl>();
+  // Without a display SDL falls back to a driver that shows nothing; the player would look at
+  // no window while the game ran on. Only a driver asked for by name may be one of those.
+  const std::string driver = driverName();
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if ((driver == "offscreen" || driver == "dummy" || driver == "evdev") && !(asked && driver == asked)) {
+    error = "no display to open a window on (SDL found only its " + driver +
+            " video driver): set DISPLAY or WAYLAND_DISPLAY, or use `stuntgame run` or `demo` without a window";
+    return nullptr;
+  }
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
