@@ -1,7 +1,7 @@
 // What the renderer costs on top of the GPU work itself: a frame of Level1 mid-drive, offscreen
 // at 1280x720 on EGL (llvmpipe on a machine without a GPU), against a bare GLES program that
 // draws the very same triangles (each shape's vertices already in world space, one draw call per
-// mesh, the 2D layer in one more) with a shader of the same cost and no engine at all.
+// mesh, the 2D layer in one more) with the renderer's own shader programs and no engine at all.
 //
 // The engine frame walks the scene, builds the frame (shapes, puffs, labels, widgets, glyphs)
 // and draws it; both frames end in glFinish, neither reads pixels back.
@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <new>
@@ -30,6 +31,7 @@
 #include "platform/physics/physics_components.h"
 #include "platform/render/egl_offscreen.h"
 #include "platform/render/gl_target.h"
+#include "platform/render/gles_shaders.h"
 #include "platform/render/scene_renderer.h"
 
 namespace {
@@ -86,101 +88,32 @@ World& world() {
   return w;
 }
 
-const char* kVs = R"(#version 300 es
-precision highp float;
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec3 aNormal;
-uniform mat4 uViewProj;
-out vec3 vNormal;
-out vec3 vWorld;
-void main() { vNormal = aNormal; vWorld = aPos; gl_Position = uViewProj * vec4(aPos, 1.0); }
-)";
-const char* kFs = R"(#version 300 es
-precision highp float;
-in vec3 vNormal;
-in vec3 vWorld;
-uniform vec4 uColor;
-uniform vec3 uEye;
-out vec4 fragColor;
-void main() {
-  vec3 n = normalize(vNormal);
-  float sun = max(dot(n, normalize(vec3(-0.36, 0.82, -0.44))), 0.0);
-  vec3 lit = uColor.rgb * (0.28 + 0.62 * sun + 0.18 * (0.5 + 0.5 * n.y));
-  float haze = clamp((length(vWorld - uEye) - 120.0) / 500.0, 0.0, 0.75);
-  fragColor = vec4(mix(lit, vec3(0.53, 0.72, 0.9), haze), uColor.a);
-}
-)";
-const char* kUiVs = R"(#version 300 es
-precision highp float;
-layout(location = 0) in vec2 aPos;
-layout(location = 2) in vec4 aColor;
-out vec4 vColor;
-void main() { vColor = aColor; gl_Position = vec4(aPos / vec2(640.0, 360.0) - 1.0, 0.0, 1.0); }
-)";
-const char* kUiFs = R"(#version 300 es
-precision highp float;
-in vec4 vColor;
-out vec4 fragColor;
-void main() { fragColor = vColor; }
-)";
-
-const char* kPuffVs = R"(#version 300 es
-precision highp float;
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec2 aCorner;
-layout(location = 2) in vec4 aColor;
-uniform mat4 uViewProj;
-out vec2 vCorner;
-out vec4 vColor;
-void main() { vCorner = aCorner; vColor = aColor; gl_Position = uViewProj * vec4(aPos, 1.0); }
-)";
-const char* kPuffFs = R"(#version 300 es
-precision highp float;
-in vec2 vCorner;
-in vec4 vColor;
-out vec4 fragColor;
-void main() {
-  float r = dot(vCorner, vCorner);
-  if (r > 1.0) discard;
-  fragColor = vec4(vColor.rgb, vColor.a * (1.0 - r));
-}
-)";
-
-GLuint program(const char* vs, const char* fs) {
-  auto shader = [](GLenum kind, const char* src) {
-    GLuint s = glCreateShader(kind);
-    glShaderSource(s, 1, &src, nullptr);
-    glCompileShader(s);
-    return s;
-  };
-  GLuint p = glCreateProgram();
-  glAttachShader(p, shader(GL_VERTEX_SHADER, vs));
-  glAttachShader(p, shader(GL_FRAGMENT_SHADER, fs));
-  glLinkProgram(p);
-  return p;
-}
-
-// The bare program: the engine's last frame flattened into world-space vertex buffers once.
+// The bare program: the engine's last frame flattened into world-space vertex buffers once, drawn
+// with the renderer's own programs (bench and renderer cannot drift apart in what a pixel costs).
 struct Bare {
   struct Mesh {
     GLuint vao, vbo;
     GLsizei count;
-    sg::Rgba color;
+    float draw[28];  // the mesh program's uDraw: no model transform, the shape's colour
   };
   std::vector<Mesh> meshes;
-  GLuint meshProgram = 0, uiProgram = 0, uiVao = 0, uiVbo = 0;
-  GLsizei uiCount = 0;
-  GLuint puffProgram = 0, puffVao = 0, puffVbo = 0;
-  GLsizei puffCount = 0;
-  sg::Mat4 viewProj;
-  sg::Vector3 eye;
+  GLuint meshProgram = 0, puffProgram = 0, fillProgram = 0;
+  GLuint uiVao = 0, uiVbo = 0, puffVao = 0, puffVbo = 0;
+  GLsizei uiCount = 0, puffCount = 0;
+  sg::Mat4 viewProj, ortho;
+  sg::Vector3 eye, right, up;
+  std::string error;
 
   explicit Bare(const sg::FrameData& f) {
-    meshProgram = program(kVs, kFs);
-    uiProgram = program(kUiVs, kUiFs);
+    meshProgram = sg::linkProgram(sg::kMeshVertexShader, sg::kMeshFragmentShader, error);
+    puffProgram = sg::linkProgram(sg::kPuffVertexShader, sg::kPuffFragmentShader, error);
+    fillProgram = sg::linkProgram(sg::kFillVertexShader, sg::kFillFragmentShader, error);
     viewProj = sg::Mat4::perspective(f.fieldOfView, 1280.0f / 720.0f, f.nearClip, 1500.0f) *
                sg::Mat4::view(f.eye, f.cameraRotation);
+    ortho = sg::Mat4::ortho(1280.0f, 720.0f);
     eye = f.eye;
+    right = f.cameraRotation * sg::Vector3::right();
+    up = f.cameraRotation * sg::Vector3::up();
     std::vector<float> local, world;
     for (const sg::MeshDraw& d : f.meshes) {
       if (d.collider.isNull()) {
@@ -199,7 +132,10 @@ struct Bare {
         for (int r = 0; r < 3; ++r)
           world.push_back(d.normal[r] * v[3] + d.normal[3 + r] * v[4] + d.normal[6 + r] * v[5]);
       }
-      Mesh m{0, 0, static_cast<GLsizei>(world.size() / 6), d.color};
+      sg::MeshDraw flat;
+      flat.color = d.color;
+      Mesh m{0, 0, static_cast<GLsizei>(world.size() / 6), {}};
+      sg::meshDrawUniform(flat, m.draw);
       glGenVertexArrays(1, &m.vao);
       glGenBuffers(1, &m.vbo);
       glBindVertexArray(m.vao);
@@ -212,29 +148,22 @@ struct Bare {
       glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<void*>(12));
       meshes.push_back(m);
     }
-    // The puffs, turned to face the camera once.
-    puffProgram = program(kPuffVs, kPuffFs);
-    std::vector<float> puffs;
-    const sg::Vector3 right = f.cameraRotation * sg::Vector3::right(), up = f.cameraRotation * sg::Vector3::up();
-    for (const sg::Billboard& b : f.particles) {
-      const float corners[6][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
-      for (const auto& c : corners) {
-        const sg::Vector3 p = b.position + (right * c[0] + up * c[1]) * (0.5f * b.size);
-        puffs.insert(puffs.end(), {p.x, p.y, p.z, c[0], c[1], b.color.r, b.color.g, b.color.b, b.color.a});
-      }
-    }
+    std::vector<sg::PuffVertex> puffs;
+    for (const sg::Billboard& b : f.particles) sg::appendPuffVertices(b, puffs);
     glGenVertexArrays(1, &puffVao);
     glGenBuffers(1, &puffVbo);
     glBindVertexArray(puffVao);
     glBindBuffer(GL_ARRAY_BUFFER, puffVbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(puffs.size() * sizeof(float)), puffs.data(), GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 36, nullptr);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 36, reinterpret_cast<void*>(12));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, 36, reinterpret_cast<void*>(20));
-    puffCount = static_cast<GLsizei>(puffs.size() / 9);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(puffs.size() * sizeof(sg::PuffVertex)), puffs.data(),
+                 GL_STATIC_DRAW);
+    const GLsizei stride = sizeof(sg::PuffVertex);
+    for (GLuint k = 0; k < 4; ++k) glEnableVertexAttribArray(k);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+    glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(5 * sizeof(float)));
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+    puffCount = static_cast<GLsizei>(puffs.size());
+    // The 2D layer in one call, all of it as plain fills.
     glGenVertexArrays(1, &uiVao);
     glGenBuffers(1, &uiVbo);
     glBindVertexArray(uiVao);
@@ -248,34 +177,43 @@ struct Bare {
     uiCount = static_cast<GLsizei>(f.ui.size());
     glBindVertexArray(0);
   }
+  bool ok() const { return meshProgram && puffProgram && fillProgram; }
 
   void draw() {
+    const float* sky = sg::kSkyColor;
+    const float* sun = sg::kSunDirection;
+    const float len = std::sqrt(sun[0] * sun[0] + sun[1] * sun[1] + sun[2] * sun[2]);
     glViewport(0, 0, 1280, 720);
     glEnable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
-    glClearColor(0.53f, 0.72f, 0.9f, 1);
+    glClearColor(sky[0], sky[1], sky[2], 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glUseProgram(meshProgram);
     glUniformMatrix4fv(glGetUniformLocation(meshProgram, "uViewProj"), 1, GL_FALSE, viewProj.m);
+    glUniform3f(glGetUniformLocation(meshProgram, "uSun"), sun[0] / len, sun[1] / len, sun[2] / len);
     glUniform3f(glGetUniformLocation(meshProgram, "uEye"), eye.x, eye.y, eye.z);
-    const GLint color = glGetUniformLocation(meshProgram, "uColor");
+    glUniform3f(glGetUniformLocation(meshProgram, "uSky"), sky[0], sky[1], sky[2]);
+    const GLint uDraw = glGetUniformLocation(meshProgram, "uDraw");
     for (const Mesh& m : meshes) {
       glBindVertexArray(m.vao);
-      glUniform4f(color, m.color.r, m.color.g, m.color.b, m.color.a);
+      glUniform4fv(uDraw, 7, m.draw);
       glDrawArrays(GL_TRIANGLES, 0, m.count);
     }
     glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
     if (puffCount > 0) {
       glUseProgram(puffProgram);
       glUniformMatrix4fv(glGetUniformLocation(puffProgram, "uViewProj"), 1, GL_FALSE, viewProj.m);
+      glUniform3f(glGetUniformLocation(puffProgram, "uRight"), right.x, right.y, right.z);
+      glUniform3f(glGetUniformLocation(puffProgram, "uUp"), up.x, up.y, up.z);
       glBindVertexArray(puffVao);
       glDrawArrays(GL_TRIANGLES, 0, puffCount);
     }
     glDisable(GL_DEPTH_TEST);
-    glUseProgram(uiProgram);
+    glUseProgram(fillProgram);
+    glUniformMatrix4fv(glGetUniformLocation(fillProgram, "uMatrix"), 1, GL_FALSE, ortho.m);
     glBindVertexArray(uiVao);
     glDrawArrays(GL_TRIANGLES, 0, uiCount);
     glDepthMask(GL_TRUE);
@@ -314,6 +252,10 @@ void BM_BareFrame(benchmark::State& state) {
   }
   w.drawEngine();
   Bare bare(w.renderer.lastFrame());
+  if (!bare.ok()) {
+    state.SkipWithError(bare.error.c_str());
+    return;
+  }
   for (int k = 0; k < 5; ++k) bare.draw();
   long long frames = 0;
   const auto start = std::chrono::steady_clock::now();
@@ -338,6 +280,10 @@ void BM_EngineOverBare(benchmark::State& state) {
   }
   w.drawEngine();
   Bare bare(w.renderer.lastFrame());
+  if (!bare.ok()) {
+    state.SkipWithError(bare.error.c_str());
+    return;
+  }
   std::vector<double> engine, plain;
   engine.reserve(1 << 16);
   plain.reserve(1 << 16);

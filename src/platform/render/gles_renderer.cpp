@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/physics/physics_components.h"
+#include "platform/render/gles_shaders.h"
 
 namespace sg {
 
@@ -20,172 +21,6 @@ bool loadGles(GlProcLoader loader, std::string& error) {
 }
 
 namespace {
-
-const char* kMeshVs = R"(#version 300 es
-precision highp float;
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec3 aNormal;
-uniform mat4 uViewProj;
-// One upload a shape: the model matrix's columns with the colour in their unused fourth row,
-// then the normal matrix's columns.
-uniform vec4 uDraw[7];
-out vec3 vNormal;
-out vec3 vWorld;
-flat out vec4 vColor;
-void main() {
-  mat4 model = mat4(vec4(uDraw[0].xyz, 0.0), vec4(uDraw[1].xyz, 0.0), vec4(uDraw[2].xyz, 0.0),
-                    vec4(uDraw[3].xyz, 1.0));
-  vec4 w = model * vec4(aPos, 1.0);
-  vWorld = w.xyz;
-  vNormal = mat3(uDraw[4].xyz, uDraw[5].xyz, uDraw[6].xyz) * aNormal;
-  vColor = vec4(uDraw[0].w, uDraw[1].w, uDraw[2].w, uDraw[3].w);
-  gl_Position = uViewProj * w;
-}
-)";
-
-// One sun, a sky fill from above and distance haze towards the sky colour.
-const char* kMeshFs = R"(#version 300 es
-precision highp float;
-in vec3 vNormal;
-in vec3 vWorld;
-flat in vec4 vColor;
-uniform vec3 uSun;
-uniform vec3 uEye;
-uniform vec3 uSky;
-out vec4 fragColor;
-void main() {
-  vec3 n = normalize(vNormal);
-  float sun = max(dot(n, -uSun), 0.0);
-  float fill = 0.5 + 0.5 * n.y;
-  vec3 lit = vColor.rgb * (0.28 + 0.62 * sun + 0.18 * fill);
-  float d = length(vWorld - uEye);
-  float haze = clamp((d - 120.0) / 500.0, 0.0, 0.75);
-  fragColor = vec4(mix(lit, uSky, haze), vColor.a);
-}
-)";
-
-// Camera-facing puffs: each vertex is a corner of its puff's square.
-const char* kPuffVs = R"(#version 300 es
-precision highp float;
-layout(location = 0) in vec3 aCenter;
-layout(location = 1) in vec2 aCorner;
-layout(location = 2) in float aSize;
-layout(location = 3) in vec4 aColor;
-uniform mat4 uViewProj;
-uniform vec3 uRight;
-uniform vec3 uUp;
-out vec2 vCorner;
-out vec4 vColor;
-void main() {
-  vCorner = aCorner;
-  vColor = aColor;
-  vec3 p = aCenter + (uRight * aCorner.x + uUp * aCorner.y) * (0.5 * aSize);
-  gl_Position = uViewProj * vec4(p, 1.0);
-}
-)";
-
-const char* kPuffFs = R"(#version 300 es
-precision highp float;
-in vec2 vCorner;
-in vec4 vColor;
-out vec4 fragColor;
-void main() {
-  float r = dot(vCorner, vCorner);
-  if (r > 1.0) discard;
-  fragColor = vec4(vColor.rgb, vColor.a * (1.0 - r));
-}
-)";
-
-// Glyphs: the atlas's coverage times the vertex colour.
-const char* kFlatVs = R"(#version 300 es
-precision highp float;
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec2 aUv;
-layout(location = 2) in vec4 aColor;
-uniform mat4 uMatrix;
-out vec2 vUv;
-out vec4 vColor;
-void main() {
-  vUv = aUv;
-  vColor = aColor;
-  gl_Position = uMatrix * vec4(aPos, 1.0);
-}
-)";
-
-const char* kFlatFs = R"(#version 300 es
-precision highp float;
-in vec2 vUv;
-in vec4 vColor;
-uniform sampler2D uAtlas;
-out vec4 fragColor;
-void main() {
-  fragColor = vec4(vColor.rgb, vColor.a * texture(uAtlas, vUv).r);
-}
-)";
-
-// Plain fills of the 2D layer, most of its pixels: no atlas.
-const char* kFillVs = R"(#version 300 es
-precision highp float;
-layout(location = 0) in vec3 aPos;
-layout(location = 2) in vec4 aColor;
-uniform mat4 uMatrix;
-out vec4 vColor;
-void main() {
-  vColor = aColor;
-  gl_Position = uMatrix * vec4(aPos, 1.0);
-}
-)";
-
-const char* kFillFs = R"(#version 300 es
-precision highp float;
-in vec4 vColor;
-out vec4 fragColor;
-void main() {
-  fragColor = vColor;
-}
-)";
-
-GLuint compile(GLenum kind, const char* src, std::string& error) {
-  const GLuint s = glCreateShader(kind);
-  glShaderSource(s, 1, &src, nullptr);
-  glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[1024] = {};
-    glGetShaderInfoLog(s, sizeof log, nullptr, log);
-    error = std::string("shader: ") + log;
-    glDeleteShader(s);
-    return 0;
-  }
-  return s;
-}
-
-GLuint link(const char* vs, const char* fs, std::string& error) {
-  const GLuint v = compile(GL_VERTEX_SHADER, vs, error);
-  if (!v) return 0;
-  const GLuint f = compile(GL_FRAGMENT_SHADER, fs, error);
-  if (!f) {
-    glDeleteShader(v);
-    return 0;
-  }
-  const GLuint p = glCreateProgram();
-  glAttachShader(p, v);
-  glAttachShader(p, f);
-  glLinkProgram(p);
-  glDeleteShader(v);
-  glDeleteShader(f);
-  GLint ok = 0;
-  glGetProgramiv(p, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    char log[1024] = {};
-    glGetProgramInfoLog(p, sizeof log, nullptr, log);
-    error = std::string("shader program: ") + log;
-    glDeleteProgram(p);
-    return 0;
-  }
-  return p;
-}
 
 struct GpuMesh {
   GLuint vao = 0, vbo = 0;
@@ -216,11 +51,6 @@ void release(GpuMesh& m) {
 }
 
 uint64_t key(ObjectId id) { return (static_cast<uint64_t>(id.generation) << 32) | id.index; }
-
-struct PuffVertex {
-  float x, y, z, cx, cy, size;
-  Rgba color;
-};
 
 }  // namespace
 
@@ -284,10 +114,10 @@ GlesRenderer::~GlesRenderer() = default;
 
 bool GlesRenderer::init(const Font& font, std::string& error) {
   auto im = std::make_unique<Impl>();
-  im->meshProgram = link(kMeshVs, kMeshFs, error);
-  im->puffProgram = im->meshProgram ? link(kPuffVs, kPuffFs, error) : 0;
-  im->flatProgram = im->puffProgram ? link(kFlatVs, kFlatFs, error) : 0;
-  im->fillProgram = im->flatProgram ? link(kFillVs, kFillFs, error) : 0;
+  im->meshProgram = linkProgram(kMeshVertexShader, kMeshFragmentShader, error);
+  im->puffProgram = im->meshProgram ? linkProgram(kPuffVertexShader, kPuffFragmentShader, error) : 0;
+  im->flatProgram = im->puffProgram ? linkProgram(kGlyphVertexShader, kGlyphFragmentShader, error) : 0;
+  im->fillProgram = im->flatProgram ? linkProgram(kFillVertexShader, kFillFragmentShader, error) : 0;
   if (!im->fillProgram) return false;
   im->fillMatrix = glGetUniformLocation(im->fillProgram, "uMatrix");
   im->uViewProj = glGetUniformLocation(im->meshProgram, "uViewProj");
@@ -326,7 +156,7 @@ bool GlesRenderer::init(const Font& font, std::string& error) {
 
 void GlesRenderer::draw(const FrameData& f) {
   Impl& im = *impl_;
-  const float sky[3] = {0.53f, 0.72f, 0.9f};
+  const float* sky = kSkyColor;
   glViewport(0, 0, f.width, f.height);
   glDisable(GL_CULL_FACE);
   glDisable(GL_BLEND);
@@ -345,7 +175,7 @@ void GlesRenderer::draw(const FrameData& f) {
   if (f.hasCamera && !f.meshes.empty()) {
     glUseProgram(im.meshProgram);
     glUniformMatrix4fv(im.uViewProj, 1, GL_FALSE, viewProj.m);
-    const float sun[3] = {0.36f, -0.82f, 0.44f};
+    const float* sun = kSunDirection;
     const float len = std::sqrt(sun[0] * sun[0] + sun[1] * sun[1] + sun[2] * sun[2]);
     glUniform3f(im.uSun, sun[0] / len, sun[1] / len, sun[2] / len);
     glUniform3f(im.uEye, f.eye.x, f.eye.y, f.eye.z);
@@ -355,12 +185,7 @@ void GlesRenderer::draw(const FrameData& f) {
       if (!m || m->count == 0) continue;
       glBindVertexArray(m->vao);
       float u[28];
-      for (int k = 0; k < 16; ++k) u[k] = d.model.m[k];
-      u[3] = d.color.r, u[7] = d.color.g, u[11] = d.color.b, u[15] = d.color.a;
-      for (int col = 0; col < 3; ++col) {
-        for (int row = 0; row < 3; ++row) u[16 + col * 4 + row] = d.normal[col * 3 + row];
-        u[16 + col * 4 + 3] = 0;
-      }
+      meshDrawUniform(d, u);
       glUniform4fv(im.uDraw, 7, u);
       glDrawArrays(GL_TRIANGLES, 0, m->count);
     }
@@ -371,11 +196,7 @@ void GlesRenderer::draw(const FrameData& f) {
   glDepthMask(GL_FALSE);
   if (f.hasCamera && !f.particles.empty()) {
     im.puffs.clear();
-    for (const Billboard& b : f.particles) {
-      const float corners[6][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
-      for (const auto& c : corners)
-        im.puffs.push_back(PuffVertex{b.position.x, b.position.y, b.position.z, c[0], c[1], b.size, b.color});
-    }
+    for (const Billboard& b : f.particles) appendPuffVertices(b, im.puffs);
     glUseProgram(im.puffProgram);
     glUniformMatrix4fv(im.puffViewProj, 1, GL_FALSE, viewProj.m);
     const Vector3 right = f.cameraRotation * Vector3::right(), up = f.cameraRotation * Vector3::up();
