@@ -19,6 +19,7 @@
 #include "platform/core/game_object.h"
 #include "platform/core/scene.h"
 #include "platform/physics/physics_components.h"
+#include "platform/physics/physics_system.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/render/render.h"
 #include "platform/runtime/runtime.h"
@@ -126,7 +127,9 @@ void BM_CoinComesAndGoes(benchmark::State& state) {
     }
     rt.frame();
   }
-  const auto* sys = sg::PhysicsSystem::of(rt);
+  // The last frame may have had no physics step: the newest coin gets its body at the next sync.
+  sg::PhysicsSystem* sys = sg::PhysicsSystem::of(rt);
+  if (sys) sys->sync();
   if (sys == nullptr || sys->bodyCount() != static_cast<std::size_t>(count) + 1)
     state.SkipWithError("not every coin has its body");
 }
