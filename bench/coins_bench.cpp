@@ -54,7 +54,8 @@ bool loadLevel1WithCoins(sg::Runtime& rt, int count, std::string* error) {
   if (!rt.scenes().loadNow("Level1", error)) return false;
   sg::Scene& scene = *rt.scenes().activeScene();
   for (int k = 0; k < count; ++k) addCoin(scene, coinPlace(k, count), k);
-  rt.frame();  // builds the world, coins included
+  rt.frame();
+  bench::buildWorld(rt);  // coins included
   return true;
 }
 

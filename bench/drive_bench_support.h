@@ -9,8 +9,8 @@
 //           the recorded one was before every step;
 //   facade  the recorded calls replayed through our physics facade on Bullet, no components;
 //   full    the game itself: the level, its components and the autopilot.
-// Loading the level (its first frame builds the world) and building the replay worlds is setup
-// and not timed. Every replay and every game drive must end where the reference did, or the
+// Loading the level (its first frame, and the bodies of what it put in place) and building the
+// replay worlds is setup and not timed. Every replay and every game drive must end where the reference did, or the
 // figures compare different simulations and the benchmark fails.
 //
 // Counters, medians over the rounds of one repetition (run with --benchmark_repetitions=5 and
@@ -93,7 +93,7 @@ struct DriveLevel {
   std::string name;   // in messages
   float minDistance;  // a drive that covers less did not really drive: the figures would mean nothing
   // Puts a fresh run of the level in place, as a player starting it the first time, up to and
-  // including its first frame (which builds the world).
+  // including its first frame.
   std::function<bool(sg::Runtime&, std::string*)> load;
   // The vehicle in play, or nothing when there is none with a body.
   std::function<std::optional<VehicleState>(sg::Runtime&)> vehicle;
@@ -115,6 +115,12 @@ struct Reference {
   Track track;
   float distance() const { return (end - start).magnitude(); }
 };
+
+// Builds the bodies of what the level's first frame put in place, as its first physics step
+// would (a frame at 60 fps need not take one): loading, not driving.
+inline void buildWorld(sg::Runtime& rt) {
+  if (sg::PhysicsSystem* sys = sg::PhysicsSystem::of(rt)) sys->sync();
+}
 
 // Runs the drive's frames; returns the seconds spent in the frames themselves, without the
 // autopilot's share.
@@ -138,6 +144,7 @@ inline Reference recordReference(const DriveLevel& level) {
     RecordingPhysicsWorld& recording = *recorder;  // owned by the physics system from here on
     rt.setPhysics(std::make_unique<sg::PhysicsSystem>(rt, std::move(recorder)));
     if (!level.load(rt, &ref.error)) return ref;
+    buildWorld(rt);
     const std::size_t loaded = recording.callCount();
     app::Autopilot pilot;
     drive(rt, pilot);
@@ -228,6 +235,7 @@ inline std::string playRound(sg::Runtime& rt, const DriveLevel& level, const Ref
   }
   std::string error;
   if (!level.load(rt, &error)) return level.name + " did not load: " + error;
+  buildWorld(rt);
   app::Autopilot pilot;
   const auto t0 = Clock::now();
   round.fullFrames = drive(rt, pilot);

@@ -145,30 +145,68 @@ void BulletPhysicsWorld::sweepContinuous(BodyRecord& b, const SolverContacts& he
   }
 }
 
+// The bounds of what a moving body's colliders covered in this step: where they ended, and each
+// one's path from where it began, bounded as Bullet bounds a sweep of it.
+void BulletPhysicsWorld::sweptBounds(const BodyRecord& b, btVector3& lo, btVector3& hi) const {
+  const btTransform& start = b.stepStart;
+  const btTransform& end = b.rigid->getWorldTransform();
+  b.rigid->getCollisionShape()->getAabb(end, lo, hi);
+  // As wide as the box Bullet's own queries would look in.
+  const btVector3 slack(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+  lo -= slack;
+  hi += slack;
+  for (int i = 0; !(start == end) && i < b.compound->getNumChildShapes(); ++i) {
+    const btTransform& child = b.compound->getChildTransform(i);
+    const btTransform from = start * child;
+    const btTransform to = end * child;
+    btVector3 linear, angular;
+    btTransformUtil::calculateVelocity(from, to, 1, linear, angular);
+    btTransform turn = btTransform::getIdentity();
+    turn.setRotation(from.getRotation());
+    btVector3 castLo, castHi;
+    b.compound->getChildShape(i)->calculateTemporalAabb(turn, btVector3(0, 0, 0), angular, 1, castLo, castHi);
+    btVector3 pathLo = from.getOrigin(), pathHi = from.getOrigin();
+    pathLo.setMin(to.getOrigin());
+    pathHi.setMax(to.getOrigin());
+    lo.setMin(pathLo + castLo - slack);
+    hi.setMax(pathHi + castHi + slack);
+  }
+}
+
 // Pairs (trigger, collider) touching after this step or crossed during it. Every body that can
-// move is checked both ways: its colliders against all triggers, its triggers against all
-// colliders.
+// move is checked both ways: its colliders against the triggers near where they went (found in
+// the trigger grid, so that triggers far away cost nothing), its triggers against all colliders.
 void BulletPhysicsWorld::readTriggers(PairMap& triggers) const {
   auto add = [&](const Side& trigger, const Side& collider) {
     if (!trigger.valid() || !collider.valid() || trigger.body == collider.body) return;
     if (!trigger.body->shapes[trigger.shape].trigger || collider.body->shapes[collider.shape].trigger) return;
     record(triggers, trigger, collider);
   };
-  bodies_.forEach([&](BodyId, BodyRecord& b) {
-    if (!b.rigid) return;
+  for (BodyRecord* m : moving_) {
+    BodyRecord& b = *m;
     const btTransform start = b.stepStart;
     const btTransform end = b.rigid->getWorldTransform();
     const bool moved = !(start == end);
     if (b.compound->getNumChildShapes() > 0) {
-      TouchQuery overlaps(&b, 0);
-      triggerWorld_->contactTest(b.rigid.get(), overlaps);
-      for (const TouchQuery::Touch& t : overlaps.found) add(t.theirs, t.mine);
-      for (int i = 0; moved && i < b.compound->getNumChildShapes(); ++i) {
-        const auto* shape = static_cast<const btConvexShape*>(b.compound->getChildShape(i));
-        const btTransform& child = b.compound->getChildTransform(i);
-        SweepAllHits sweep(&b);
-        triggerWorld_->convexSweepTest(shape, start * child, end * child, sweep);
-        for (const Side& trigger : sweep.hits) add(trigger, Side{&b, shape->getUserIndex()});
+      btVector3 lo, hi;
+      sweptBounds(b, lo, hi);
+      nearTriggers_.clear();
+      triggers_.query(lo, hi, nearTriggers_);
+      // The body's own triggers are not its business here.
+      std::erase_if(nearTriggers_, [&](const btCollisionObject* t) { return t->getUserPointer() == &b; });
+      if (!nearTriggers_.empty()) {
+        TouchQuery overlaps(&b, 0);
+        for (btCollisionObject* t : nearTriggers_) triggerWorld_->contactPairTest(b.rigid.get(), t, overlaps);
+        for (const TouchQuery::Touch& t : overlaps.found) add(t.theirs, t.mine);
+        for (int i = 0; moved && i < b.compound->getNumChildShapes(); ++i) {
+          const auto* shape = static_cast<const btConvexShape*>(b.compound->getChildShape(i));
+          const btTransform& child = b.compound->getChildTransform(i);
+          SweepAllHits sweep(&b);
+          for (btCollisionObject* t : nearTriggers_)
+            btCollisionWorld::objectQuerySingle(shape, start * child, end * child, t, t->getCollisionShape(),
+                                                t->getWorldTransform(), sweep, 0);
+          for (const Side& trigger : sweep.hits) add(trigger, Side{&b, shape->getUserIndex()});
+        }
       }
     }
     const btTransform frameStart = start * offset(-b.centerOfMass);
@@ -187,7 +225,7 @@ void BulletPhysicsWorld::readTriggers(PairMap& triggers) const {
         for (const Side& collider : sweep.hits) add(mine, collider);
       }
     }
-  });
+  }
 }
 
 void emitChanges(const PairMap& before, const PairMap& now, PhysicsEvent::Kind begin, PhysicsEvent::Kind end,

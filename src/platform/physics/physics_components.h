@@ -23,6 +23,7 @@ class Rigidbody;
 
 class Collider : public Component {
  public:
+  ~Collider() override;
   bool isTrigger = false;
   Vector3 center;  // offset in the object's frame
   float friction = 0.8f;
@@ -83,6 +84,7 @@ class Rigidbody : public Component {
   bool isKinematic = false;
   bool continuous = false;  // continuous collision detection (fast bodies)
 
+  ~Rigidbody() override;
   void onEnable() override;
   void onDisable() override;
   void onDestroy() override;
@@ -125,6 +127,7 @@ class WheelCollider : public Component {
   float forwardFriction = 1.0f;
   float sidewaysFriction = 1.0f;
 
+  ~WheelCollider() override;
   void onEnable() override;
   void onDisable() override;
   void onDestroy() override;
