@@ -2,7 +2,7 @@
 
 #include <ostream>
 
-#include "platform/ads/simulated_ads.h"
+#include "platform/ads_simulated/simulated_ads.h"
 #include "platform/runtime/runtime.h"
 
 namespace app {

@@ -7,8 +7,9 @@
 #include "platform/assets/assets.h"
 #include "platform/core/type_registry.h"
 #include "platform/physics/physics_system.h"
+#include "platform/physics_bullet/bullet_physics.h"
 #include "platform/prefs/prefs_store.h"
-#include "platform/render/scene_renderer.h"
+#include "platform/render_gles/scene_renderer.h"
 
 namespace app {
 
@@ -65,7 +66,7 @@ Host::Host(const HostOptions& o) {
   std::vector<std::string> list;
   std::string error;
   if (!assets->loadSceneList(list, error)) throw std::runtime_error(error);
-  if (!assets->loadClips(rt.audio(), error)) throw std::runtime_error(error);
+  if (!assets->loadClips(rt.audio(), rt.log(), error)) throw std::runtime_error(error);
   if (!assets->loadTextureColors(textureColors_, error)) throw std::runtime_error(error);
   if (!assets->loadSettings(rt.settings(), error)) throw std::runtime_error(error);
   rt.scenes().setSceneList(std::move(list));

@@ -10,7 +10,7 @@
 #include "platform/core/game_object.h"
 #include "platform/core/scene.h"
 #include "platform/core/type_registry.h"
-#include "platform/render/scene_renderer.h"
+#include "platform/render_gles/scene_renderer.h"
 #include "platform/window/game_window.h"
 #include "platform/window/sound_device.h"
 

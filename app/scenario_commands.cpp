@@ -7,12 +7,12 @@
 #include <nlohmann/json.hpp>
 
 #include "app/scenario_session.h"
-#include "platform/ads/simulated_ads.h"
+#include "platform/ads_simulated/simulated_ads.h"
 #include "platform/assets/assets.h"
 #include "platform/assets/json_field.h"
 #include "platform/core/type_registry.h"
 #include "platform/prefs/prefs_store.h"
-#include "platform/render/render.h"
+#include "platform/scene3d/components.h"
 
 namespace app {
 

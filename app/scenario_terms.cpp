@@ -5,7 +5,7 @@
 #include "platform/audio/audio_source.h"
 #include "platform/core/type_registry.h"
 #include "platform/prefs/prefs_store.h"
-#include "platform/render/render.h"
+#include "platform/scene3d/components.h"
 #include "platform/ui/ui_layout.h"
 #include "platform/ui/widgets.h"
 

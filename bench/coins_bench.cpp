@@ -20,8 +20,9 @@
 #include "platform/core/scene.h"
 #include "platform/physics/physics_components.h"
 #include "platform/physics/physics_system.h"
+#include "platform/physics_bullet/bullet_physics.h"
 #include "platform/prefs/prefs_store.h"
-#include "platform/render/render.h"
+#include "platform/scene3d/components.h"
 #include "platform/runtime/runtime.h"
 
 namespace {

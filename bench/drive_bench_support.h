@@ -42,6 +42,7 @@
 #include "platform/physics/physics_components.h"
 #include "platform/physics/physics_system.h"
 #include "platform/physics/physics_world.h"
+#include "platform/physics_bullet/bullet_physics.h"
 #include "platform/runtime/runtime.h"
 
 namespace bench {

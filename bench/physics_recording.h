@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/physics/physics_world.h"
+#include "platform/physics_bullet/bullet_physics.h"
 
 namespace bench {
 

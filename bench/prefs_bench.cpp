@@ -11,7 +11,7 @@
 
 #include "platform/core/log.h"
 #include "platform/prefs/prefs_store.h"
-#include "platform/prefs/sqlite_backend.h"
+#include "platform/prefs_sqlite/sqlite_backend.h"
 
 namespace {
 

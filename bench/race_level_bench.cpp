@@ -13,6 +13,7 @@
 #include "bench/drive_bench_support.h"
 #include "platform/physics/physics_components.h"
 #include "platform/physics/physics_system.h"
+#include "platform/physics_bullet/bullet_physics.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/runtime/runtime.h"
 #include "platform/vehicle_kit/kit_car_controller.h"

@@ -29,10 +29,10 @@
 #include "app/host.h"
 #include "app/scenario.h"
 #include "platform/physics/physics_components.h"
-#include "platform/render/egl_offscreen.h"
-#include "platform/render/gl_target.h"
-#include "platform/render/gles_shaders.h"
-#include "platform/render/scene_renderer.h"
+#include "platform/render_gles/egl_offscreen.h"
+#include "platform/render_gles/gl_target.h"
+#include "platform/render_gles/gles_shaders.h"
+#include "platform/render_gles/scene_renderer.h"
 
 namespace {
 std::atomic<long long> gAllocations{0};

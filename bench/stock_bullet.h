@@ -12,7 +12,7 @@
 
 #include "bench/physics_recording.h"
 #include "platform/math/math_util.h"
-#include "platform/physics/bullet_shapes.h"
+#include "platform/physics_bullet/bullet_shapes.h"
 
 namespace bench {
 

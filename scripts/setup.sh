@@ -8,8 +8,12 @@ packages=(g++ cmake make pkg-config libgtest-dev libgmock-dev googletest libbenc
           # window and sound, the font, PNG pictures, the GL loader generator.
           libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libsdl2-dev libsdl2-mixer-dev libstb-dev
           fonts-dejavu-core libpng-dev python3-glad
+          # The layer graph picture of the README (tools/layer_graph.sh).
+          graphviz
           # The window tests: a virtual X display and something to press its keys.
-          xvfb xauth xdotool)
+          xvfb xauth xdotool
+          # The asset generators of tools/ (checked by a test) and the source format check.
+          python3 clang-format-14)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test (unit tests, scenario scripts, the command
-# line and an install): once in a normal build, once under AddressSanitizer +
-# UndefinedBehaviorSanitizer, and once with clang under both sanitizers, where each libFuzzer
-# target then fuzzes its parser for 30 s from the committed seed corpus; last, the toast and
-# rewarded-video tests, whose toasts cross to Android's UI thread, under ThreadSanitizer. Warnings
-# are errors in every build. Every option is given, so a build folder left by another script
+# Installs what is missing, checks the source layout (scripts/check_format.sh), builds, and runs
+# every test (unit tests, scenario scripts, the command line and an install): once in a normal
+# build, once under AddressSanitizer + UndefinedBehaviorSanitizer, and once with clang under both
+# sanitizers, where each libFuzzer target then fuzzes its parser for 30 s from the committed seed
+# corpus; last, the toast and rewarded-video tests, whose toasts cross to Android's UI thread,
+# under ThreadSanitizer. Warnings are errors in every build. Every option is given, so a build folder left by another script
 # (demo.sh leaves the benchmarks off) cannot change what is built here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
+# The source layout first: it takes a second and names the files to reformat.
+scripts/check_format.sh
 # The window tests run on a virtual X display of their own, on a free display number.
 xvfb_log=$(mktemp)
 Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$xvfb_log" 2>/dev/null &

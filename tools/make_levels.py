@@ -11,9 +11,8 @@ import json
 import math
 import os
 
+import assets_dir
 import menu_scenes
-
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets")
 
 
 # Colours of the course, r g b in 0..1.
@@ -397,10 +396,11 @@ def level3():
 
 
 def main():
-    with open(os.path.join(ROOT, "templates", "StuntCar.json"), "w") as f:
+    root = assets_dir.parse(__doc__)
+    with open(os.path.join(root, "templates", "StuntCar.json"), "w") as f:
         json.dump(car_template(), f, indent=1)
         f.write("\n")
-    with open(os.path.join(ROOT, "scenes", "parts", "stunt_hud.json")) as f:
+    with open(os.path.join(root, "scenes", "parts", "stunt_hud.json")) as f:
         hud = json.load(f)["objects"]
     for name, make in (("Level1", level1), ("Level2", level2), ("Level3", level3)):
         course, cam, tuning = make()
@@ -408,10 +408,10 @@ def main():
         # Per-level car tuning: each level is faster than the one before.
         objs[5]["overrides"] = {"Car": tuning}
         scene = {"objects": objs}
-        with open(os.path.join(ROOT, "scenes", name + ".json"), "w") as f:
+        with open(os.path.join(root, "scenes", name + ".json"), "w") as f:
             json.dump(scene, f, indent=1)
             f.write("\n")
-    menu_scenes.write(ROOT)
+    menu_scenes.write(root)
 
 
 if __name__ == "__main__":

@@ -14,7 +14,8 @@ import json
 import math
 import os
 
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets")
+import assets_dir
+
 GRAVITY = 9.81
 
 # name, power, suspension, grip, torque (the garage's bars), drive, mass, colour
@@ -429,14 +430,15 @@ def write(path, data):
 
 
 def main():
+    root = assets_dir.parse(__doc__)
     for v in VEHICLES:
-        write(os.path.join(ROOT, "templates", v[0] + ".json"), vehicle(*v))
+        write(os.path.join(root, "templates", v[0] + ".json"), vehicle(*v))
     levels = [level1, level2, level3, level4, level5]
     for k, make in enumerate(levels, 1):
-        write(os.path.join(ROOT, "templates", "Level %d.json" % k), make())
-    write(os.path.join(ROOT, "scenes", "GamePlay.json"), gameplay_scene())
-    write(os.path.join(ROOT, "scenes", "CarSelection.json"), car_selection_scene())
-    write(os.path.join(ROOT, "scenes", "LevelSelection.json"), level_selection_scene(len(levels)))
+        write(os.path.join(root, "templates", "Level %d.json" % k), make())
+    write(os.path.join(root, "scenes", "GamePlay.json"), gameplay_scene())
+    write(os.path.join(root, "scenes", "CarSelection.json"), car_selection_scene())
+    write(os.path.join(root, "scenes", "LevelSelection.json"), level_selection_scene(len(levels)))
 
 
 if __name__ == "__main__":

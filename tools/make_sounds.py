@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Writes the game's sound clips (assets/audio/*.wav) by simple synthesis, one per clip name of
 assets/audio/clips.json: clicks, claps, a chime, an engine hum whose loop the game pitches with
-the car's speed, a nitrous hiss, a crash thud and a soft background loop.
+the car's speed, a nitrous hiss, a crash thud, a soft background loop, and the race's coin chime,
+level-complete jingle and game-over fall.
 
 Repeatable: the noise comes from a fixed seed, so running it again writes the same files.
-Run it after changing a sound:  python3 tools/make_sounds.py
+Run it after changing a sound:  python3 tools/make_sounds.py  (--assets DIR writes elsewhere)
 """
 import json
 import math
@@ -13,8 +14,9 @@ import random
 import struct
 import wave
 
+import assets_dir
+
 RATE = 22050
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "audio")
 rng = random.Random(11)
 
 
@@ -79,6 +81,51 @@ def start():
                (1.05, tone(990, 0.45, 0.005, 0.2), 0.45))
 
 
+def glide(f0, f1, seconds, attack=0.01, decay=1.0, harmonics=(1.0,)):
+    """A tone whose pitch slides from f0 to f1 (evenly in pitch, not in hertz)."""
+    out, phase = [], 0.0
+    count = int(seconds * RATE)
+    for n in range(count):
+        phase += 2 * math.pi * f0 * (f1 / f0) ** (n / count) / RATE
+        v = sum(a * math.sin((k + 1) * phase) for k, a in enumerate(harmonics))
+        out.append(v * envelope(n / RATE, attack, decay))
+    return out
+
+
+def fade_out(samples, seconds=0.05):
+    """The last `seconds` ramped down to silence, so a clip that still rings ends without a click."""
+    n = min(len(samples), int(seconds * RATE))
+    for k in range(n):
+        samples[len(samples) - n + k] *= 1 - (k + 1) / n
+    return samples
+
+
+def coin():
+    # Two quick bright notes, the second a fourth up: a coin picked up.
+    bright = (1, 0.35, 0.15)
+    return fade_out(mix(0.5, (0, tone(987.8, 0.08, 0.001, 0.05, bright), 0.4),
+                        (0.07, tone(1318.5, 0.43, 0.001, 0.12, bright), 0.4)))
+
+
+def level_complete():
+    # A rising major arpeggio, then its chord held and let ring: the level is done.
+    notes = (523.3, 659.3, 784.0, 1046.5)
+    bell = (1, 0.3, 0.1)
+    parts = [(k * 0.14, tone(f, 0.5, 0.004, 0.12, bell), 0.35) for k, f in enumerate(notes)]
+    chord = 0.7
+    parts += [(chord, tone(f, 3.0 - chord, 0.01, 0.8, bell), 0.22) for f in notes]
+    return fade_out(mix(3.0, *parts))
+
+
+def game_over():
+    # Three falling notes and a long slide down: the race is lost.
+    soft = (1, 0.4, 0.2)
+    notes = (392.0, 370.0, 349.2)
+    parts = [(k * 0.22, tone(f, 0.2, 0.005, 0.1, soft), 0.4) for k, f in enumerate(notes)]
+    parts.append((0.66, glide(329.6, 110.0, 0.84, 0.01, 0.35, soft), 0.45))
+    return fade_out(mix(1.5, *parts))
+
+
 def car_hit():
     thud = [v * envelope(n / RATE, 0.001, 0.12) for n, v in enumerate(tone(70, 0.6, 0.001, 1.0))]
     return mix(0.6, (0, thud, 0.8), (0, noise_burst(0.4, 0.08, 0.3), 0.6))
@@ -122,10 +169,10 @@ def bg():
     return out
 
 
-def write(name, samples):
+def write(folder, name, samples):
     peak = max(1e-9, max(abs(v) for v in samples))
     gain = min(1.0, 0.9 / peak)
-    with wave.open(os.path.join(ROOT, name + ".wav"), "wb") as w:
+    with wave.open(os.path.join(folder, name + ".wav"), "wb") as w:
         w.setnchannels(1)
         w.setsampwidth(2)
         w.setframerate(RATE)
@@ -133,13 +180,15 @@ def write(name, samples):
 
 
 def main():
+    folder = os.path.join(assets_dir.parse(__doc__), "audio")
     makers = {"click": click, "claps": claps, "CheckPoint": chime, "start": start, "carHit": car_hit,
-              "engine": engine, "nitrous": nitrous, "bg": bg}
-    with open(os.path.join(ROOT, "clips.json")) as f:
+              "engine": engine, "nitrous": nitrous, "bg": bg, "coin": coin, "levelComplete": level_complete,
+              "gameOver": game_over}
+    with open(os.path.join(folder, "clips.json")) as f:
         names = json.load(f)
     for name in names:
         # A clip without a synthesis of its own gets a short blip, so every clip sounds.
-        write(name, makers.get(name, blip)())
+        write(folder, name, makers.get(name, blip)())
 
 
 if __name__ == "__main__":

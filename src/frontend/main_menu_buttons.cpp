@@ -98,7 +98,7 @@ void MainMenuButtons::SoundHandle(int no) {
     else if (auto* sprite = sw->getComponent<sg::SpriteRenderer>())
       sprite->sprite = picture;
   }
-  audio().setListenerVolume(on ? 1.0f : 0.0f);
+  if (sg::Audio* a = audio()) a->setListenerVolume(on ? 1.0f : 0.0f);
 }
 
 void more_game::start() {

@@ -1,7 +1,8 @@
 #include "frontend/panels.h"
 
 #include "audio/sound_controller.h"
-#include "platform/runtime/runtime.h"
+#include "platform/core/services.h"
+#include "platform/core/settings.h"
 
 namespace menu {
 

@@ -9,7 +9,7 @@
 #include "platform/core/game_object.h"
 #include "platform/math/vector3.h"
 #include "platform/physics/physics_components.h"
-#include "platform/render/render.h"
+#include "platform/scene3d/components.h"
 
 class carSelection : public sg::Component {
  public:

@@ -6,7 +6,7 @@
 #include "platform/core/log.h"
 #include "platform/core/time.h"
 #include "platform/core/type_registry.h"
-#include "platform/render/static_batching.h"
+#include "platform/scene3d/static_batching.h"
 
 SG_COMPONENT(curveMove) {
   t.field("curve", &curveMove::curve)

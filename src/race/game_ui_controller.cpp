@@ -4,10 +4,10 @@
 
 #include "ads/ad_caller.h"
 #include "platform/core/scene_manager.h"
+#include "platform/core/services.h"
 #include "platform/core/time.h"
 #include "platform/core/type_registry.h"
 #include "platform/prefs/prefs_store.h"
-#include "platform/core/services.h"
 #include "platform/vehicle_kit/kit_camera.h"
 #include "progress/prefs_keys.h"
 

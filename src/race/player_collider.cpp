@@ -6,7 +6,7 @@
 #include "platform/core/scene_manager.h"
 #include "platform/core/type_registry.h"
 #include "platform/physics/physics_components.h"
-#include "platform/render/render.h"
+#include "platform/scene3d/components.h"
 #include "race/game_manager.h"
 
 SG_COMPONENT(PlayerCollider) {}

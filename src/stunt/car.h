@@ -11,7 +11,7 @@
 #include "platform/core/game_object.h"
 #include "platform/math/animation_curve.h"
 #include "platform/physics/physics_components.h"
-#include "platform/render/render.h"
+#include "platform/scene3d/components.h"
 
 class Car : public sg::Component {
  public:

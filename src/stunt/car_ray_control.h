@@ -4,7 +4,7 @@
 #include "platform/core/component.h"
 #include "platform/core/type_registry.h"
 #include "platform/physics/physics_components.h"
-#include "platform/render/render.h"
+#include "platform/scene3d/components.h"
 
 class Car;
 

@@ -21,6 +21,7 @@
 #include "platform/core/scene_manager.h"
 #include "platform/core/type_registry.h"
 #include "platform/physics/physics_system.h"
+#include "platform/physics_bullet/bullet_physics.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/runtime/runtime.h"
 
@@ -103,7 +104,7 @@ int scene(const std::uint8_t* data, std::size_t size) {
   rt.log().setEcho(false);
   auto assets = std::make_unique<sg::Assets>(app::defaultAssetDir());
   std::string error;
-  if (!assets->loadClips(rt.audio(), error)) throw std::runtime_error(error);
+  if (!assets->loadClips(rt.audio(), rt.log(), error)) throw std::runtime_error(error);
   rt.setAssets(std::move(assets));
   rt.setPhysics(sg::makePhysicsSystem(rt));
   rt.scenes().setSceneList({"Fuzz"});

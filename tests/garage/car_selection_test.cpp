@@ -5,7 +5,8 @@
 #include "platform/input/input.h"
 #include "platform/physics/physics_components.h"
 #include "platform/physics/physics_system.h"
-#include "platform/render/render.h"
+#include "platform/physics_bullet/bullet_physics.h"
+#include "platform/scene3d/components.h"
 
 namespace {
 

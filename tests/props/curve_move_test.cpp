@@ -7,8 +7,8 @@
 #include "platform/core/game_object.h"
 #include "platform/core/scene.h"
 #include "platform/prefs/prefs_store.h"
-#include "platform/render/static_batching.h"
 #include "platform/runtime/runtime.h"
+#include "platform/scene3d/static_batching.h"
 
 namespace {
 

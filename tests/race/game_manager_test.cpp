@@ -7,7 +7,7 @@
 #include "ads/ad_caller.h"
 #include "platform/audio/audio_source.h"
 #include "platform/math/math_util.h"
-#include "platform/render/render.h"
+#include "platform/scene3d/components.h"
 #include "platform/ui/widgets.h"
 #include "race/camera_rotator.h"
 #include "race/race_test_support.h"

@@ -11,7 +11,7 @@
 #include "platform/core/scene.h"
 #include "platform/physics/physics_components.h"
 #include "platform/physics/physics_system.h"
-#include "platform/physics/scripted_world.h"
+#include "platform/physics_scripted/scripted_world.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/runtime/runtime.h"
 

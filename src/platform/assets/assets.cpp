@@ -505,7 +505,7 @@ bool Assets::loadSettings(Settings& out, std::string& error) const {
   return true;
 }
 
-bool Assets::loadClips(Audio& audio, std::string& error) const {
+bool Assets::loadClips(Audio& audio, Log& log, std::string& error) const {
   const std::string path = root_ + "/audio/clips.json";
   json j;
   if (!readObjectFile(path, "clip name -> length in seconds", j, error)) return false;
@@ -514,6 +514,11 @@ bool Assets::loadClips(Audio& audio, std::string& error) const {
       error = path + ": /" + name + ": expected a length in seconds";
       return false;
     }
+  }
+  for (const auto& [name, len] : j.items()) {
+    // The game plays on without the sound; the sound device looks for NAME.wav beside the list.
+    if (name.find('/') != std::string::npos || !fileExists(root_ + "/audio/" + name + ".wav"))
+      log.line(path + ": the clip \"" + name + "\" has no sound file " + name + ".wav; it stays silent");
     audio.addClip(AudioClip{name, len.get<float>()});
   }
   return true;

@@ -25,6 +25,7 @@ class Services;
 class Scene;
 class GameObject;
 class Audio;
+class Log;
 class Settings;
 
 class Assets {
@@ -42,8 +43,9 @@ class Assets {
   // assets/settings.json: {"name": "text", ...}. A missing file is no settings; a malformed one
   // is an error naming the file and the place.
   bool loadSettings(Settings& out, std::string& error) const;
-  // assets/audio/clips.json: {"claps": 2.1, ...} (name -> length in seconds)
-  bool loadClips(Audio& audio, std::string& error) const;
+  // assets/audio/clips.json: {"claps": 2.1, ...} (name -> length in seconds). A malformed list
+  // adds no clip; a clip without its sound file (audio/NAME.wav) is added, with one log line.
+  bool loadClips(Audio& audio, Log& log, std::string& error) const;
   // assets/textures.json: {"button_down": [r, g, b], ...}: the colour each texture name that
   // renderers use gives them (0..1), so a texture swap shows. A missing file is no colours.
   bool loadTextureColors(std::map<std::string, Vector3, std::less<>>& out, std::string& error) const;

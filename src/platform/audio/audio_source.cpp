@@ -45,7 +45,7 @@ void AudioSource::playOneShot(const AudioClip& c) {
   if (c.empty() || !isActiveAndEnabled()) return;
   lastOneShot_ = c;
   playingUntil_ = std::max(playingUntil_, now() + c.length);
-  audio().notePlayed(c, volume);
+  if (Audio* a = audio()) a->notePlayed(c, volume);
 }
 
 bool AudioSource::isPlaying() const {
@@ -56,5 +56,8 @@ bool AudioSource::isPlaying() const {
 }  // namespace sg
 
 namespace sg {
-float AudioSource::audibleVolume() const { return isPlaying() ? volume * audio().listenerVolume() : 0.0f; }
+float AudioSource::audibleVolume() const {
+  const Audio* a = audio();
+  return a != nullptr && isPlaying() ? volume * a->listenerVolume() : 0.0f;
+}
 }  // namespace sg

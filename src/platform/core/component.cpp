@@ -135,8 +135,8 @@ Log& Component::log() const { return services().log(); }
 PrefsStore& Component::prefs() const { return services().prefs(); }
 SceneManager& Component::scenes() const { return services().scenes(); }
 Device& Component::device() const { return services().device(); }
-// The audio layer leaves its service in a slot; a runtime always has one.
-Audio& Component::audio() const { return *services().find<Audio>(); }
+// The audio layer leaves its service in a slot, which a host may leave empty.
+Audio* Component::audio() const { return services().find<Audio>(); }
 
 void Component::invoke(std::string_view method, float delaySeconds) {
   Services& s = services();

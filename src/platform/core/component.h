@@ -100,8 +100,9 @@ class Component : public Object {
   PrefsStore& prefs() const;
   SceneManager& scenes() const;
   Device& device() const;
-  // The audio service (include "platform/audio/audio.h" to use it).
-  Audio& audio() const;
+  // The audio service (include "platform/audio/audio.h" to use it); nullptr in a host that runs
+  // without one, where sounds stay silent.
+  Audio* audio() const;
 
   // Delayed calls of a method of this component, by its registered name, in scaled seconds.
   void invoke(std::string_view method, float delaySeconds);
@@ -130,7 +131,6 @@ class Component : public Object {
   friend class GameObject;
   friend class Scene;
   friend class Prototype;
-  void setType(const TypeInfo* t) { type_ = t; }
   void refreshRunnable();
 
   GameObject* gameObject_ = nullptr;

@@ -14,7 +14,6 @@ class Time {
 
   // Scaled frame time; inside a fixed update it is the fixed step, as the physics code expects.
   float deltaTime() const { return inFixedStep_ ? kFixedDeltaTime : static_cast<float>(delta_); }
-  float unscaledDeltaTime() const { return static_cast<float>(unscaledDelta_); }
   float fixedDeltaTime() const { return kFixedDeltaTime; }
   float time() const { return static_cast<float>(scaled_); }
   double timeExact() const { return scaled_; }
@@ -24,11 +23,9 @@ class Time {
   float timeScale() const { return timeScale_; }
   void setTimeScale(float s) { timeScale_ = s < 0.0f ? 0.0f : s; }
   long long frameCount() const { return frames_; }
-  bool inFixedStep() const { return inFixedStep_; }
 
   // Frame loop side.
   void beginFrame(double unscaledDt) {
-    unscaledDelta_ = unscaledDt;
     delta_ = unscaledDt * timeScale_;
     unscaled_ += unscaledDt;
     scaled_ += delta_;
@@ -50,7 +47,6 @@ class Time {
 
  private:
   double delta_ = 0.0;
-  double unscaledDelta_ = 0.0;
   double scaled_ = 0.0;
   double unscaled_ = 0.0;
   double accumulator_ = 0.0;

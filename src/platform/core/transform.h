@@ -75,7 +75,6 @@ class Transform {
     refresh();
     return worldRotation_.inverse() * (world - worldPosition_);
   }
-  Vector3 transformDirection(const Vector3& local) const { return rotation() * local; }
 
   // Bumped on every pose change by game code.
   uint64_t version() const { return version_; }

@@ -76,7 +76,6 @@ bool Device::captureScreenshot(const std::string& fileName, int scale) {
   const std::string path = screenshotPath(fileName);
   if (path.empty() || scale < 1) {
     ++capturesFailed_;
-    lastCaptureError_ = "not a screenshot file name: \"" + fileName + "\"";
     return false;
   }
   captures_.push_back({path, scale});
@@ -88,20 +87,15 @@ void Device::endOfFrame() {
     auto captures = std::move(captures_);
     captures_.clear();
     for (const Capture& c : captures) {
-      std::string error;
-      if (!capture_) {
-        error = "no renderer to capture the screen with";
-      } else {
+      // Without a renderer to capture the screen with, nothing is written.
+      bool written = false;
+      if (capture_) {
         std::error_code ec;
         std::filesystem::create_directories(std::filesystem::path(c.path).parent_path(), ec);
-        if (!capture_(c.path, c.scale, error) && error.empty()) error = "the capture failed";
+        std::string error;
+        written = capture_(c.path, c.scale, error) && error.empty();
       }
-      if (error.empty()) {
-        ++capturesWritten_;
-      } else {
-        ++capturesFailed_;
-        lastCaptureError_ = c.path + ": " + error;
-      }
+      ++(written ? capturesWritten_ : capturesFailed_);
     }
   }
   if (resolutionPending_) {

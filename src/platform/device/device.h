@@ -59,21 +59,17 @@ class Device {
   bool captureScreenshot(const std::string& fileName, int scale);
   using CaptureFn = std::function<bool(const std::string& path, int scale, std::string& error)>;
   void setCaptureHandler(CaptureFn fn) { capture_ = std::move(fn); }
-  bool hasCaptureHandler() const { return static_cast<bool>(capture_); }
   // Empty: the user's data folder's "screenshots".
   void setScreenshotDir(std::string dir) { screenshotDir_ = std::move(dir); }
   std::string screenshotDir() const;
   // The full path of a bare capture name, or empty when the name is not a bare file name.
   std::string screenshotPath(const std::string& fileName) const;
-  // Captures written and failed so far, and the message of the last failure.
+  // Captures written and failed so far (a failure's message is in the log when the handler wrote
+  // it there).
   int capturesWritten() const { return capturesWritten_; }
   int capturesFailed() const { return capturesFailed_; }
-  const std::string& lastCaptureError() const { return lastCaptureError_; }
   // End of the frame: pending captures (at the size the frame had), then a resolution request.
   void endOfFrame();
-  // The application's package identifier, as the platform reports it.
-  const std::string& applicationIdentifier() const { return applicationId_; }
-  void setApplicationIdentifier(std::string id) { applicationId_ = std::move(id); }
 
  private:
   bool quit_ = false;
@@ -102,8 +98,6 @@ class Device {
   std::string screenshotDir_;
   int capturesWritten_ = 0;
   int capturesFailed_ = 0;
-  std::string lastCaptureError_;
-  std::string applicationId_ = "com.stuntgame.carstunts";
 };
 
 }  // namespace sg

@@ -724,10 +724,6 @@ PhysicsSystem::~PhysicsSystem() {
   }
 }
 
-std::unique_ptr<PhysicsSystem> makePhysicsSystem(Services& rt) {
-  return std::make_unique<PhysicsSystem>(rt, makeBulletPhysicsWorld());
-}
-
 PhysicsSystem& installPhysics(Services& rt, std::unique_ptr<PhysicsWorld> world) {
   auto sys = std::make_unique<PhysicsSystem>(rt, std::move(world));
   PhysicsSystem& out = *sys;

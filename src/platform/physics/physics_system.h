@@ -84,9 +84,6 @@ class PhysicsSystem : public PhysicsStepper {
   std::unique_ptr<Impl> impl_;
 };
 
-// Bullet-backed physics for a runtime.
-std::unique_ptr<PhysicsSystem> makePhysicsSystem(Services& services);
-
 // Installs a system on any world (tests: a ScriptedPhysicsWorld whose raw pointer they keep) and
 // returns it.
 PhysicsSystem& installPhysics(Services& services, std::unique_ptr<PhysicsWorld> world);

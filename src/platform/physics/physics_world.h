@@ -280,11 +280,4 @@ class PhysicsWorld {
   std::vector<PhysicsEvent> events_;
 };
 
-// The real backend (Bullet), single threaded and repeatable: the same calls give bit-identical
-// results. A step takes up at most 2,048 pairs of moving bodies whose bounds overlap; further
-// pairs of moving bodies pass through each other until earlier pairs part, so bodies heaped into
-// one spot cost bounded time and memory. Moving bodies always collide with static and kinematic
-// ones.
-std::unique_ptr<PhysicsWorld> makeBulletPhysicsWorld();
-
 }  // namespace sg

@@ -5,7 +5,6 @@
 
 #include "platform/core/data_dir.h"
 #include "platform/core/log.h"
-#include "platform/prefs/sqlite_backend.h"
 
 namespace sg {
 
@@ -13,27 +12,6 @@ static_assert(sizeof(int) == sizeof(std::int32_t), "the store keeps 32-bit ints"
 
 std::unique_ptr<PrefsStore> PrefsStore::inMemory() {
   return std::unique_ptr<PrefsStore>(new PrefsStore(std::string(), nullptr, nullptr));
-}
-
-std::unique_ptr<PrefsStore> PrefsStore::openFile(const std::string& given, Log& log, std::string* error) {
-  SqliteBackend::Opened opened = SqliteBackend::open(given);
-  const std::string& path = opened.path;
-  if (!opened.movedAsideTo.empty()) {
-    log.line("prefs: " + path + " is not a preferences store (" + opened.unreadableReason + "); moved it to " +
-             opened.movedAsideTo + " and starting with an empty store");
-  }
-  if (!opened.backend) {
-    if (error != nullptr) *error = opened.error;
-    return nullptr;
-  }
-  if (!opened.notice.empty()) log.line("prefs: " + opened.notice);
-  if (opened.skippedRows > 0) {
-    log.line("prefs: ignored " + std::to_string(opened.skippedRows) + " unreadable entries in " + path);
-  }
-  std::unique_ptr<PrefsStore> store(new PrefsStore(path, std::move(opened.backend), &log));
-  store->cache_.reserve(opened.entries.size());
-  for (auto& [key, value] : opened.entries) store->cache_.insert_or_assign(std::move(key), std::move(value));
-  return store;
 }
 
 std::string PrefsStore::defaultPath() { return userDataDir() + "/prefs.db"; }

@@ -37,6 +37,7 @@ class PrefsStore {
   // (disk full, no descriptors, I/O error) or is damaged, or another running game holds it.
   // The store stays locked against other games until it is destroyed.
   // `log` must outlive the store; write failures are reported there.
+  // Made by the SQLite backend (platform/prefs_sqlite), which only the host links.
   static std::unique_ptr<PrefsStore> openFile(const std::string& path, Log& log, std::string* error = nullptr);
   // $XDG_DATA_HOME/stuntgame/prefs.db, else $HOME/.local/share/stuntgame/prefs.db; creates the
   // directories.

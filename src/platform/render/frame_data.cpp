@@ -10,7 +10,7 @@
 #include "platform/joystick/joystick.h"
 #include "platform/physics/physics_components.h"
 #include "platform/render/font.h"
-#include "platform/render/render.h"
+#include "platform/scene3d/components.h"
 #include "platform/ui/ui_layout.h"
 #include "platform/ui/widgets.h"
 

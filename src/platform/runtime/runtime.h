@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/ads/simulated_ads.h"
-#include "platform/android/simulated_android.h"
+#include "platform/ads_simulated/simulated_ads.h"
+#include "platform/android_simulated/simulated_android.h"
 #include "platform/audio/audio.h"
 #include "platform/core/log.h"
 #include "platform/core/physics_stepper.h"

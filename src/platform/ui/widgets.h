@@ -67,7 +67,6 @@ class Button : public Component {
 
   // Run-time listener owned by a component: it stops when its owner is gone.
   void addListener(Component& owner, std::function<void()> fn) { listeners_.add(owner, std::move(fn)); }
-  void removeAllListeners() { listeners_.clear(); }
   // Scene bindings first, then run-time listeners.
   void click();
   // Held down by a pointer right now (drawn darker); set by the window's pointer routing.

@@ -9,8 +9,8 @@
 
 #include "platform/core/scene_manager.h"
 #include "platform/input/input.h"
-#include "platform/render/render.h"
 #include "platform/runtime/runtime.h"
+#include "platform/scene3d/components.h"
 #include "platform/ui/ui_layout.h"
 #include "platform/ui/widgets.h"
 

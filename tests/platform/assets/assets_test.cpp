@@ -7,6 +7,7 @@
 #include "platform/assets/assets.h"
 #include "platform/audio/audio.h"
 #include "platform/core/game_object.h"
+#include "platform/core/log.h"
 #include "platform/core/scene.h"
 #include "platform/core/settings.h"
 #include "platform/core/type_registry.h"
@@ -119,7 +120,7 @@ struct AssetsTest : ::testing::Test {
     std::vector<std::string> list;
     std::string error;
     ASSERT_TRUE(assets->loadSceneList(list, error)) << error;
-    ASSERT_TRUE(assets->loadClips(rt.audio(), error)) << error;
+    ASSERT_TRUE(assets->loadClips(rt.audio(), rt.log(), error)) << error;
     rt.scenes().setSceneList(list);
     rt.setAssets(std::move(assets));
   }
@@ -527,13 +528,36 @@ TEST_F(AssetsTest, SceneListAndClipFilesAreChecked) {
   EXPECT_FALSE(assets.loadSceneList(list, error));
   EXPECT_NE(error.find("scene_list.json: /1: expected a scene name"), std::string::npos) << error;
   EXPECT_EQ(list, std::vector<std::string>{"kept"}) << "a bad list changes nothing";
-  sg::test::writeBytes(dir.file("audio/clips.json"), R"({"claps": -1})");
-  sg::Audio audio;
-  EXPECT_FALSE(assets.loadClips(audio, error));
-  EXPECT_NE(error.find("clips.json: /claps: expected a length in seconds"), std::string::npos) << error;
   EXPECT_TRUE(assets.hasTemplate("Crate"));
   EXPECT_FALSE(assets.hasTemplate("../scenes/Good")) << "template names stay inside the templates folder";
   EXPECT_FALSE(assets.hasTemplate(""));
+}
+
+TEST_F(AssetsTest, AClipListIsCheckedWholeAndEachClipWithoutItsFileIsLoggedOnce) {
+  sg::Assets assets(dir.path());
+  sg::Log log;
+  log.setEcho(false);
+  std::string error;
+  sg::test::writeBytes(dir.file("audio/clips.json"), R"({"bell": 0.5, "claps": -1})");
+  sg::Audio rejected;
+  EXPECT_FALSE(assets.loadClips(rejected, log, error));
+  EXPECT_NE(error.find("clips.json: /claps: expected a length in seconds"), std::string::npos) << error;
+  EXPECT_EQ(rejected.findClip("bell"), nullptr) << "a bad list adds no clip";
+
+  // The game goes on without a sound file: the clip is there, silent, and named once.
+  sg::test::writeBytes(dir.file("audio/clips.json"), R"({"claps": 2.0, "coin": 0.5, "../coin": 0.5})");
+  sg::test::writeBytes(dir.file("audio/claps.wav"), "RIFF");
+  sg::test::writeBytes(dir.file("coin.wav"), "RIFF");
+  sg::Audio audio;
+  ASSERT_TRUE(assets.loadClips(audio, log, error)) << error;
+  ASSERT_NE(audio.findClip("coin"), nullptr);
+  EXPECT_FLOAT_EQ(audio.findClip("coin")->length, 0.5f);
+  EXPECT_NE(audio.findClip("claps"), nullptr);
+  ASSERT_EQ(log.lines().size(), 2u) << log.joined();
+  EXPECT_NE(log.lines()[0].find("clips.json: the clip \"../coin\" has no sound file"), std::string::npos)
+      << "a clip name that leaves the audio folder has no file either";
+  EXPECT_NE(log.lines()[1].find("clips.json: the clip \"coin\" has no sound file coin.wav"), std::string::npos)
+      << log.lines()[1];
 }
 
 TEST_F(AssetsTest, TwoNamesOfTheListCanOpenOneSceneFile) {

@@ -18,7 +18,8 @@
 #include "platform/core/scene_manager.h"
 #include "platform/core/type_registry.h"
 #include "platform/physics/physics_system.h"
-#include "platform/physics/scripted_world.h"
+#include "platform/physics_bullet/bullet_physics.h"
+#include "platform/physics_scripted/scripted_world.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/runtime/runtime.h"
 

@@ -7,7 +7,8 @@
 #include <string>
 
 #include "platform/physics/physics_world.h"
-#include "platform/physics/scripted_world.h"
+#include "platform/physics_bullet/bullet_physics.h"
+#include "platform/physics_scripted/scripted_world.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "platform/physics/physics_components.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/render/font.h"
-#include "platform/render/render.h"
 #include "platform/runtime/runtime.h"
+#include "platform/scene3d/components.h"
 #include "platform/ui/widgets.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/core/type_registry.h"
-#include "platform/render/render.h"
+#include "platform/scene3d/components.h"
 #include "platform/vehicle_kit/kit_test_support.h"
 
 namespace {

@@ -1,0 +1,66 @@
+#pragma once
+// Draws what the loaded scenes show, with the current GLES 3.0 context: to the screen the
+// context draws on (the window), or into a picture.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/render/font.h"
+#include "platform/render/frame_data.h"
+#include "platform/render/png_file.h"
+#include "platform/render_gles/gl_target.h"
+#include "platform/render_gles/gles_renderer.h"
+
+namespace sg {
+
+class Device;
+class Log;
+class SceneManager;
+
+class SceneRenderer {
+ public:
+  // Needs the context current and its GL functions loaded.
+  bool init(std::string& error);
+  // Into the framebuffer bound now (a window's own).
+  void drawScreen(SceneManager& scenes, float seconds, int width, int height);
+  // Into a picture of width x height.
+  bool picture(SceneManager& scenes, float seconds, int width, int height, RgbaImage& out, std::string& error);
+  const FrameData& lastFrame() const { return frame_; }
+  void setTextureColors(TextureColors colors) { textures_ = std::move(colors); }
+
+ private:
+  Font font_;
+  TextureColors textures_;
+  GlesRenderer gl_;
+  FrameData frame_;
+  GlTarget target_;
+};
+
+class EglOffscreen;
+
+// The renderer of headless runs: nothing of GL is touched until the first picture is asked for,
+// so runs that take no pictures need no GL at all.
+class OffscreenRenderer {
+ public:
+  OffscreenRenderer();
+  ~OffscreenRenderer();
+  bool picture(SceneManager& scenes, float seconds, int width, int height, RgbaImage& out, std::string& error);
+  bool started() const { return renderer_ != nullptr; }
+  void setTextureColors(TextureColors colors) { textures_ = std::move(colors); }
+
+ private:
+  TextureColors textures_;
+  std::unique_ptr<EglOffscreen> egl_;
+  std::unique_ptr<SceneRenderer> renderer_;
+  std::string failure_;  // set once starting failed; later requests fail the same way at once
+};
+
+// The game's screen as a picture of the given size, at the game's current time.
+using PictureFn = std::function<bool(int width, int height, RgbaImage& out, std::string& error)>;
+// Makes the device's screen captures write PNGs drawn by `picture`; failures go to the log.
+void installScreenCapture(Device& device, Log& log, PictureFn picture);
+// Writes the current frame at the device's screen size times `scale` to a PNG file.
+bool writeScreenPng(const Device& device, const PictureFn& picture, const std::string& path, int scale,
+                    std::string& error);
+
+}  // namespace sg
