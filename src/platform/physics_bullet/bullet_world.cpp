@@ -75,6 +75,7 @@ void BulletPhysicsWorld::followBody(BodyRecord& b) {
 }
 
 void BulletPhysicsWorld::place(BodyRecord& b, const btTransform& frame) {
+  b.poseVersion = ++poseVersions_;
   if (!b.rigid) {
     b.staticPose = frame;
   } else {
@@ -194,6 +195,7 @@ BodyId BulletPhysicsWorld::rawCreateBody(const BodyDesc& desc) {
     if (s.shape) s.shape->setUserIndex(static_cast<int>(i));
   }
   b.id = bodies_.insert(std::move(owned));
+  b.poseVersion = ++poseVersions_;
 
   const btTransform frame(toBt(desc.rotation), toBt(desc.position));
   if (isStatic) {
@@ -431,13 +433,22 @@ std::optional<WheelHit> BulletPhysicsWorld::rawGroundHit(WheelId wheel) const {
 
 void BulletPhysicsWorld::rawWheelWorldPose(WheelId wheel, Vector3& position, Quaternion& rotation) const {
   const WheelRecord* w = wheels_.find(wheel);
-  const btWheelInfo& info = w->body->vehicle->getWheelInfo(w->index);
-  const btTransform frame = frameOf(*w->body);
-  const btVector3 centre = toBt(w->desc.localPosition) - btVector3(0, info.m_raycastInfo.m_suspensionLength, 0);
-  const btQuaternion steer(btVector3(0, 1, 0), w->steerAngle * kDeg2Rad);
-  const btQuaternion spin(btVector3(1, 0, 0), info.m_rotation);
-  position = fromBt(frame * centre);
-  rotation = fromBt(frame.getRotation() * steer * spin);
+  // A car's components ask for each wheel's pose several times a frame; it changes only with
+  // the body's pose (a step or a teleport) and the steering.
+  WheelRecord::Pose& cached = w->pose;
+  if (cached.bodyVersion != w->body->poseVersion || cached.steerAngle != w->steerAngle) {
+    const btWheelInfo& info = w->body->vehicle->getWheelInfo(w->index);
+    const btTransform frame = frameOf(*w->body);
+    const btVector3 centre = toBt(w->desc.localPosition) - btVector3(0, info.m_raycastInfo.m_suspensionLength, 0);
+    const btQuaternion steer(btVector3(0, 1, 0), w->steerAngle * kDeg2Rad);
+    const btQuaternion spin(btVector3(1, 0, 0), info.m_rotation);
+    cached.position = fromBt(frame * centre);
+    cached.rotation = fromBt(frame.getRotation() * steer * spin);
+    cached.bodyVersion = w->body->poseVersion;
+    cached.steerAngle = w->steerAngle;
+  }
+  position = cached.position;
+  rotation = cached.rotation;
 }
 
 float BulletPhysicsWorld::rawRadius(WheelId wheel) const { return wheels_.find(wheel)->desc.radius; }
@@ -518,6 +529,7 @@ void BulletPhysicsWorld::rawStep(float dt, std::vector<PhysicsEvent>& events) {
   readContacts(contacts, held_);
   for (BodyRecord* m : moving_) {
     BodyRecord& b = *m;
+    b.poseVersion = ++poseVersions_;
     sweepContinuous(b, held_, contacts);
     followBody(b);
     if (!b.vehicle) continue;

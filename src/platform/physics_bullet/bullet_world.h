@@ -144,7 +144,8 @@ class BulletPhysicsWorld final : public PhysicsWorld {
   PairMap nextTriggers_;
   SolverContacts held_;
   btVector3 gravity_{0, -9.81f, 0};
-  int triggerCount_ = 0;  // enabled triggers in the grid
+  int triggerCount_ = 0;       // enabled triggers in the grid
+  uint64_t poseVersions_ = 0;  // hands out BodyRecord::poseVersion
 };
 
 // The events of pairs that began and ended between `before` and `now`, both sides of each.
