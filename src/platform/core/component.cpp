@@ -1,6 +1,7 @@
 #include "platform/core/component.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -29,7 +30,8 @@ constexpr bool kPooled = true;
 constexpr bool kPooled = true;
 #endif
 
-// Blocks of one size in chunks of their own, handed out in order; freed blocks are reused first.
+// Blocks of one size in chunks of their own, handed out in order; freed blocks are reused first,
+// lowest address first.
 class ComponentPools {
  public:
   static constexpr std::size_t kGrain = 16;
@@ -40,6 +42,9 @@ class ComponentPools {
     std::lock_guard lock(mutex_);
     SizeClass& c = classes_[(size + kGrain - 1) / kGrain];
     if (!c.free.empty()) {
+      // The lowest freed block first: components freed together and made again lie in a row
+      // again.
+      std::pop_heap(c.free.begin(), c.free.end(), std::greater<>());
       void* p = c.free.back();
       c.free.pop_back();
       return p;
@@ -56,7 +61,9 @@ class ComponentPools {
   }
   void release(void* p, std::size_t size) {
     std::lock_guard lock(mutex_);
-    classes_[(size + kGrain - 1) / kGrain].free.push_back(p);
+    std::vector<void*>& free = classes_[(size + kGrain - 1) / kGrain].free;
+    free.push_back(p);
+    std::push_heap(free.begin(), free.end(), std::greater<>());
   }
 
  private:
@@ -111,7 +118,7 @@ void Component::setEnabled(bool e) {
   enabled_ = e;
   refreshRunnable();
   // Switched on, it may be one whose start was waiting.
-  if (gameObject_ && gameObject_->scene()) gameObject_->scene()->startsToCheck_ = true;
+  if (e && gameObject_ && gameObject_->scene()) gameObject_->scene()->startsToCheck_ = true;
   if (!gameObject_ || !gameObject_->activeInHierarchy() || destroyed_) return;
   if (e) {
     if (!awoken_) {

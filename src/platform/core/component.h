@@ -2,6 +2,7 @@
 // Behaviour components: attached to a scene object, called by the frame loop at fixed moments.
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -126,6 +127,11 @@ class Component : public Object {
   // memory in order. (Sanitizer builds use the ordinary heap, which sees use after free.)
   static void* operator new(std::size_t size);
   static void operator delete(void* p, std::size_t size) noexcept;
+  // Components aligned beyond the pools' 16 bytes come from the heap.
+  static void* operator new(std::size_t size, std::align_val_t align) { return ::operator new(size, align); }
+  static void operator delete(void* p, std::size_t size, std::align_val_t align) noexcept {
+    ::operator delete(p, size, align);
+  }
 
  private:
   friend class GameObject;

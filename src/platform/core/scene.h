@@ -92,7 +92,7 @@ class Scene {
   bool listsDirty_ = false;
   bool tearingDown_ = false;
   bool watching_ = false;  // some object here is watched
-  // A component came or one was switched on or its object activated since the pending starts
+  // A component came, or one was switched on or its object activated, since the pending starts
   // were last looked at: only then can one of them be due.
   bool startsToCheck_ = false;
   std::size_t emptySlots_ = 0;  // entries of all_ left null since the last compaction

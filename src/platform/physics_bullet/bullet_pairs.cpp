@@ -145,42 +145,57 @@ void BulletPhysicsWorld::sweepContinuous(BodyRecord& b, const SolverContacts& he
   }
 }
 
-// The bounds of what a moving body's colliders covered in this step: where they ended, and each
-// one's path from where it began, bounded as Bullet bounds a sweep of it.
+namespace {
+
+// The box that holds a shape at both ends of a step and on its way between (as a sweep test
+// moves it: its origin along the straight line, turning about it): the union of its boxes at the
+// two ends, grown by how far a turn of `turn` radians can carry a point of it off the straight
+// line. `reach` bounds how far its points are from the body's centre, so no point of it is more
+// than twice that from its own origin.
+void sweptBox(const btCollisionShape& shape, const btTransform& from, const btTransform& to, btScalar reach,
+              btScalar turn, btVector3& lo, btVector3& hi) {
+  btVector3 lo2, hi2;
+  shape.getAabb(from, lo, hi);
+  shape.getAabb(to, lo2, hi2);
+  lo.setMin(lo2);
+  hi.setMax(hi2);
+  const btScalar grow = 2 * reach * turn + gContactBreakingThreshold;
+  lo -= btVector3(grow, grow, grow);
+  hi += btVector3(grow, grow, grow);
+}
+
+// The objects of a broadphase whose boxes overlap a query box.
+struct Candidates : btBroadphaseAabbCallback {
+  std::vector<btCollisionObject*>& out;
+  explicit Candidates(std::vector<btCollisionObject*>& found) : out(found) {}
+  bool process(const btBroadphaseProxy* proxy) override {
+    out.push_back(static_cast<btCollisionObject*>(proxy->m_clientObject));
+    return true;
+  }
+};
+
+}  // namespace
+
+// The bounds of what a moving body's colliders covered in this step.
 void BulletPhysicsWorld::sweptBounds(const BodyRecord& b, btVector3& lo, btVector3& hi) const {
   const btTransform& start = b.stepStart;
   const btTransform& end = b.rigid->getWorldTransform();
-  b.rigid->getCollisionShape()->getAabb(end, lo, hi);
-  // As wide as the box Bullet's own queries would look in.
-  const btVector3 slack(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
-  lo -= slack;
-  hi += slack;
-  for (int i = 0; !(start == end) && i < b.compound->getNumChildShapes(); ++i) {
-    const btTransform& child = b.compound->getChildTransform(i);
-    const btTransform from = start * child;
-    const btTransform to = end * child;
-    btVector3 linear, angular;
-    btTransformUtil::calculateVelocity(from, to, 1, linear, angular);
-    btTransform turn = btTransform::getIdentity();
-    turn.setRotation(from.getRotation());
-    btVector3 castLo, castHi;
-    b.compound->getChildShape(i)->calculateTemporalAabb(turn, btVector3(0, 0, 0), angular, 1, castLo, castHi);
-    btVector3 pathLo = from.getOrigin(), pathHi = from.getOrigin();
-    pathLo.setMin(to.getOrigin());
-    pathHi.setMax(to.getOrigin());
-    lo.setMin(pathLo + castLo - slack);
-    hi.setMax(pathHi + castHi + slack);
-  }
+  const btScalar turn = start == end ? 0 : start.getRotation().angleShortestPath(end.getRotation());
+  sweptBox(*b.rigid->getCollisionShape(), start, end, b.reach, turn, lo, hi);
 }
 
 // Pairs (trigger, collider) touching after this step or crossed during it. Every body that can
 // move is checked both ways: its colliders against the triggers near where they went (found in
-// the trigger grid, so that triggers far away cost nothing), its triggers against all colliders.
+// the trigger grid, so that triggers far away cost nothing), its triggers against the colliders
+// near where they went. A pair found touching at the end is not swept for again.
 void BulletPhysicsWorld::readTriggers(PairMap& triggers) const {
   auto add = [&](const Side& trigger, const Side& collider) {
     if (!trigger.valid() || !collider.valid() || trigger.body == collider.body) return;
     if (!trigger.body->shapes[trigger.shape].trigger || collider.body->shapes[collider.shape].trigger) return;
     record(triggers, trigger, collider);
+  };
+  auto found = [&](const Side& trigger, const Side& collider) {
+    return trigger.valid() && collider.valid() && triggers.contains({keyOf(trigger), keyOf(collider)});
   };
   for (BodyRecord* m : moving_) {
     BodyRecord& b = *m;
@@ -201,11 +216,13 @@ void BulletPhysicsWorld::readTriggers(PairMap& triggers) const {
         for (int i = 0; moved && i < b.compound->getNumChildShapes(); ++i) {
           const auto* shape = static_cast<const btConvexShape*>(b.compound->getChildShape(i));
           const btTransform& child = b.compound->getChildTransform(i);
+          const Side mine{&b, shape->getUserIndex()};
           SweepAllHits sweep(&b);
           for (btCollisionObject* t : nearTriggers_)
-            btCollisionWorld::objectQuerySingle(shape, start * child, end * child, t, t->getCollisionShape(),
-                                                t->getWorldTransform(), sweep, 0);
-          for (const Side& trigger : sweep.hits) add(trigger, Side{&b, shape->getUserIndex()});
+            if (!found(sideOf(t, -1), mine))
+              btCollisionWorld::objectQuerySingle(shape, start * child, end * child, t, t->getCollisionShape(),
+                                                  t->getWorldTransform(), sweep, 0);
+          for (const Side& trigger : sweep.hits) add(trigger, mine);
         }
       }
     }
@@ -218,12 +235,28 @@ void BulletPhysicsWorld::readTriggers(PairMap& triggers) const {
       TouchQuery overlaps(&b, 0);
       world_->contactTest(s.object.get(), overlaps);
       for (const TouchQuery::Touch& t : overlaps.found) add(mine, t.theirs);
-      if (moved && s.shape->isConvex()) {
-        SweepAllHits sweep(&b);
-        world_->convexSweepTest(static_cast<const btConvexShape*>(s.shape.get()), frameStart * s.local,
-                                frameEnd * s.local, sweep);
-        for (const Side& collider : sweep.hits) add(mine, collider);
+      if (!moved || !s.shape->isConvex()) continue;
+      const auto* shape = static_cast<const btConvexShape*>(s.shape.get());
+      const btTransform from = frameStart * s.local, to = frameEnd * s.local;
+      btVector3 centre;
+      btScalar radius;
+      shape->getBoundingSphere(centre, radius);
+      const btScalar reach = (from(centre) - start.getOrigin()).length() + radius;
+      btVector3 lo, hi;
+      sweptBox(*shape, from, to, reach, start.getRotation().angleShortestPath(end.getRotation()), lo, hi);
+      nearColliders_.clear();
+      Candidates near(nearColliders_);
+      world_->getBroadphase()->aabbTest(lo, hi, near);
+      SweepAllHits sweep(&b);
+      for (btCollisionObject* o : nearColliders_) {
+        // A still collider already touching at the end has nothing more to tell (one of a moving
+        // body could be met with another of its shapes on the way).
+        if (!sweep.needsCollision(o->getBroadphaseHandle()) || (o->getUserIndex2() >= 0 && found(mine, sideOf(o, -1))))
+          continue;
+        btCollisionWorld::objectQuerySingle(shape, from, to, o, o->getCollisionShape(), o->getWorldTransform(), sweep,
+                                            0);
       }
+      for (const Side& collider : sweep.hits) add(mine, collider);
     }
   }
 }

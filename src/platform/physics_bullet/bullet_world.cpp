@@ -438,12 +438,17 @@ void BulletPhysicsWorld::rawWheelWorldPose(WheelId wheel, Vector3& position, Qua
   WheelRecord::Pose& cached = w->pose;
   if (cached.bodyVersion != w->body->poseVersion || cached.steerAngle != w->steerAngle) {
     const btWheelInfo& info = w->body->vehicle->getWheelInfo(w->index);
-    const btTransform frame = frameOf(*w->body);
+    BodyRecord::Frame& body = w->body->wheelFrame;
+    if (body.version != w->body->poseVersion) {
+      body.frame = frameOf(*w->body);
+      body.rotation = body.frame.getRotation();
+      body.version = w->body->poseVersion;
+    }
     const btVector3 centre = toBt(w->desc.localPosition) - btVector3(0, info.m_raycastInfo.m_suspensionLength, 0);
     const btQuaternion steer(btVector3(0, 1, 0), w->steerAngle * kDeg2Rad);
     const btQuaternion spin(btVector3(1, 0, 0), info.m_rotation);
-    cached.position = fromBt(frame * centre);
-    cached.rotation = fromBt(frame.getRotation() * steer * spin);
+    cached.position = fromBt(body.frame * centre);
+    cached.rotation = fromBt(body.rotation * steer * spin);
     cached.bodyVersion = w->body->poseVersion;
     cached.steerAngle = w->steerAngle;
   }

@@ -134,6 +134,7 @@ class BulletPhysicsWorld final : public PhysicsWorld {
   // a level's still colliders and coins cost nothing per step.
   std::vector<BodyRecord*> moving_;
   mutable std::vector<btCollisionObject*> nearTriggers_;  // a query's candidates, reused
+  mutable std::vector<btCollisionObject*> nearColliders_;
   IdSlots<BodyId, BodyRecord> bodies_;
   IdSlots<WheelId, WheelRecord> wheels_;
   // Pairs touching after the last step; the step's new pairs are gathered in the spare maps,
