@@ -92,8 +92,7 @@ World& world() {
 // with the renderer's own programs (bench and renderer cannot drift apart in what a pixel costs).
 struct Bare {
   struct Mesh {
-    GLuint vao, vbo;
-    GLsizei count;
+    sg::MeshBuffer buffer;
     float draw[28];  // the mesh program's uDraw: no model transform, the shape's colour
   };
   std::vector<Mesh> meshes;
@@ -134,18 +133,8 @@ struct Bare {
       }
       sg::MeshDraw flat;
       flat.color = d.color;
-      Mesh m{0, 0, static_cast<GLsizei>(world.size() / 6), {}};
+      Mesh m{sg::uploadMesh(world), {}};
       sg::meshDrawUniform(flat, m.draw);
-      glGenVertexArrays(1, &m.vao);
-      glGenBuffers(1, &m.vbo);
-      glBindVertexArray(m.vao);
-      glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(world.size() * sizeof(float)), world.data(),
-                   GL_STATIC_DRAW);
-      glEnableVertexAttribArray(0);
-      glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 24, nullptr);
-      glEnableVertexAttribArray(1);
-      glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<void*>(12));
       meshes.push_back(m);
     }
     std::vector<sg::PuffVertex> puffs;
@@ -177,6 +166,9 @@ struct Bare {
     uiCount = static_cast<GLsizei>(f.ui.size());
     glBindVertexArray(0);
   }
+  ~Bare() {
+    for (Mesh& m : meshes) sg::releaseMesh(m.buffer);
+  }
   bool ok() const { return meshProgram && puffProgram && fillProgram; }
 
   void draw() {
@@ -196,9 +188,9 @@ struct Bare {
     glUniform3f(glGetUniformLocation(meshProgram, "uSky"), sky[0], sky[1], sky[2]);
     const GLint uDraw = glGetUniformLocation(meshProgram, "uDraw");
     for (const Mesh& m : meshes) {
-      glBindVertexArray(m.vao);
+      glBindVertexArray(m.buffer.vao);
       glUniform4fv(uDraw, 7, m.draw);
-      glDrawArrays(GL_TRIANGLES, 0, m.count);
+      glDrawArrays(GL_TRIANGLES, 0, m.buffer.count);
     }
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);

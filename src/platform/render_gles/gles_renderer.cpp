@@ -22,34 +22,6 @@ bool loadGles(GlProcLoader loader, std::string& error) {
 
 namespace {
 
-struct GpuMesh {
-  GLuint vao = 0, vbo = 0;
-  GLsizei count = 0;
-};
-
-GpuMesh upload(const std::vector<float>& posNormal) {
-  GpuMesh m;
-  glGenVertexArrays(1, &m.vao);
-  glGenBuffers(1, &m.vbo);
-  glBindVertexArray(m.vao);
-  glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(posNormal.size() * sizeof(float)), posNormal.data(),
-               GL_STATIC_DRAW);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
-  m.count = static_cast<GLsizei>(posNormal.size() / 6);
-  glBindVertexArray(0);
-  return m;
-}
-
-void release(GpuMesh& m) {
-  if (m.vbo) glDeleteBuffers(1, &m.vbo);
-  if (m.vao) glDeleteVertexArrays(1, &m.vao);
-  m = {};
-}
-
 uint64_t key(ObjectId id) { return (static_cast<uint64_t>(id.generation) << 32) | id.index; }
 
 }  // namespace
@@ -60,16 +32,16 @@ struct GlesRenderer::Impl {
   GLint uViewProj = -1, uDraw = -1, uSun = -1, uEye = -1, uSky = -1;
   GLint puffViewProj = -1, puffRight = -1, puffUp = -1;
   GLint flatMatrix = -1, flatAtlas = -1;
-  GpuMesh builtin[kBuiltinMeshCount];
-  std::unordered_map<uint64_t, GpuMesh> colliderMeshes;
+  MeshBuffer builtin[kBuiltinMeshCount];
+  std::unordered_map<uint64_t, MeshBuffer> colliderMeshes;
   GLuint atlas = 0;
   GLuint dynVao = 0, dynVbo = 0;  // streamed each frame: puffs, labels, the 2D layer
   std::vector<PuffVertex> puffs;
   std::vector<float> scratch;
 
   ~Impl() {
-    for (auto& m : builtin) release(m);
-    for (auto& [k, m] : colliderMeshes) release(m);
+    for (auto& m : builtin) releaseMesh(m);
+    for (auto& [k, m] : colliderMeshes) releaseMesh(m);
     if (atlas) glDeleteTextures(1, &atlas);
     if (dynVbo) glDeleteBuffers(1, &dynVbo);
     if (dynVao) glDeleteVertexArrays(1, &dynVao);
@@ -77,13 +49,13 @@ struct GlesRenderer::Impl {
       if (p) glDeleteProgram(p);
   }
 
-  const GpuMesh* colliderMesh(ObjectId id) {
+  const MeshBuffer* colliderMesh(ObjectId id) {
     auto it = colliderMeshes.find(key(id));
     if (it != colliderMeshes.end()) return &it->second;
     auto* mc = dynamic_cast<MeshCollider*>(static_cast<Component*>(Object::resolve(id)));
     if (!mc) return nullptr;
     triangleMeshVertices(mc->vertices, mc->triangles, scratch);
-    return &colliderMeshes.emplace(key(id), upload(scratch)).first->second;
+    return &colliderMeshes.emplace(key(id), uploadMesh(scratch)).first->second;
   }
 
   // Streams `bytes` into the shared dynamic buffer. The store is given up and taken anew each
@@ -133,7 +105,7 @@ bool GlesRenderer::init(const Font& font, std::string& error) {
   std::vector<float> v;
   for (int k = 0; k < kBuiltinMeshCount; ++k) {
     builtinMeshVertices(static_cast<BuiltinMesh>(k), v);
-    im->builtin[k] = upload(v);
+    im->builtin[k] = uploadMesh(v);
   }
   glGenTextures(1, &im->atlas);
   glBindTexture(GL_TEXTURE_2D, im->atlas);
@@ -181,7 +153,7 @@ void GlesRenderer::draw(const FrameData& f) {
     glUniform3f(im.uEye, f.eye.x, f.eye.y, f.eye.z);
     glUniform3f(im.uSky, sky[0], sky[1], sky[2]);
     for (const MeshDraw& d : f.meshes) {
-      const GpuMesh* m = d.collider.isNull() ? &im.builtin[d.builtin] : im.colliderMesh(d.collider);
+      const MeshBuffer* m = d.collider.isNull() ? &im.builtin[d.builtin] : im.colliderMesh(d.collider);
       if (!m || m->count == 0) continue;
       glBindVertexArray(m->vao);
       float u[28];

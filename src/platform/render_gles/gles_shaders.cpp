@@ -187,4 +187,27 @@ void appendPuffVertices(const Billboard& b, std::vector<PuffVertex>& out) {
     out.push_back(PuffVertex{b.position.x, b.position.y, b.position.z, c[0], c[1], b.size, b.color});
 }
 
+MeshBuffer uploadMesh(const std::vector<float>& posNormal) {
+  MeshBuffer m;
+  glGenVertexArrays(1, &m.vao);
+  glGenBuffers(1, &m.vbo);
+  glBindVertexArray(m.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(posNormal.size() * sizeof(float)), posNormal.data(),
+               GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
+  m.count = static_cast<GLsizei>(posNormal.size() / 6);
+  glBindVertexArray(0);
+  return m;
+}
+
+void releaseMesh(MeshBuffer& m) {
+  if (m.vbo) glDeleteBuffers(1, &m.vbo);
+  if (m.vao) glDeleteVertexArrays(1, &m.vao);
+  m = {};
+}
+
 }  // namespace sg

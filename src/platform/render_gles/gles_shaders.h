@@ -1,6 +1,6 @@
 #pragma once
-// The GLES renderer's shader programs, for the renderer and for any program that draws the same
-// way beside it (the render benchmark's bare GL frame).
+// The GLES renderer's shader programs and mesh buffers, for the renderer and for any program that
+// draws the same way beside it (the render benchmark's bare GL frame).
 //
 // Vertex layouts: the mesh program takes position and normal (locations 0, 1) and one uniform
 // array per shape, uDraw[7]: the model matrix's four columns with the colour in their fourth row,
@@ -39,6 +39,15 @@ struct PuffVertex {
   Rgba color;
 };
 void appendPuffVertices(const Billboard& puff, std::vector<PuffVertex>& out);
+
+// A shape's triangles in a vertex buffer as the mesh program takes them (position and normal,
+// six floats a vertex, as builtinMeshVertices and triangleMeshVertices write them).
+struct MeshBuffer {
+  GLuint vao = 0, vbo = 0;
+  GLsizei count = 0;
+};
+MeshBuffer uploadMesh(const std::vector<float>& posNormal);
+void releaseMesh(MeshBuffer& mesh);
 
 // Compiles and links a program; 0 with a message when GL refuses either shader or the link.
 GLuint linkProgram(const char* vertexSource, const char* fragmentSource, std::string& error);
