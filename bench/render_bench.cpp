@@ -120,7 +120,7 @@ struct Bare {
       } else {
         auto* mc = dynamic_cast<sg::MeshCollider*>(static_cast<sg::Component*>(sg::Object::resolve(d.collider)));
         if (!mc) continue;
-        sg::triangleMeshVertices(mc->vertices, mc->triangles, local);
+        sg::triangleMeshVertices(mc->vertices(), mc->triangles(), local);
       }
       world.clear();
       for (std::size_t k = 0; k + 5 < local.size(); k += 6) {
@@ -304,7 +304,7 @@ void BM_BuildFrame(benchmark::State& state) {
   World& w = world();
   sg::Font font;
   std::string error;
-  if (!font.load(sg::Font::kDefaultPath, error)) {
+  if (!font.load(error)) {
     state.SkipWithError(error.c_str());
     return;
   }

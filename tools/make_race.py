@@ -15,6 +15,7 @@ import math
 import os
 
 import assets_dir
+from race_menu_scenes import car_selection_scene, level_selection_scene
 
 GRAVITY = 9.81
 
@@ -385,68 +386,6 @@ def gameplay_scene():
     ]}
 
 
-def car_selection_scene():
-    g = "Garage"
-    panel = "Canvas/PlayerSelectionMenu"
-    first = VEHICLES[0]
-    return {"objects": [
-        {"name": "Wallet", "components": [{"type": "TotalCoins", "fields": {"TotalCoinstext": "Canvas/Coins"}}]},
-        {"name": "Garage", "components": [
-            {"type": "SelectionScene", "fields": {
-                "buyButton": panel + "/Buy", "playButton": panel + "/Select", "buyPopUp": "Canvas/BuyPopUp",
-                "PlayerSelectionMenu": panel, "UnsufficentCoinsForPlayerselection": "Canvas/UnsufficentCoins",
-                "PlayerMeshObjs": ["Showroom/" + v[0] for v in VEHICLES], "CarName": panel + "/CarName",
-                "CarPrice": panel + "/CarPrice", "_Power": panel + "/PowerBar",
-                "_Suspension": panel + "/SuspensionBar", "_Grip": panel + "/GripBar", "_Torque": panel + "/TorqueBar"}},
-            {"type": "SelectionBuyPopUp", "fields": {
-                "PlayerSelectionMenuParent": panel, "buyPopUpMenuParent": "Canvas/BuyPopUp",
-                "SelectBtn": panel + "/Select", "BuyBtn": panel + "/Buy",
-                "UnsufficentCoinsMenu": "Canvas/UnsufficentCoins"}}]},
-        {"name": "Showroom", "children": [
-            {"name": v[0], "active": k == 0, "components": [{"type": "Renderer", "fields": {"color": v[7]}}]}
-            for k, v in enumerate(VEHICLES)]},
-        {"name": "Canvas", "children": [
-            label("Coins", "0"),
-            {"name": "PlayerSelectionMenu", "children": [
-                button("Previous", g, "SelectionScene", "OnButtonClick", "Previous"),
-                button("Next", g, "SelectionScene", "OnButtonClick", "Next"),
-                button("Select", g, "SelectionScene", "OnButtonClick", "Select"),
-                button("Buy", g, "SelectionScene", "OnButtonClick", "Buy", active=False),
-                button("Back", g, "SelectionScene", "OnButtonClick", "Back"),
-                label("CarName", first[0]),
-                label("CarPrice", "300 $"),
-                {"name": "PowerBar", "components": [{"type": "Image", "fields": {"fillAmount": first[1]}}]},
-                {"name": "SuspensionBar", "components": [{"type": "Image", "fields": {"fillAmount": first[2]}}]},
-                {"name": "GripBar", "components": [{"type": "Image", "fields": {"fillAmount": first[3]}}]},
-                {"name": "TorqueBar", "components": [{"type": "Image", "fields": {"fillAmount": first[4]}}]},
-            ]},
-            {"name": "BuyPopUp", "active": False, "children": [
-                button("YES", g, "SelectionBuyPopUp", "OnButtonClick", "YES"),
-                button("NO", g, "SelectionBuyPopUp", "OnButtonClick", "NO")]},
-            {"name": "UnsufficentCoins", "active": False, "children": [
-                button("ok", g, "SelectionBuyPopUp", "OnButtonClick", "ok")]},
-        ]},
-    ]}
-
-
-def level_selection_scene(count):
-    return {"objects": [
-        {"name": "LevelSelect", "components": [{"type": "SelectLevel", "fields": {
-            "Level": ["Canvas/Levels/Level%d" % k for k in range(1, count + 1)], "BtnClick": "Sounds/Click"}}]},
-        {"name": "Canvas", "children": [
-            {"name": "Levels", "children": [
-                {"name": "Level%d" % k, "components": [{"type": "Image"}, {"type": "Button"}], "children": [
-                    label("Number", str(k)),
-                    # The lock cover over a level that is not open yet.
-                    {"name": "Level", "components": [{"type": "Image", "fields": {"sprite": "lock"}}]}]}
-                for k in range(1, count + 1)]},
-            button("Back", "LevelSelect", "SelectLevel", "OnClickBackBtn"),
-        ]},
-        {"name": "Sounds", "children": [
-            {"name": "Click", "components": [{"type": "AudioSource", "fields": {"clip": "click", "playOnAwake": False}}]}]},
-    ]}
-
-
 def write(path, data):
     with open(path, "w") as f:
         json.dump(data, f, indent=1)
@@ -461,7 +400,7 @@ def main():
     for k, make in enumerate(levels, 1):
         write(os.path.join(root, "templates", "Level %d.json" % k), make())
     write(os.path.join(root, "scenes", "GamePlay.json"), gameplay_scene())
-    write(os.path.join(root, "scenes", "CarSelection.json"), car_selection_scene())
+    write(os.path.join(root, "scenes", "CarSelection.json"), car_selection_scene(VEHICLES))
     write(os.path.join(root, "scenes", "LevelSelection.json"), level_selection_scene(len(levels)))
 
 

@@ -1,7 +1,7 @@
 """The pieces every scene written by the tools is made of: objects and components."""
 
 
-def obj(name, components=(), children=(), active=True, position=None, rotation=None):
+def obj(name, components=(), children=(), active=True, position=None, rotation=None, scale=None):
     o = {"name": name}
     if not active:
         o["active"] = False
@@ -9,6 +9,8 @@ def obj(name, components=(), children=(), active=True, position=None, rotation=N
         o["position"] = list(position)
     if rotation is not None:
         o["rotation"] = list(rotation)
+    if scale is not None:
+        o["scale"] = list(scale)
     if components:
         o["components"] = list(components)
     if children:

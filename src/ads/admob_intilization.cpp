@@ -27,10 +27,35 @@ sg::ads::FirstAdNetwork* network(const sg::ServicesRef& ref) {
   sg::Services* s = ref.get();
   return s ? s->find<sg::ads::FirstAdNetwork>() : nullptr;
 }
+
+template <class Ad>
+sg::Value adState(const std::shared_ptr<Ad>& ad) {
+  if (!ad) return sg::Value::null();
+  return sg::Value::ofString(ad->isLoaded() ? "loaded" : "not loaded");
+}
 }  // namespace
 
+// Reaches the private class-wide state for the registry.
+struct AdmobIntilizationRegistration {
+  static void classWide(sg::TypeBuilder<AdmobIntilization>& t) {
+    using A = AdmobIntilization;
+    t.classWide(&A::bannerView)
+        .classWide(&A::interstitial)
+        .classWide(&A::rewardBasedVideo)
+        .classWide(&A::services_)
+        .classWide(&A::handlersOn_);
+  }
+};
+
 SG_COMPONENT(AdmobIntilization) {
-  t.staticField("_instance", &AdmobIntilization::_instance);
+  // The network's objects read as their state: no object yet, or whether it has loaded.
+  t.staticReadOnly("bannerView", sg::FieldKind::String,
+                   [] { return AdmobIntilization::bannerView ? sg::Value::ofString("banner") : sg::Value::null(); })
+      .staticReadOnly("interstitial", sg::FieldKind::String, [] { return adState(AdmobIntilization::interstitial); })
+      .staticReadOnly("rewardBasedVideo", sg::FieldKind::String,
+                      [] { return adState(AdmobIntilization::rewardBasedVideo); })
+      .staticField("_instance", &AdmobIntilization::_instance);
+  AdmobIntilizationRegistration::classWide(t);
   // The class-wide operations, bound through the component for buttons and scripts; each logs one
   // line when no service has started.
   const std::pair<const char*, void (*)()> operations[] = {

@@ -10,9 +10,12 @@ stunt::RunNotification GameEnd::showAds;
 
 SG_COMPONENT(GameEnd) {
   t.staticField("Static", &GameEnd::Static)
+      .classWide(&GameEnd::showAds)
       .field("finalTime", &GameEnd::finalTime)
       .field("bestTime", &GameEnd::bestTime)
       .field("buttonGroup", &GameEnd::buttonGroup)
+      .staticReadOnly("showAds", sg::FieldKind::Int,
+                      [] { return sg::Value::ofInt(static_cast<long long>(GameEnd::showAds.listenerCount())); })
       .method("FinalTime", &GameEnd::FinalTime)
       .method("showButtons", &GameEnd::showButtons)
       .method("lateShow", &GameEnd::lateShow);

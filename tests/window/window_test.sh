@@ -67,10 +67,14 @@ has_word() { [[ " $1 " == *" $2 "* ]]; }
 
 # A first start of the main menu: the daily bonus is taken (day3), then BUTTON is clicked.
 menu_then() {
-  mapfile -t at < <(rects "load Mainmenu" "print rect:day3" "click day3" "frames 1" "print rect:$1")
+  # The rectangles once the daily bonus has risen and the menu has slid into place.
+  mapfile -t at < <(rects "load Mainmenu" "frames 60" "print rect:day3" "click day3" "frames 60" "print rect:$1")
   [ "${#at[@]}" -eq 2 ] || fail "no rectangles for day3 and $1: ${at[*]}"
   start --scene Mainmenu
+  # Give the daily bonus time to rise and the menu to slide in (slow builds draw fewer frames).
+  sleep 1.5
   click_rect "${at[0]}"
+  sleep 1
   click_rect "${at[1]}"
 }
 

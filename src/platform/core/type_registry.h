@@ -1,6 +1,7 @@
 #pragma once
 // One registry of component types: name, factory, designer fields and methods callable by name.
 // The scene loader, buttons, delayed calls, named messages and the scenario interpreter all use it.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <functional>
@@ -104,7 +105,16 @@ struct FieldInfo {
   // For reference fields: the referenced object / component (index into an array, or -1).
   std::function<GameObject*(Component*, int)> object;
   std::function<Component*(Component*, int)> component;
+  // Class-wide fields: puts the variable back to the value it held when its type registered.
+  std::function<void()> restart;
 };
+
+// Puts `variable` back to the value it holds now. The variable is defined before its type
+// registers (in the same file, above the registration), so "now" is its start value.
+template <class F>
+std::function<void()> restartsAt(F* variable) {
+  return [variable, start = F(*variable)] { *variable = start; };
+}
 
 // How a field's value leads to objects, for reference fields and arrays of them.
 template <class F>
@@ -161,6 +171,9 @@ struct TypeInfo {
   uint32_t hooks = 0;
   std::vector<FieldInfo> fields;
   std::vector<MethodInfo> methods;
+  // Class-wide state that is no designer field (listeners of a class-wide notification, a cached
+  // service), restarted with the class-wide fields.
+  std::vector<std::function<void()>> classWideRestarts;
 
   const FieldInfo* field(std::string_view n) const;
   const MethodInfo* method(std::string_view n) const;
@@ -347,13 +360,15 @@ class TypeBuilder {
     return *this;
   }
 
-  // A class-wide field; reads and writes ignore the component they go through.
+  // A class-wide field; reads and writes ignore the component they go through. Every new run
+  // (TypeRegistry::resetClassWide) starts it again at the value it holds now.
   template <class F>
   TypeBuilder& staticField(std::string name, F* variable) {
     FieldInfo f;
     f.name = std::move(name);
     f.kind = FieldCodec<F>::kind;
     f.isStatic = true;
+    f.restart = restartsAt(variable);
     f.setJson = [variable](Component*, const FieldValue& j, RefResolver& r) {
       FieldCodec<F>::fromJson(*variable, j, r);
     };
@@ -388,6 +403,28 @@ class TypeBuilder {
     return *this;
   }
 
+  // An enum whose stored number may lie outside its names (a designer's value the component
+  // answers with doing nothing): a whole number of the 32-bit range, or its decimal text, is taken
+  // as it is; a name as for enumField. It reads as its name, or as its number.
+  template <class E, class C>
+  requires std::is_base_of_v<C, T> TypeBuilder& openEnumField(std::string name, E C::*member,
+                                                              std::vector<std::string> names) {
+    enumField(std::move(name), member, names);
+    info_.fields.back().setJson = [member, names](Component* c, const FieldValue& j, RefResolver& r) {
+      int number = 0;
+      if (j.is_number_integer()) {
+        FieldCodec<int>::fromJson(number, j, r);
+      } else if (j.is_string() && isNumberName(j.get<std::string>(), names)) {
+        number = parseIntText(j.get<std::string>());
+      } else {
+        number = enumIndex(j, names);
+      }
+      static_cast<T*>(c)->*member = static_cast<E>(number);
+      c->onValidate();
+    };
+    return *this;
+  }
+
   // A class-wide enum, stored and read by name like enumField. An empty entry of `names` marks a
   // value the enum does not define (a gap in its numbering).
   template <class E>
@@ -396,6 +433,7 @@ class TypeBuilder {
     f.name = std::move(name);
     f.kind = FieldKind::Enum;
     f.isStatic = true;
+    f.restart = restartsAt(variable);
     f.setJson = [variable, names](Component*, const FieldValue& j, RefResolver&) {
       *variable = static_cast<E>(enumIndex(j, names));
     };
@@ -405,6 +443,50 @@ class TypeBuilder {
                                                                                      : Value::ofInt(k);
     };
     info_.fields.push_back(std::move(f));
+    return *this;
+  }
+
+  // Working state that scripts read but no scene sets: values kept in a form of their own (a
+  // notification read as its listener count, a ray-cast record, an ad object). A scene or a
+  // script that sets it is told it cannot.
+  TypeBuilder& readOnly(std::string name, FieldKind kind, std::function<Value(const T&)> get) {
+    FieldInfo f;
+    f.name = name;
+    f.kind = kind;
+    f.setJson = [name](Component*, const FieldValue&, RefResolver&) {
+      throw LoadError("\"" + name + "\" is working state of the component and cannot be set");
+    };
+    f.get = [get = std::move(get)](Component* c) { return get(*static_cast<const T*>(c)); };
+    info_.fields.push_back(std::move(f));
+    return *this;
+  }
+
+  // Working state that refers to an object (the collider a ray cast hit): reads as the object's
+  // name, and terms that follow references (active:TYPE.FIELD) reach the object.
+  TypeBuilder& readOnlyRef(std::string name, std::function<GameObject*(const T&)> object) {
+    readOnly(std::move(name), FieldKind::ObjectRef, [object](const T& c) {
+      const GameObject* o = object(c);
+      return o ? Value::ofString(o->name()) : Value::null();
+    });
+    info_.fields.back().object = [object = std::move(object)](Component* c, int) {
+      return object(*static_cast<const T*>(c));
+    };
+    return *this;
+  }
+
+  // A class-wide value read the same way.
+  TypeBuilder& staticReadOnly(std::string name, FieldKind kind, std::function<Value()> get) {
+    readOnly(std::move(name), kind, [get = std::move(get)](const T&) { return get(); });
+    info_.fields.back().isStatic = true;
+    return *this;
+  }
+
+  // Class-wide state of the type that scenes and scripts do not set (a read-only field may show
+  // it to scripts); restarted like a class-wide field. Any copyable value: a notification's
+  // listener list, a weak reference to the program.
+  template <class F>
+  TypeBuilder& classWide(F* variable) {
+    info_.classWideRestarts.push_back(restartsAt(variable));
     return *this;
   }
 
@@ -436,6 +518,16 @@ class TypeBuilder {
 
  private:
   static int enumIndex(const FieldValue& j, const std::vector<std::string>& names);
+  // Decimal text that names no value of the enum: a number of an open enum.
+  static bool isNumberName(const std::string& text, const std::vector<std::string>& names) {
+    if (std::find(names.begin(), names.end(), text) != names.end()) return false;
+    try {
+      parseIntText(text);
+      return true;
+    } catch (const LoadError&) {
+      return false;
+    }
+  }
   TypeBuilder& add(std::string name, MethodArg::Kind takes, std::function<void(Component*, const MethodArg&)> fn) {
     info_.methods.push_back(MethodInfo{std::move(name), takes, std::move(fn)});
     return *this;
@@ -461,7 +553,12 @@ int TypeBuilder<T>::enumIndex(const FieldValue& j, const std::vector<std::string
 
 class TypeRegistry {
  public:
+  // What a registry says about its registrations (a name taken twice).
+  using Warn = std::function<void(const std::string&)>;
+
+  // The program's registry, where SG_COMPONENT registers; it warns on standard error.
   static TypeRegistry& instance();
+  explicit TypeRegistry(Warn warn) : warn_(std::move(warn)) {}
 
   template <class T>
   const TypeInfo& add(std::string name, void (*describe)(TypeBuilder<T>&)) {
@@ -486,8 +583,13 @@ class TypeRegistry {
   // Calls a method by name on a component; false when its type has no such method.
   static bool call(Component& c, std::string_view method, const MethodArg& arg = {});
 
+  // Every class-wide field and class-wide state of every registered type back to its start value,
+  // as a fresh program has it. The runtime does this when it starts.
+  void resetClassWide() const;
+
  private:
   const TypeInfo& insert(std::unique_ptr<TypeInfo> info);
+  Warn warn_;
   // Every registration stays alive: components and lookups hold plain pointers to their TypeInfo.
   std::vector<std::unique_ptr<TypeInfo>> owned_;
   std::map<std::string, const TypeInfo*, std::less<>> byName_;

@@ -59,32 +59,32 @@ ColliderKind kindOf(const Collider& c) {
 
 Signature signatureOf(const Collider& c, ColliderKind kind) {
   Signature s;
-  s.add(c.center);
-  s.add(c.friction);
-  s.add(uint64_t{c.isTrigger});
+  s.add(c.center());
+  s.add(c.friction());
+  s.add(uint64_t{c.isTrigger()});
   switch (kind) {
     case ColliderKind::Box:
       s.add(uint64_t{1});
-      s.add(static_cast<const BoxCollider&>(c).size);
+      s.add(static_cast<const BoxCollider&>(c).size());
       break;
     case ColliderKind::Sphere:
       s.add(uint64_t{2});
-      s.add(static_cast<const SphereCollider&>(c).radius);
+      s.add(static_cast<const SphereCollider&>(c).radius());
       break;
     case ColliderKind::Capsule: {
       const auto& cap = static_cast<const CapsuleCollider&>(c);
       s.add(uint64_t{3});
-      s.add(cap.radius);
-      s.add(cap.height);
+      s.add(cap.radius());
+      s.add(cap.height());
       break;
     }
     case ColliderKind::Mesh: {
       const auto& m = static_cast<const MeshCollider&>(c);
       s.add(uint64_t{4});
-      s.add(static_cast<uint64_t>(m.vertices.size()));
-      s.add(static_cast<uint64_t>(m.triangles.size()));
-      s.data[0] = m.vertices.data();
-      s.data[1] = m.triangles.data();
+      s.add(static_cast<uint64_t>(m.vertices().size()));
+      s.add(static_cast<uint64_t>(m.triangles().size()));
+      s.data[0] = m.vertices().data();
+      s.data[1] = m.triangles().data();
       break;
     }
     case ColliderKind::Other:
@@ -95,21 +95,21 @@ Signature signatureOf(const Collider& c, ColliderKind kind) {
 
 Signature signatureOf(const WheelCollider& w) {
   Signature s;
-  s.add(w.radius);
-  s.add(w.suspensionDistance);
-  s.add(w.suspensionSpring);
-  s.add(w.suspensionDamper);
-  s.add(w.forwardFriction);
-  s.add(w.sidewaysFriction);
+  s.add(w.radius());
+  s.add(w.suspensionDistance());
+  s.add(w.suspensionSpring());
+  s.add(w.suspensionDamper());
+  s.add(w.forwardFriction());
+  s.add(w.sidewaysFriction());
   return s;
 }
 
 Signature signatureOf(const Rigidbody& rb) {
   Signature s;
-  s.add(rb.mass);
-  s.add(rb.drag);
-  s.add(rb.angularDrag);
-  s.add(uint64_t{rb.continuous});
+  s.add(rb.mass());
+  s.add(rb.drag());
+  s.add(rb.angularDrag());
+  s.add(uint64_t{rb.continuous()});
   return s;
 }
 
@@ -203,8 +203,8 @@ struct PhysicsSystem::Impl {
   // Entries whose designer values and switches are checked at the next sync (after a pass).
   std::vector<uint64_t> recheck;
   bool dirty = false;
-  // A designer value was set through the registry since the last sync: every body is checked.
-  bool valuesChanged = false;
+  // Parts whose designer values were set since the last sync: their bodies are checked.
+  std::vector<Handle<Component>> changed;
 
   Entry* findEntry(ObjectId owner) { return findEntry(keyOf(owner)); }
   Entry* findEntry(uint64_t ownerKey) {
@@ -213,6 +213,14 @@ struct PhysicsSystem::Impl {
   }
   static uint64_t keyOf(ObjectId i) { return (static_cast<uint64_t>(i.generation) << 32) | i.index; }
   static uint64_t keyOf(const Object& o) { return keyOf(o.id()); }
+
+  // The entry a Rigidbody, collider or wheel is part of; nullptr while it is in no body.
+  Entry* entryWith(const Component& part) {
+    const uint64_t key = keyOf(part);
+    if (const auto it = entryOf.find(key); it != entryOf.end()) return &entries[it->second];
+    if (const auto it = partOf.find(key); it != partOf.end()) return findEntry(it->second);
+    return nullptr;
+  }
 
   // Takes entry k's body out of the world and clears the ids its components hold. The entry
   // stays in its place, empty, so that forgetting costs the same however many bodies there are.
@@ -348,12 +356,12 @@ struct PhysicsSystem::Impl {
   void addWheel(Entry& e, WheelCollider& w, const GameObject& bodyObject) {
     WheelDesc d;
     d.localPosition = relativePose(w.gameObject(), bodyObject).position;
-    d.radius = w.radius;
-    d.suspensionDistance = w.suspensionDistance;
-    d.suspensionSpring = w.suspensionSpring;
-    d.suspensionDamper = w.suspensionDamper;
-    d.forwardFriction = w.forwardFriction;
-    d.sidewaysFriction = w.sidewaysFriction;
+    d.radius = w.radius();
+    d.suspensionDistance = w.suspensionDistance();
+    d.suspensionSpring = w.suspensionSpring();
+    d.suspensionDamper = w.suspensionDamper();
+    d.forwardFriction = w.forwardFriction();
+    d.sidewaysFriction = w.sidewaysFriction();
     d.userData = keyOf(w);
     w.wheel_ = world.addWheel(e.body, d);
     pushInputs(w);
@@ -398,10 +406,10 @@ struct PhysicsSystem::Impl {
     d.type = BodyDesc::Type::Dynamic;  // made kinematic below: wheels need a dynamic body
     d.position = o.transform().position();
     d.rotation = o.transform().rotation();
-    d.mass = rb.mass;
-    d.continuous = rb.continuous;
-    d.linearDamping = rb.drag;
-    d.angularDamping = rb.angularDrag;
+    d.mass = rb.mass();
+    d.continuous = rb.continuous();
+    d.linearDamping = rb.drag();
+    d.angularDamping = rb.angularDrag();
     bool frictionSet = false;
     e.shapes.clear();
     for (Collider* c : parts.colliders) {
@@ -411,8 +419,8 @@ struct PhysicsSystem::Impl {
       s.localRotation = (rel.rotation * s.localRotation).normalized();
       s.userData = c->userData();
       // A body has one friction: its first solid collider's.
-      if (!frictionSet && !c->isTrigger) {
-        d.friction = c->friction;
+      if (!frictionSet && !c->isTrigger()) {
+        d.friction = c->friction();
         frictionSet = true;
       }
       d.shapes.push_back(std::move(s));
@@ -430,8 +438,8 @@ struct PhysicsSystem::Impl {
     if (rb.hasCenterOfMass_) world.setCenterOfMass(e.body, rb.centerOfMass_);
     e.wheels.clear();
     for (WheelCollider* w : parts.wheels) addWheel(e, *w, o);
-    if (rb.isKinematic) world.setKinematic(e.body, true);
-    if (rebuild && !rb.isKinematic) {
+    if (rb.kinematic()) world.setKinematic(e.body, true);
+    if (rebuild && !rb.kinematic()) {
       world.setVelocity(e.body, velocity);
       world.setAngularVelocity(e.body, angular);
     }
@@ -448,7 +456,7 @@ struct PhysicsSystem::Impl {
     d.type = BodyDesc::Type::Static;
     d.position = c.transform().position();
     d.rotation = c.transform().rotation();
-    d.friction = c.friction;
+    d.friction = c.friction();
     ShapeDesc s = c.shape();
     s.userData = c.userData();
     d.shapes.push_back(std::move(s));
@@ -581,7 +589,7 @@ struct PhysicsSystem::Impl {
           e.shapes[i].enabled = on;
         }
       }
-      if (world.isKinematic(e.body) != rb->isKinematic) world.setKinematic(e.body, rb->isKinematic);
+      if (world.isKinematic(e.body) != rb->kinematic()) world.setKinematic(e.body, rb->kinematic());
     }
     // Moved by game code since the body last matched its object: the body goes there (a
     // kinematic body just follows).
@@ -599,26 +607,21 @@ struct PhysicsSystem::Impl {
       refreshRigidbody(e, values);
   }
 
-  // Brings the bodies up to date: all of them after a change of designer values, the ones a
-  // structure pass touched, and those whose objects game code moved.
+  // Brings the bodies up to date: those a structure pass touched, those whose parts had designer
+  // values set, and those whose objects game code moved.
   void sync(SceneManager& scenes) {
     if (dirty) structurePass();
     Scene* lists[2] = {scenes.activeScene(), &scenes.persistentScene()};
-    if (valuesChanged) {
-      valuesChanged = false;
-      recheck.clear();
-      for (Scene* s : lists)
-        if (s) s->takeMoved(moved);  // every pose is checked below
-      for (Entry& e : entries)
-        if (!e.empty()) refresh(e, true);
-      return;
-    }
     touched.clear();
-    if (!recheck.empty()) {
+    if (!recheck.empty() || !changed.empty()) {
       std::vector<uint32_t> order;
       for (uint64_t key : recheck)
         if (auto it = entryOf.find(key); it != entryOf.end()) order.push_back(it->second);
+      for (const Handle<Component>& h : changed)
+        if (const Component* c = h.get())
+          if (const Entry* e = entryWith(*c)) order.push_back(static_cast<uint32_t>(e - entries.data()));
       recheck.clear();
+      changed.clear();
       std::sort(order.begin(), order.end());
       order.erase(std::unique(order.begin(), order.end()), order.end());
       for (uint32_t k : order) {
@@ -732,11 +735,8 @@ PhysicsSystem& installPhysics(Services& rt, std::unique_ptr<PhysicsWorld> world)
 }
 
 BodyId PhysicsSystem::bodyOf(const Collider& c) const {
-  const uint64_t key = Impl::keyOf(c);
-  auto owned = impl_->entryOf.find(key);
-  if (owned == impl_->entryOf.end())
-    if (auto part = impl_->partOf.find(key); part != impl_->partOf.end()) owned = impl_->entryOf.find(part->second);
-  return owned == impl_->entryOf.end() ? BodyId{} : impl_->entries[owned->second].body;
+  const Impl::Entry* e = impl_->entryWith(c);
+  return e ? e->body : BodyId{};
 }
 
 std::size_t PhysicsSystem::bodyCount() const {
@@ -813,7 +813,11 @@ void PhysicsSystem::freed(Component& c) {
 
 void PhysicsSystem::sync() { impl_->sync(rt_.scenes()); }
 
-void PhysicsSystem::valuesChanged() { impl_->valuesChanged = true; }
+void PhysicsSystem::changed(Component& part) {
+  std::vector<Handle<Component>>& queue = impl_->changed;
+  // A part set again before the next sync is queued once.
+  if (queue.empty() || queue.back().id() != part.id()) queue.emplace_back(&part);
+}
 
 BodyId PhysicsSystem::bodyFor(Rigidbody& rb) {
   if (impl_->dirty) impl_->structurePass();
@@ -848,7 +852,7 @@ void PhysicsSystem::fixedStep(float dt) {
   for (uint32_t k : impl.moving) {
     const Impl::Entry& e = impl.entries[k];
     Rigidbody* rb = e.rb.get();
-    if (rb == nullptr || rb->isKinematic || !world_->isAlive(e.body)) continue;
+    if (rb == nullptr || rb->kinematic() || !world_->isAlive(e.body)) continue;
     rb->transform().setWorldPoseFromPhysics(world_->position(e.body), world_->rotation(e.body));
   }
 

@@ -96,7 +96,10 @@ bool PrefsStore::deleteAll() {
 bool PrefsStore::persist(const std::string& key, const PrefsValue& value) {
   if (!backend_) return true;
   if (!lastWriteFailed()) {
-    if (backend_->put(key, value)) return true;
+    if (backend_->put(key, value)) {
+      noteCommitted();
+      return true;
+    }
     unsaved_.insert(key);
     return noteFailure("key \"" + key + "\"");
   }
@@ -117,6 +120,7 @@ bool PrefsStore::saveUnsaved() {
     if (it != cache_.end() && !backend_->put(it->first, it->second)) return noteFailure("key \"" + it->first + "\"");
     unsaved_.erase(pending);
   }
+  noteCommitted();
   if (failing_) {
     failing_ = false;
     log_->line("prefs: saving to " + path_ + " works again; nothing is left unsaved");

@@ -115,6 +115,14 @@ float noise(uint32_t n) {
   return 1.0f - static_cast<float>(n & 0x7fffffffu) / 1073741824.0f;
 }
 
+// Whether an object or anything under it carries layout data (a rectangle or a dialog).
+bool laidOut(const GameObject& o) {
+  if (o.getComponent<RectTransform>() || o.getComponent<Dialog>()) return true;
+  for (const auto& c : o.children())
+    if (laidOut(*c)) return true;
+  return false;
+}
+
 class Builder {
  public:
   Builder(SceneManager& scenes, const Font& font, const TextureColors& textures, float seconds, FrameData& out)
@@ -134,9 +142,11 @@ class Builder {
     layout.visit(
         scenes_, [this](GameObject& o, const ScreenRect& r) { widget(o, r); },
         [&](GameObject& root) {
-          // A panel of buttons over another one (a popup over its menu) dims what lies beneath.
+          // Without layout data, a panel of buttons over another one (a popup over its menu)
+          // dims what lies beneath; laid-out popups are dialogs that dim by themselves.
           if (!holdsButton(root)) return;
-          if (screenShown) quad(0, 0, static_cast<float>(out_.width), static_cast<float>(out_.height), kDim);
+          if (screenShown && !laidOut(root))
+            quad(0, 0, static_cast<float>(out_.width), static_cast<float>(out_.height), kDim);
           screenShown = true;
         });
     flush();
@@ -168,17 +178,17 @@ class Builder {
     for (const auto& comp : o.components()) {
       auto* col = dynamic_cast<Collider*>(comp.get());
       if (!col || !col->isActiveAndEnabled() || col->isDestroyed()) continue;
-      if (!color && col->isTrigger) continue;  // sensors are invisible unless a renderer shows them
+      if (!color && col->isTrigger()) continue;  // sensors are invisible unless a renderer shows them
       const Rgba c = color ? *color : kPlainGrey;
-      const Vector3 at = p + q * col->center;
+      const Vector3 at = p + q * col->center();
       if (auto* box = dynamic_cast<BoxCollider*>(col)) {
-        shape(kMeshCube, {}, at, q, box->size, c);
+        shape(kMeshCube, {}, at, q, box->size(), c);
       } else if (auto* sph = dynamic_cast<SphereCollider*>(col)) {
-        const float d = sph->radius * 2;
+        const float d = sph->radius() * 2;
         shape(kMeshSphere, {}, at, q, {d, d, d}, c);
       } else if (auto* cap = dynamic_cast<CapsuleCollider*>(col)) {
-        const float d = cap->radius * 2;
-        shape(kMeshSphere, {}, at, q, {d, std::max(cap->height, d), d}, c);
+        const float d = cap->radius() * 2;
+        shape(kMeshSphere, {}, at, q, {d, std::max(cap->height(), d), d}, c);
       } else if (auto* mesh = dynamic_cast<MeshCollider*>(col)) {
         shape(kMeshCube, mesh->id(), at, q, Vector3::one(), c);
       }
@@ -202,7 +212,7 @@ class Builder {
         Vector3 p;
         Quaternion q;
         wheel->getWorldPose(p, q);
-        const float d = wheel->radius * 2;
+        const float d = wheel->radius() * 2;
         shape(kMeshCylinder, {}, p, q, {0.32f, d, d}, kTyre);
         shape(kMeshCylinder, {}, p, q, {0.34f, d * 0.55f, d * 0.55f}, Rgba{0.75f, 0.75f, 0.78f, 1});
       } else if (auto* ps = dynamic_cast<ParticleSystem*>(c)) {
@@ -297,35 +307,74 @@ class Builder {
 
   void quad(float x0, float y0, float x1, float y1, Rgba c) { turnedQuad(x0, y0, x1, y1, c, 0, 0, 0, 1); }
 
+  // Fill triangles, kept after any waiting glyph they cover.
+  void solids(const UiVertex* v, int n) {
+    ScreenRect box = kNoBox;
+    for (int k = 0; k < n; ++k)
+      box = ScreenRect{std::min(box.x0, v[k].x), std::min(box.y0, v[k].y), std::max(box.x1, v[k].x),
+                       std::max(box.y1, v[k].y)};
+    if (overlaps(box, glyphBox_)) flush();
+    solids_.insert(solids_.end(), v, v + n);
+  }
+
   // A fill turned by the angle whose cosine and sine are given, about the point px, py.
   void turnedQuad(float x0, float y0, float x1, float y1, Rgba c, float px, float py, float sn, float cs) {
     const float u = Font::kSolidUv, v = Font::kSolidUv;
     const float xs[4] = {x0, x1, x1, x0}, ys[4] = {y0, y0, y1, y1};
-    ScreenRect box{1e30f, 1e30f, -1e30f, -1e30f};
     UiVertex q[6];
     int n = 0;
     for (int k : {0, 1, 2, 0, 2, 3}) {
       const float dx = xs[k] - px, dy = ys[k] - py;
-      q[n] = UiVertex{px + dx * cs - dy * sn, py + dx * sn + dy * cs, u, v, c};
-      box = ScreenRect{std::min(box.x0, q[n].x), std::min(box.y0, q[n].y), std::max(box.x1, q[n].x),
-                       std::max(box.y1, q[n].y)};
-      ++n;
+      q[n++] = UiVertex{px + dx * cs - dy * sn, py + dx * sn + dy * cs, u, v, c};
     }
-    // A fill over glyphs still waiting must come after them.
-    if (overlaps(box, glyphBox_)) flush();
-    solids_.insert(solids_.end(), q, q + 6);
+    solids(q, 6);
+  }
+
+  // A rectangle with rounded corners of `radius` pixels: a cross of three fills and a fan at
+  // each corner.
+  void roundRect(float x0, float y0, float x1, float y1, float radius, Rgba c) {
+    radius = std::min({radius, (x1 - x0) * 0.5f, (y1 - y0) * 0.5f});
+    if (radius < 1.0f) {
+      quad(x0, y0, x1, y1, c);
+      return;
+    }
+    quad(x0 + radius, y0, x1 - radius, y1, c);
+    quad(x0, y0 + radius, x0 + radius, y1 - radius, c);
+    quad(x1 - radius, y0 + radius, x1, y1 - radius, c);
+    constexpr int kSteps = 6;
+    constexpr float kQuarter = 1.57079633f;
+    const float cx[4] = {x1 - radius, x0 + radius, x0 + radius, x1 - radius};
+    const float cy[4] = {y1 - radius, y1 - radius, y0 + radius, y0 + radius};
+    UiVertex fan[kSteps * 3];
+    for (int corner = 0; corner < 4; ++corner) {
+      for (int s = 0; s < kSteps; ++s) {
+        const float a0 = kQuarter * (static_cast<float>(corner) + static_cast<float>(s) / kSteps);
+        const float a1 = kQuarter * (static_cast<float>(corner) + static_cast<float>(s + 1) / kSteps);
+        fan[s * 3] = UiVertex{cx[corner], cy[corner], Font::kSolidUv, Font::kSolidUv, c};
+        fan[s * 3 + 1] = UiVertex{cx[corner] + std::cos(a0) * radius, cy[corner] + std::sin(a0) * radius,
+                                  Font::kSolidUv, Font::kSolidUv, c};
+        fan[s * 3 + 2] = UiVertex{cx[corner] + std::cos(a1) * radius, cy[corner] + std::sin(a1) * radius,
+                                  Font::kSolidUv, Font::kSolidUv, c};
+      }
+      solids(fan, kSteps * 3);
+    }
   }
 
   static bool overlaps(const ScreenRect& a, const ScreenRect& b) {
     return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
   }
 
-  void glyphQuad(const GlyphQuad& g, Rgba c) {
+  // A glyph, turned by the angle of cosine cs and sine sn about (px, py) when sn is not 0.
+  void glyphQuad(const GlyphQuad& g, Rgba c, float px = 0, float py = 0, float sn = 0, float cs = 1) {
     const float xs[4] = {g.x0, g.x1, g.x1, g.x0}, ys[4] = {g.y0, g.y0, g.y1, g.y1};
     const float us[4] = {g.u0, g.u1, g.u1, g.u0}, vs[4] = {g.v0, g.v0, g.v1, g.v1};
-    for (int k : {0, 1, 2, 0, 2, 3}) glyphs_.push_back(UiVertex{xs[k], ys[k], us[k], vs[k], c});
-    glyphBox_ = ScreenRect{std::min(glyphBox_.x0, g.x0), std::min(glyphBox_.y0, g.y0), std::max(glyphBox_.x1, g.x1),
-                           std::max(glyphBox_.y1, g.y1)};
+    for (int k : {0, 1, 2, 0, 2, 3}) {
+      const float dx = xs[k] - px, dy = ys[k] - py;
+      const float x = sn != 0 ? px + dx * cs - dy * sn : xs[k], y = sn != 0 ? py + dx * sn + dy * cs : ys[k];
+      glyphs_.push_back(UiVertex{x, y, us[k], vs[k], c});
+      glyphBox_ = ScreenRect{std::min(glyphBox_.x0, x), std::min(glyphBox_.y0, y), std::max(glyphBox_.x1, x),
+                             std::max(glyphBox_.y1, y)};
+    }
   }
 
   // The fills gathered so far, then the glyphs over them.
@@ -339,57 +388,141 @@ class Builder {
     glyphBox_ = kNoBox;
   }
 
-  void text(std::string_view t, const ScreenRect& r, float size, Rgba c, TextAlign align) {
+  void text(std::string_view t, const ScreenRect& r, float size, Rgba c, TextAlign align,
+            FontFace face = FontFace::Sans) {
     if (t.empty()) return;
     float px = size * scale_;
-    const float w = font_.width(t, px);
+    const float w = font_.width(t, px, face);
     // Too long for its box: shrink to fit rather than spill over the next widget.
     if (w > r.width() && w > 0) px *= r.width() / w;
     if (px < 1) return;
-    const float tw = font_.width(t, px);
+    const float tw = font_.width(t, px, face);
     float x = r.x0;
     if (align == TextAlign::Center) x = (r.x0 + r.x1 - tw) * 0.5f;
     if (align == TextAlign::Right) x = r.x1 - tw;
-    const float base = (r.y0 + r.y1) * 0.5f - (font_.ascent(px) + font_.descent(px)) * 0.5f;
-    font_.layout(t, px, x, base, [&](const GlyphQuad& g) { glyphQuad(g, c); });
+    const float base = (r.y0 + r.y1) * 0.5f - (font_.ascent(px, face) + font_.descent(px, face)) * 0.5f;
+    font_.layout(
+        t, px, x, base, [&](const GlyphQuad& g) { glyphQuad(g, c); }, face);
   }
 
-  void widget(GameObject& o, const ScreenRect& r) {
+  // An icon centred in its box, `px` pixels across, turned by `roll` degrees about the centre.
+  void icon(IconGlyph glyph, const ScreenRect& r, float px, Rgba c, float roll = 0) {
+    const float cx = (r.x0 + r.x1) * 0.5f, cy = (r.y0 + r.y1) * 0.5f;
+    const float a = roll * 3.14159265f / 180.0f;
+    const float sn = std::sin(a), cs = std::cos(a);
+    GlyphQuad g;
+    if (glyph == IconGlyph::Coin) {
+      // The game's coin: a gold disc with a darker face and a bright rim.
+      if (font_.icon(IconGlyph::Circle, px, cx, cy, g)) glyphQuad(g, Rgba{0.78f, 0.5f, 0.05f, c.a});
+      if (font_.icon(IconGlyph::Circle, px * 0.86f, cx, cy, g)) glyphQuad(g, Rgba{1.0f, 0.8f, 0.2f, c.a});
+      if (font_.icon(IconGlyph::Star, px * 0.5f, cx, cy, g)) glyphQuad(g, Rgba{0.85f, 0.58f, 0.08f, c.a});
+      return;
+    }
+    if (font_.icon(glyph, px, cx, cy, g)) glyphQuad(g, c, cx, cy, sn, cs);
+  }
+
+  // How a button looks right now: pressed, unavailable or ready.
+  struct Look {
+    float shade = 1.0f;  // colour factor
+    float sink = 0.0f;   // how far the face is pushed down, pixels
+    bool button = false;
+  };
+
+  void widget(GameObject& o, const ScreenRect& box) {
     const auto* button = o.getComponent<Button>();
     const bool buttonOn = button && button->isActiveAndEnabled();
-    const float look = !buttonOn ? 1.0f : (button->pressed() ? 0.7f : (button->interactable ? 1.0f : 0.55f));
+    Look look;
+    look.button = buttonOn;
+    if (buttonOn && button->pressed()) look = Look{0.78f, 4.0f * scale_, true};
+    if (buttonOn && !button->interactable) look.shade = 0.55f;
+    if (const auto* dialog = o.getComponent<Dialog>(); dialog && dialog->isActiveAndEnabled() && dialog->dim > 0)
+      quad(0, 0, static_cast<float>(out_.width), static_cast<float>(out_.height), Rgba{0, 0, 0, dialog->dim});
+    // A pressed button's face (and what it holds) moves down onto its lip.
+    ScreenRect r = box;
+    const float sink = look.sink > 0 ? look.sink : inheritedSink(o);
+    r.y0 -= sink, r.y1 -= sink;
     const auto* image = o.getComponent<Image>();
     if (image && image->isActiveAndEnabled()) {
-      const float x1 = r.x0 + r.width() * std::clamp(image->fillAmount, 0.0f, 1.0f);
-      const Rgba c = darker(rgb(image->color, image->alpha), look);
-      const float roll = o.transform().localEulerAngles().z;
-      const auto* rt = o.getComponent<RectTransform>();
-      if (x1 > r.x0 && roll != 0.0f && rt) {
-        const float a = roll * 3.14159265f / 180.0f;
-        turnedQuad(r.x0, r.y0, x1, r.y1, c, r.x0 + rt->pivot.x * r.width(), r.y0 + rt->pivot.y * r.height(),
-                   std::sin(a), std::cos(a));
-      } else if (x1 > r.x0) {
-        quad(r.x0, r.y0, x1, r.y1, c);
-      }
-    } else if (buttonOn) {
+      image_(o, *image, box, r, look);
+    } else if (buttonOn && !o.getComponent<Icon>()) {
       // A button the scene gives no picture still shows as one.
-      quad(r.x0, r.y0, r.x1, r.y1, darker(Rgba{0.93f, 0.93f, 0.95f, 0.95f}, look));
+      quad(r.x0, r.y0, r.x1, r.y1, darker(Rgba{0.93f, 0.93f, 0.95f, 0.95f}, look.shade));
     }
-    if (const auto* sprite = o.getComponent<SpriteRenderer>(); sprite && sprite->isActiveAndEnabled())
-      quad(r.x0, r.y0, r.x1, r.y1, rgb(sprite->color));
+    if (const auto* sprite = o.getComponent<SpriteRenderer>(); sprite && sprite->isActiveAndEnabled()) {
+      if (const IconGlyph g = iconNamed(sprite->sprite); g != IconGlyph::None)
+        icon(g, r, std::min(r.width(), r.height()), rgb(sprite->color));
+      else
+        quad(r.x0, r.y0, r.x1, r.y1, rgb(sprite->color));
+    }
     if (const auto* stick = o.getComponent<Joystick>(); stick && stick->isActiveAndEnabled()) {
       // The knob follows the pull.
       const float k = std::min(r.width(), r.height()) * 0.22f;
       const float cx = (r.x0 + r.x1) * 0.5f + (stick->held() ? stick->input().getAxis(Joystick::kAxis) : 0.0f) *
                                                   std::min(stick->range * scale_, r.width() * 0.5f);
       const float cy = (r.y0 + r.y1) * 0.5f;
-      quad(cx - k, cy - k, cx + k, cy + k, Rgba{0.15f, 0.15f, 0.18f, 0.85f});
+      roundRect(cx - k, cy - k, cx + k, cy + k, k, Rgba{0.15f, 0.15f, 0.18f, 0.85f});
+    }
+    if (const auto* ic = o.getComponent<Icon>(); ic && ic->isActiveAndEnabled()) {
+      const float px = ic->size > 0 ? ic->size * scale_ : std::min(r.width(), r.height()) * 0.8f;
+      icon(ic->glyph, r, px, darker(rgb(ic->color), look.shade * inheritedShade(o)));
     }
     if (const auto* label = o.getComponent<Text>(); label && label->isActiveAndEnabled()) {
-      text(label->text, r, label->fontSize, rgb(label->color), label->alignment);
-    } else if (buttonOn && !o.getComponentInChildren<Text>()) {
+      const auto* counting = o.getComponent<CountingLabel>();
+      text(counting && counting->isActiveAndEnabled() ? counting->shown() : label->text, r, label->fontSize,
+           darker(rgb(label->color), inheritedShade(o)), label->alignment, label->font);
+    } else if (buttonOn && !o.getComponentInChildren<Text>() && !o.getComponentInChildren<Icon>()) {
       // An unlabelled button shows its name, which is what its handler goes by.
       text(o.name(), r, 30.0f, Rgba{0.12f, 0.12f, 0.14f, 1}, TextAlign::Center);
+    }
+  }
+
+  // The parent button's look reaches its caption and icon.
+  const Button* parentButton(const GameObject& o) const {
+    const GameObject* p = o.parent();
+    const Button* b = p ? p->getComponent<Button>() : nullptr;
+    return b && b->isActiveAndEnabled() ? b : nullptr;
+  }
+  float inheritedSink(const GameObject& o) const {
+    const Button* b = parentButton(o);
+    return b && b->pressed() ? 4.0f * scale_ : 0.0f;
+  }
+  float inheritedShade(const GameObject& o) const {
+    const Button* b = parentButton(o);
+    if (!b) return 1.0f;
+    return b->pressed() ? 0.85f : (b->interactable ? 1.0f : 0.6f);
+  }
+
+  void image_(GameObject& o, const Image& image, const ScreenRect& box, const ScreenRect& r, const Look& look) {
+    const Rgba c = darker(rgb(image.color, image.alpha), look.shade * inheritedShade(o));
+    const float roll = o.transform().localEulerAngles().z;
+    // A sprite named after an icon shows that icon (a sound switch, a lock, a loading wheel).
+    if (const IconGlyph g = iconNamed(image.sprite); g != IconGlyph::None) {
+      icon(g, r, std::min(r.width(), r.height()), c, roll);
+      return;
+    }
+    const float x1 = r.x0 + r.width() * std::clamp(image.fillAmount, 0.0f, 1.0f);
+    if (x1 <= r.x0) return;
+    const auto* rt = o.getComponent<RectTransform>();
+    if (roll != 0.0f && rt) {
+      const float a = roll * 3.14159265f / 180.0f;
+      turnedQuad(r.x0, r.y0, x1, r.y1, c, r.x0 + rt->pivot.x * r.width(), r.y0 + rt->pivot.y * r.height(), std::sin(a),
+                 std::cos(a));
+      return;
+    }
+    const float radius = image.cornerRadius * scale_;
+    if (look.button && radius > 0) {
+      // A raised button: a soft shadow and a darker lip under its face, which a press sinks onto.
+      const float lip = 4.0f * scale_;
+      roundRect(box.x0 + 2 * scale_, box.y0 - lip - 3 * scale_, box.x1 + 2 * scale_, box.y1 - lip - 3 * scale_, radius,
+                Rgba{0, 0, 0, 0.22f * c.a});
+      roundRect(box.x0, box.y0 - lip, box.x1, box.y1 - lip, radius, darker(c, 0.62f));
+    }
+    roundRect(r.x0, r.y0, x1, r.y1, radius, c);
+    if (look.button && radius > 0 && r.height() > 12 * scale_) {
+      // A light band across the top of the face.
+      const float band = std::min(r.height() * 0.42f, radius + r.height() * 0.2f);
+      roundRect(r.x0 + radius * 0.35f, r.y1 - band, x1 - radius * 0.35f, r.y1 - 3 * scale_, radius * 0.7f,
+                Rgba{1, 1, 1, 0.14f * c.a});
     }
   }
 

@@ -54,7 +54,7 @@ struct GlesRenderer::Impl {
     if (it != colliderMeshes.end()) return &it->second;
     auto* mc = dynamic_cast<MeshCollider*>(static_cast<Component*>(Object::resolve(id)));
     if (!mc) return nullptr;
-    triangleMeshVertices(mc->vertices, mc->triangles, scratch);
+    triangleMeshVertices(mc->vertices(), mc->triangles(), scratch);
     return &colliderMeshes.emplace(key(id), uploadMesh(scratch)).first->second;
   }
 

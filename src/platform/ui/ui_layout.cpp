@@ -12,7 +12,7 @@ float uiScale(int screenWidth, int screenHeight) {
 
 bool isWidget(const GameObject& o) {
   return o.getComponent<RectTransform>() || o.getComponent<Text>() || o.getComponent<Image>() ||
-         o.getComponent<Button>() || o.getComponent<SpriteRenderer>();
+         o.getComponent<Button>() || o.getComponent<SpriteRenderer>() || o.getComponent<Icon>();
 }
 
 bool holdsButton(const GameObject& o) {
@@ -26,7 +26,7 @@ namespace {
 // Only labels below: no pictures, buttons or rectangles placed by hand.
 bool labelsOnly(const GameObject& o) {
   if (o.getComponent<RectTransform>() || o.getComponent<Image>() || o.getComponent<Button>() ||
-      o.getComponent<SpriteRenderer>())
+      o.getComponent<SpriteRenderer>() || o.getComponent<Icon>())
     return false;
   for (const auto& c : o.children())
     if (!labelsOnly(*c)) return false;
@@ -47,10 +47,12 @@ bool UiLayout::isAutoPlaced(const GameObject& o) { return !o.getComponent<RectTr
 
 ScreenRect UiLayout::place(const GameObject& o, const ScreenRect& p, int autoIndex, int autoCount) const {
   if (const auto* rt = o.getComponent<RectTransform>()) {
-    return ScreenRect{p.x0 + rt->anchorMin.x * p.width() + rt->offsetMin.x * scale_,
-                      p.y0 + rt->anchorMin.y * p.height() + rt->offsetMin.y * scale_,
-                      p.x0 + rt->anchorMax.x * p.width() + rt->offsetMax.x * scale_,
-                      p.y0 + rt->anchorMax.y * p.height() + rt->offsetMax.y * scale_};
+    const Vector3 at = o.transform().localPosition();
+    const float dx = at.x * scale_, dy = at.y * scale_;
+    return ScreenRect{p.x0 + rt->anchorMin.x * p.width() + rt->offsetMin.x * scale_ + dx,
+                      p.y0 + rt->anchorMin.y * p.height() + rt->offsetMin.y * scale_ + dy,
+                      p.x0 + rt->anchorMax.x * p.width() + rt->offsetMax.x * scale_ + dx,
+                      p.y0 + rt->anchorMax.y * p.height() + rt->offsetMax.y * scale_ + dy};
   }
   if (!isWidget(o) || autoCount == 0) return p;
   if (overWorld_) {
@@ -93,12 +95,24 @@ ScreenRect UiLayout::rectOf(const GameObject& o) const {
   return place(o, p, index, count);
 }
 
+int UiLayout::ownOrder(const GameObject& o, int inherited) {
+  const auto* rt = o.getComponent<RectTransform>();
+  return rt && rt->drawOrder != 0 ? rt->drawOrder : inherited;
+}
+
+int UiLayout::drawOrderOf(const GameObject& o) {
+  for (const GameObject* p = &o; p; p = p->parent())
+    if (const auto* rt = p->getComponent<RectTransform>(); rt && rt->drawOrder != 0) return rt->drawOrder;
+  return 0;
+}
+
 GameObject* UiLayout::widgetAt(SceneManager& scenes, float x, float y) const {
   GameObject* hit = nullptr;
   visit(scenes, [&](GameObject& o, const ScreenRect& r) {
     if (!r.contains(x, y)) return;
     const auto* b = o.getComponent<Button>();
-    if ((b && b->isActiveAndEnabled()) || o.getComponent<Image>()) hit = &o;
+    const auto* image = o.getComponent<Image>();
+    if ((b && b->isActiveAndEnabled()) || (image && image->raycastTarget)) hit = &o;
   });
   return hit;
 }

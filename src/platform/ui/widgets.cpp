@@ -1,6 +1,7 @@
 #include "platform/ui/widgets.h"
 
 #include "platform/core/log.h"
+#include "platform/core/time.h"
 #include "platform/core/type_registry.h"
 
 namespace sg {
@@ -86,24 +87,114 @@ struct RefRemap<ButtonBinding> {
   }
 };
 
+namespace {
+struct IconRow {
+  IconGlyph glyph;
+  const char* name;
+  int codepoint;
+};
+constexpr IconRow kIcons[] = {
+#define SG_ICON_ROW(id, name, cp) {IconGlyph::id, name, cp},
+    SG_ICONS(SG_ICON_ROW)
+#undef SG_ICON_ROW
+};
+}  // namespace
+
+const char* iconName(IconGlyph g) { return kIcons[static_cast<int>(g)].name; }
+int iconCodepoint(IconGlyph g) { return kIcons[static_cast<int>(g)].codepoint; }
+IconGlyph iconNamed(std::string_view name) {
+  for (const IconRow& r : kIcons)
+    if (r.codepoint != 0 && name == r.name) return r.glyph;
+  return IconGlyph::None;
+}
+std::vector<std::string> iconNames() {
+  std::vector<std::string> names;
+  for (const IconRow& r : kIcons) names.emplace_back(r.name);
+  return names;
+}
+
 SG_COMPONENT(RectTransform) {
   t.field("anchorMin", &RectTransform::anchorMin)
       .field("anchorMax", &RectTransform::anchorMax)
       .field("offsetMin", &RectTransform::offsetMin)
       .field("offsetMax", &RectTransform::offsetMax)
-      .field("pivot", &RectTransform::pivot);
+      .field("pivot", &RectTransform::pivot)
+      .field("drawOrder", &RectTransform::drawOrder);
 }
 SG_COMPONENT(Text) {
   t.field("text", &Text::text)
       .field("fontSize", &Text::fontSize)
       .field("color", &Text::color)
-      .enumField("alignment", &Text::alignment, {"Left", "Center", "Right"});
+      .enumField("alignment", &Text::alignment, {"Left", "Center", "Right"})
+      .enumField("font", &Text::font, {"Sans", "Display", "Body"});
+}
+SG_COMPONENT(Icon) {
+  t.enumField("glyph", &Icon::glyph, iconNames()).field("color", &Icon::color).field("size", &Icon::size);
 }
 SG_COMPONENT(Image) {
   t.field("fillAmount", &Image::fillAmount)
       .field("sprite", &Image::sprite)
       .field("color", &Image::color)
-      .field("alpha", &Image::alpha);
+      .field("alpha", &Image::alpha)
+      .field("cornerRadius", &Image::cornerRadius)
+      .field("raycastTarget", &Image::raycastTarget);
+}
+SG_COMPONENT(Dialog) { t.field("dim", &Dialog::dim); }
+SG_COMPONENT(CountingLabel) { t.field("seconds", &CountingLabel::seconds); }
+
+namespace {
+// The label's text as a whole number, if it is one.
+bool wholeNumber(const std::string& s, long long& out) {
+  if (s.empty() || s.size() > 18) return false;
+  std::size_t k = s[0] == '-' ? 1 : 0;
+  if (k == s.size()) return false;
+  long long v = 0;
+  for (; k < s.size(); ++k) {
+    if (s[k] < '0' || s[k] > '9') return false;
+    v = v * 10 + (s[k] - '0');
+  }
+  out = s[0] == '-' ? -v : v;
+  return true;
+}
+}  // namespace
+
+void CountingLabel::update() {
+  const Text* label = gameObject().getComponent<Text>();
+  long long now = 0;
+  if (!label || !wholeNumber(label->text, now)) {
+    known_ = false;
+    return;
+  }
+  if (!known_) {
+    known_ = true;
+    from_ = to_ = now;
+    elapsed_ = seconds;
+    return;
+  }
+  if (now != to_) {
+    // Roll on from what is shown now, so a second change mid-roll does not jump.
+    from_ = rolled();
+    to_ = now;
+    elapsed_ = 0;
+    startedAt_ = time().realtimeExact();
+    return;
+  }
+  elapsed_ = static_cast<float>(time().realtimeExact() - startedAt_);
+}
+
+long long CountingLabel::rolled() const {
+  if (elapsed_ >= seconds || seconds <= 0) return to_;
+  const double f = static_cast<double>(elapsed_) / static_cast<double>(seconds);
+  const double eased = 1.0 - (1.0 - f) * (1.0 - f);
+  return from_ + static_cast<long long>(static_cast<double>(to_ - from_) * eased);
+}
+
+std::string CountingLabel::shown() const {
+  const Text* label = gameObject().getComponent<Text>();
+  long long now = 0;
+  // A text that is no number shows as it is; a change not seen yet starts from what was shown.
+  if (!known_ || !label || !wholeNumber(label->text, now)) return label ? label->text : std::string();
+  return now == to_ && elapsed_ >= seconds ? label->text : std::to_string(rolled());
 }
 SG_COMPONENT(SpriteRenderer) { t.field("sprite", &SpriteRenderer::sprite).field("color", &SpriteRenderer::color); }
 SG_COMPONENT(Button) {

@@ -108,4 +108,55 @@ TEST_F(Layout, APointerLandsOnTheTopmostActiveWidget) {
   EXPECT_EQ(layout.widgetAt(rt.scenes(), 640, 360), nullptr);
 }
 
+TEST_F(Layout, APositionMovesTheRectangleAndARaisedWidgetTakesThePointerFirst) {
+  sg::GameObject* panel = scene().createObject("Panel");
+  anchor(panel, {0, 0, 0}, {1, 1, 0}, {0, 0, 0}, {0, 0, 0});
+  sg::GameObject* lock = widget("Level2", panel);
+  sg::RectTransform* raised = anchor(lock, {0, 0, 0}, {0, 0, 0}, {100, 100, 0}, {200, 200, 0});
+  sg::GameObject* level = widget("Level2", panel);
+  anchor(level, {0, 0, 0}, {0, 0, 0}, {100, 100, 0}, {200, 200, 0});
+  // A slide moves the panel, and everything on it, by its position in reference pixels.
+  panel->transform().setLocalPosition({-50, 20, 0});
+  const sg::ScreenRect r = sg::UiLayout(2560, 1440).rectOf(*level);
+  EXPECT_FLOAT_EQ(r.x0, 100);
+  EXPECT_FLOAT_EQ(r.y0, 240);
+  // In scene order the later widget lies on top; a draw order lifts the earlier one over it.
+  const sg::UiLayout layout(1280, 720);
+  EXPECT_EQ(layout.widgetAt(rt.scenes(), 100, 180), level);
+  raised->drawOrder = 1;
+  EXPECT_EQ(layout.widgetAt(rt.scenes(), 100, 180), lock);
+  std::vector<const sg::GameObject*> order;
+  layout.visit(rt.scenes(), [&](sg::GameObject& o, const sg::ScreenRect&) { order.push_back(&o); });
+  ASSERT_EQ(order.size(), 3u);
+  EXPECT_EQ(order.back(), lock) << "drawn last";
+  // A picture that is no pointer target leaves the press to the button beneath it.
+  sg::GameObject* picture = scene().createObject("Picture", panel);
+  anchor(picture, {0, 0, 0}, {0, 0, 0}, {100, 100, 0}, {200, 200, 0})->drawOrder = 2;
+  picture->addComponent<sg::Image>()->raycastTarget = false;
+  EXPECT_EQ(layout.widgetAt(rt.scenes(), 100, 180), lock);
+}
+
+TEST_F(Layout, ACountingLabelRollsWhatItShowsWhileItsTextChangesAtOnce) {
+  sg::GameObject* o = scene().createObject("Coins");
+  auto* label = o->addComponent<sg::Text>();
+  label->text = "1200";
+  auto* counting = o->addComponent<sg::CountingLabel>();
+  counting->seconds = 0.5f;
+  rt.frame();
+  EXPECT_EQ(counting->shown(), "1200");
+  label->text = "700";
+  rt.frame();
+  EXPECT_EQ(counting->shown(), "1200") << "the roll starts from what was shown";
+  for (int k = 0; k < 10; ++k) rt.frame();
+  const int mid = std::stoi(counting->shown());
+  EXPECT_LT(mid, 1200);
+  EXPECT_GT(mid, 700);
+  EXPECT_EQ(label->text, "700");
+  for (int k = 0; k < 40; ++k) rt.frame();
+  EXPECT_EQ(counting->shown(), "700");
+  label->text = "FREE ";
+  rt.frame();
+  EXPECT_EQ(counting->shown(), "FREE ") << "a label that is no number shows its text";
+}
+
 }  // namespace
