@@ -22,8 +22,8 @@
 #include "platform/physics/physics_system.h"
 #include "platform/physics_bullet/bullet_physics.h"
 #include "platform/prefs/prefs_store.h"
-#include "platform/scene3d/components.h"
 #include "platform/runtime/runtime.h"
+#include "platform/scene3d/components.h"
 
 namespace {
 
@@ -34,8 +34,8 @@ sg::GameObject* addCoin(sg::Scene& scene, const sg::Vector3& at, int k) {
   sg::GameObject* coin = scene.createObject("coin timer extra " + std::to_string(k));
   coin->transform().setPosition(at);
   auto* sphere = coin->addComponent<sg::SphereCollider>();
-  sphere->radius = 1.1f;
-  sphere->isTrigger = true;
+  sphere->setRadius(1.1f);
+  sphere->setTrigger(true);
   coin->addComponent<sg::Renderer>()->color = {1.0f, 0.85f, 0.1f};
   return coin;
 }
@@ -106,7 +106,7 @@ void BM_CoinComesAndGoes(benchmark::State& state) {
   rt.scenes().registerScene("Coins", [count](sg::Scene& s) {
     sg::GameObject* floor = s.createObject("Floor");
     floor->transform().setPosition({0, -1, 0});
-    floor->addComponent<sg::BoxCollider>()->size = {120, 1, 292};
+    floor->addComponent<sg::BoxCollider>()->setSize({120, 1, 292});
     for (int k = 0; k < count; ++k) addCoin(s, coinPlace(k, count), k);
   });
   if (!rt.scenes().loadNow("Coins")) {

@@ -80,7 +80,7 @@ struct BodyRecord {
   std::unique_ptr<Vehicle> vehicle;
   std::vector<WheelId> wheels;                         // in the vehicle's wheel order
   btTransform stepStart = btTransform::getIdentity();  // centre-of-mass frame when the step began
-  uint64_t poseVersion = 0;  // rises whenever the body's frame changes (steps, teleports)
+  uint64_t poseVersion = 0;                            // rises whenever the body's frame changes (steps, teleports)
   // The body frame and its rotation at poseVersion, worked out once for all its wheels.
   struct Frame {
     uint64_t version = 0;
@@ -88,8 +88,8 @@ struct BodyRecord {
     btQuaternion rotation;
   };
   mutable Frame wheelFrame;
-  btScalar sweepThreshold = 0;                         // motion per step above which a continuous body is swept
-  btScalar reach = 0;                                  // farthest collider point from the centre of mass
+  btScalar sweepThreshold = 0;  // motion per step above which a continuous body is swept
+  btScalar reach = 0;           // farthest collider point from the centre of mass
 };
 
 struct WheelRecord {
