@@ -49,6 +49,23 @@ struct GlesRenderer::Impl {
       if (p) glDeleteProgram(p);
   }
 
+  // A mesh collider goes with its scene, and so does its mesh: its key carries the collider's
+  // generation and never comes back, so every scene load would otherwise leave its meshes behind.
+  uint64_t meshesCheckedAt = 0;  // Object::destroyedCount() when no mesh's collider was dead
+  void dropMeshesOfDeadColliders() {
+    if (Object::destroyedCount() == meshesCheckedAt) return;
+    meshesCheckedAt = Object::destroyedCount();
+    for (auto it = colliderMeshes.begin(); it != colliderMeshes.end();) {
+      const ObjectId id{static_cast<uint32_t>(it->first), static_cast<uint32_t>(it->first >> 32)};
+      if (Object::resolve(id) != nullptr) {
+        ++it;
+        continue;
+      }
+      releaseMesh(it->second);
+      it = colliderMeshes.erase(it);
+    }
+  }
+
   const MeshBuffer* colliderMesh(ObjectId id) {
     auto it = colliderMeshes.find(key(id));
     if (it != colliderMeshes.end()) return &it->second;
@@ -128,6 +145,7 @@ bool GlesRenderer::init(const Font& font, std::string& error) {
 
 void GlesRenderer::draw(const FrameData& f) {
   Impl& im = *impl_;
+  im.dropMeshesOfDeadColliders();
   const float* sky = kSkyColor;
   glViewport(0, 0, f.width, f.height);
   glDisable(GL_CULL_FACE);
