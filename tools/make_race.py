@@ -149,13 +149,37 @@ def right_of(heading):
     return math.cos(h), -math.sin(h)
 
 
+# A straight, flat stretch of road is one long quad (up to this long) rather than a quad every
+# step: the same surface in far fewer triangles, so the floor pan touches two or three of them
+# instead of half a dozen.
+ROAD_QUAD_MAX = 20.0
+
+
+def road_corners(road):
+    """The road's points where its heading, slope or width changes (and every ROAD_QUAD_MAX
+    metres along a straight), the first and last included."""
+    pts = road.points
+    kept = [pts[0]]
+    for k in range(1, len(pts) - 1):
+        (x0, y0, z0, h0, w0), (x1, y1, z1, h1, w1), (x2, y2, z2, h2, w2) = kept[-1], pts[k], pts[k + 1]
+        d01 = math.hypot(x1 - x0, z1 - z0)
+        d12 = math.hypot(x2 - x1, z2 - z1)
+        same = (abs(h1 - h0) < 1e-9 and abs(h2 - h1) < 1e-9 and w0 == w1 == w2
+                and abs((y1 - y0) / d01 - (y2 - y1) / d12) < 1e-9)
+        if not same or d01 + d12 > ROAD_QUAD_MAX + 1e-6:
+            kept.append(pts[k])
+    kept.append(pts[-1])
+    return kept
+
+
 def road_mesh(road):
     verts, tris = [], []
-    for (x, y, z, h, w) in road.points:
+    corners = road_corners(road)
+    for (x, y, z, h, w) in corners:
         rx, rz = right_of(h)
         verts.append([r(x - rx * w / 2), r(y), r(z - rz * w / 2)])
         verts.append([r(x + rx * w / 2), r(y), r(z + rz * w / 2)])
-    for k in range(len(road.points) - 1):
+    for k in range(len(corners) - 1):
         a, b = 2 * k, 2 * k + 2
         tris += [a, b, a + 1, a + 1, b, b + 1]
     return verts, tris

@@ -80,7 +80,7 @@ template <class Fn>
 void each(const std::vector<Component*>& list, Fn fn) {
   for (std::size_t k = 0; k < list.size(); ++k) {
     Component* c = list[k];
-    if (c && c->hasStarted() && c->isActiveAndEnabled()) fn(*c);
+    if (c && c->runsFrameHooks()) fn(*c);
   }
 }
 }  // namespace
