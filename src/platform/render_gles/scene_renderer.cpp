@@ -6,9 +6,7 @@
 
 namespace sg {
 
-bool SceneRenderer::init(std::string& error) {
-  return font_.load(error) && gl_.init(font_, looks_->meshes, error);
-}
+bool SceneRenderer::init(std::string& error) { return font_.load(error) && gl_.init(font_, looks_->meshes, error); }
 
 void SceneRenderer::drawScreen(SceneManager& scenes, float seconds, int width, int height) {
   buildFrame(scenes, font_, *looks_, width, height, seconds, frame_);
