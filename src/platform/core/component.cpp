@@ -94,7 +94,7 @@ void* Component::operator new(std::size_t size) {
 void Component::operator delete(void* p, std::size_t size) noexcept {
   if (p == nullptr) return;
   if (!kPooled || size > ComponentPools::kLargest) {
-    ::operator delete(p, size);
+    ::operator delete(p);
     return;
   }
   pools().release(p, size);

@@ -130,9 +130,8 @@ class Component : public Object {
   static void operator delete(void* p, std::size_t size) noexcept;
   // Components aligned beyond the pools' 16 bytes come from the heap.
   static void* operator new(std::size_t size, std::align_val_t align) { return ::operator new(size, align); }
-  static void operator delete(void* p, std::size_t size, std::align_val_t align) noexcept {
-    ::operator delete(p, size, align);
-  }
+  // The unsized global forms: clang builds without sized deallocation.
+  static void operator delete(void* p, std::size_t, std::align_val_t align) noexcept { ::operator delete(p, align); }
 
  private:
   friend class GameObject;
