@@ -129,9 +129,9 @@ void main() {
   if (m == 9 || m == 7) {  // paint and glass: a highlight of the sun and the sky mirrored
     vec3 v = normalize(uEye - vWorld);
     vec3 h = normalize(v - uSun);
-    float spec = pow(max(dot(n, h), 0.0), 48.0) * gloss * (1.0 - shade);
+    float highlight = pow(max(dot(n, h), 0.0), 48.0) * gloss * (1.0 - shade);
     float fres = pow(1.0 - max(dot(n, v), 0.0), 3.0) * gloss;
-    lit = mix(lit, sky, fres * 0.45) + vec3(spec);
+    lit = mix(lit, sky, fres * 0.45) + vec3(highlight);
   }
   float d = length(vWorld - uEye);
   float haze = clamp((d - 90.0) / 650.0, 0.0, 0.8);
