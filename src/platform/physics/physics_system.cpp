@@ -158,6 +158,7 @@ struct PhysicsSystem::Impl {
     uint64_t poseVersion = 0;  // static bodies; a Rigidbody keeps its own
     std::vector<ShapeSlot> shapes;
     std::vector<WheelSlot> wheels;
+    std::vector<uint64_t> watched;  // keys of the objects whose poses feed this body
 
     bool isStatic() const { return rb.id().isNull(); }
     bool empty() const { return ownerId.isNull(); }
@@ -242,23 +243,16 @@ struct PhysicsSystem::Impl {
     if (const auto it = entryOf.find(keyOf(owner)); it != entryOf.end()) forget(it->second);
   }
 
-  // The body's colliders and wheels are no longer part of it (nor are their objects' poses).
-  void dropParts(const Entry& e, uint64_t owner) {
-    auto drop = [&](ObjectId part, const GameObject* o) {
-      if (auto it = partOf.find(keyOf(part)); it != partOf.end() && it->second == owner) partOf.erase(it);
-      if (o == nullptr) return;
-      if (auto it = feeds.find(keyOf(*o)); it != feeds.end() && it->second == e.ownerId) feeds.erase(it);
-    };
-    for (const ShapeSlot& s : e.shapes) {
-      const Collider* c = s.collider.get();
-      drop(s.collider.id(), c ? &c->gameObject() : nullptr);
-    }
-    for (const WheelSlot& w : e.wheels) {
-      const WheelCollider* wc = w.wheel.get();
-      drop(w.wheel.id(), wc ? &wc->gameObject() : nullptr);
-    }
-    if (const Rigidbody* rb = e.rb.get())
-      if (auto it = feeds.find(keyOf(rb->gameObject())); it != feeds.end() && it->second == e.ownerId) feeds.erase(it);
+  // The body's colliders and wheels are no longer part of it, nor do their objects' poses feed
+  // it (a destroyed object's key never comes back: left in `feeds`, it would stay for good).
+  void dropParts(Entry& e, uint64_t owner) {
+    for (const ShapeSlot& s : e.shapes)
+      if (auto it = partOf.find(keyOf(s.collider.id())); it != partOf.end() && it->second == owner) partOf.erase(it);
+    for (const WheelSlot& w : e.wheels)
+      if (auto it = partOf.find(keyOf(w.wheel.id())); it != partOf.end() && it->second == owner) partOf.erase(it);
+    for (uint64_t key : e.watched)
+      if (auto it = feeds.find(key); it != feeds.end() && it->second == e.ownerId) feeds.erase(it);
+    e.watched.clear();
   }
 
   // Closes the gaps forgotten entries left, once they are half of the list.
@@ -371,9 +365,10 @@ struct PhysicsSystem::Impl {
   }
 
   // Game code moving `o` (or an ancestor) from now on puts it on its scene's list.
-  void watch(GameObject& o, const Entry& e) {
+  void watch(GameObject& o, Entry& e) {
     o.transform().setWatched(true);
     feeds[keyOf(o)] = e.owner();
+    e.watched.push_back(keyOf(o));
   }
 
   void pushInputs(const WheelCollider& w) {
@@ -543,12 +538,6 @@ struct PhysicsSystem::Impl {
       if (findEntry(c->id()) != nullptr) continue;
       buildStatic(appendEntry(c->id(), true), *c);
     }
-    // An object's key carries its generation, so a key of a destroyed object never comes back:
-    // its entry goes, or every scene load would leave its objects' entries behind.
-    std::erase_if(feeds, [](const auto& feed) {
-      const ObjectId id{static_cast<uint32_t>(feed.first), static_cast<uint32_t>(feed.first >> 32)};
-      return Object::resolve(id) == nullptr;
-    });
   }
 
   // Static collider: rebuilt when its shape changed, moved when game code moved it.
