@@ -19,6 +19,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <new>
@@ -30,6 +31,7 @@
 #include "app/scenario.h"
 #include "platform/physics/physics_components.h"
 #include "platform/render_gles/egl_offscreen.h"
+#include "platform/render_gles/gl_program.h"
 #include "platform/render_gles/gl_target.h"
 #include "platform/render_gles/mesh_shaders.h"
 #include "platform/render_gles/scene_renderer.h"
@@ -103,17 +105,14 @@ out vec4 fragColor;
 void main() { fragColor = vColor; }
 )";
 
+// The renderer's own helper links the bare frame's programs, so both draw with one set of shaders.
 GLuint program(const char* vs, const char* fs) {
-  auto shader = [](GLenum kind, const char* src) {
-    GLuint s = glCreateShader(kind);
-    glShaderSource(s, 1, &src, nullptr);
-    glCompileShader(s);
-    return s;
-  };
-  GLuint p = glCreateProgram();
-  glAttachShader(p, shader(GL_VERTEX_SHADER, vs));
-  glAttachShader(p, shader(GL_FRAGMENT_SHADER, fs));
-  glLinkProgram(p);
+  std::string error;
+  const GLuint p = sg::linkProgram(vs, fs, error);
+  if (!p) {
+    std::fprintf(stderr, "render_bench: %s\n", error.c_str());
+    std::abort();
+  }
   return p;
 }
 

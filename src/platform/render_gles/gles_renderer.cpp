@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/physics/physics_components.h"
+#include "platform/render_gles/gl_program.h"
 #include "platform/render_gles/mesh_shaders.h"
 
 namespace sg {
@@ -75,48 +76,6 @@ void main() {
 // The sky's colours: the haze at the horizon (also what far shapes fade into) and the zenith.
 constexpr float kHorizon[3] = {0.74f, 0.83f, 0.9f};
 constexpr float kZenith[3] = {0.3f, 0.52f, 0.85f};
-
-GLuint compile(GLenum kind, const char* src, std::string& error) {
-  const GLuint s = glCreateShader(kind);
-  glShaderSource(s, 1, &src, nullptr);
-  glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[1024] = {};
-    glGetShaderInfoLog(s, sizeof log, nullptr, log);
-    error = std::string("shader: ") + log;
-    glDeleteShader(s);
-    return 0;
-  }
-  return s;
-}
-
-GLuint link(const char* vs, const char* fs, std::string& error) {
-  const GLuint v = compile(GL_VERTEX_SHADER, vs, error);
-  if (!v) return 0;
-  const GLuint f = compile(GL_FRAGMENT_SHADER, fs, error);
-  if (!f) {
-    glDeleteShader(v);
-    return 0;
-  }
-  const GLuint p = glCreateProgram();
-  glAttachShader(p, v);
-  glAttachShader(p, f);
-  glLinkProgram(p);
-  glDeleteShader(v);
-  glDeleteShader(f);
-  GLint ok = 0;
-  glGetProgramiv(p, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    char log[1024] = {};
-    glGetProgramInfoLog(p, sizeof log, nullptr, log);
-    error = std::string("shader program: ") + log;
-    glDeleteProgram(p);
-    return 0;
-  }
-  return p;
-}
 
 void meshLayout();
 
@@ -262,7 +221,7 @@ bool GlesRenderer::init(const Font& font, const MeshLibrary& meshes, std::string
   auto im = std::make_unique<Impl>();
   for (int k = 0; k < kMaterialCount; ++k) {
     Impl::MeshProgram& p = im->meshPrograms[k];
-    p.id = link(kMeshVertexShader, meshFragmentShader(k).c_str(), error);
+    p.id = linkProgram(kMeshVertexShader, meshFragmentShader(k).c_str(), error);
     if (!p.id) return false;
     p.viewProj = glGetUniformLocation(p.id, "uViewProj");
     p.draw = glGetUniformLocation(p.id, "uDraw");
@@ -273,10 +232,10 @@ bool GlesRenderer::init(const Font& font, const MeshLibrary& meshes, std::string
     p.shadows = glGetUniformLocation(p.id, "uShadows");
     p.shadowCount = glGetUniformLocation(p.id, "uShadowCount");
   }
-  im->puffProgram = link(kParticleVertexShader, kParticleFragmentShader, error);
-  im->flatProgram = im->puffProgram ? link(kFlatVs, kFlatFs, error) : 0;
-  im->fillProgram = im->flatProgram ? link(kFillVs, kFillFs, error) : 0;
-  im->skyProgram = im->fillProgram ? link(kSkyVertexShader, kSkyFragmentShader, error) : 0;
+  im->puffProgram = linkProgram(kParticleVertexShader, kParticleFragmentShader, error);
+  im->flatProgram = im->puffProgram ? linkProgram(kFlatVs, kFlatFs, error) : 0;
+  im->fillProgram = im->flatProgram ? linkProgram(kFillVs, kFillFs, error) : 0;
+  im->skyProgram = im->fillProgram ? linkProgram(kSkyVertexShader, kSkyFragmentShader, error) : 0;
   if (!im->skyProgram) return false;
   im->skyRight = glGetUniformLocation(im->skyProgram, "uRight");
   im->skyUp = glGetUniformLocation(im->skyProgram, "uUp");
