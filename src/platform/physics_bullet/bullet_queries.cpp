@@ -41,9 +41,56 @@ bool rayBox(const btTransform& box, const btVector3& half, const btVector3& from
   return true;
 }
 
+void WheelRaycaster::gather(const btVector3& lo, const btVector3& hi) {
+  struct Collect : btDbvt::ICollide {
+    std::vector<const btDbvtNode*>* out;
+    void Process(const btDbvtNode* leaf) override { out->push_back(leaf); }
+  };
+  const btDbvtVolume box = btDbvtVolume::FromMM(lo, hi);
+  for (int s = 0; s < 2; ++s) {
+    leaves_[s].clear();
+    Collect collect;
+    collect.out = &leaves_[s];
+    broadphase_.m_sets[s].collideTV(broadphase_.m_sets[s].m_root, box, collect);
+  }
+  lo_ = lo;
+  hi_ = hi;
+  gathered_ = true;
+}
+
 void* WheelRaycaster::castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) {
+  btVector3 lo = from, hi = from;
+  lo.setMin(to);
+  hi.setMax(to);
+  const bool inside = lo.x() >= lo_.x() && lo.y() >= lo_.y() && lo.z() >= lo_.z() && hi.x() <= hi_.x() &&
+                      hi.y() <= hi_.y() && hi.z() <= hi_.z();
+  if (!gathered_ || !inside) {
+    // This ray and those of all the vehicle's wheels where they were last placed.
+    if (vehicle_ != nullptr)
+      for (int i = 0; i < vehicle_->getNumWheels(); ++i) {
+        const btWheelInfo& w = vehicle_->getWheelInfo(i);
+        const btVector3 top = w.m_raycastInfo.m_hardPointWS;
+        const btVector3 end =
+            top + w.m_raycastInfo.m_wheelDirectionWS * (w.getSuspensionRestLength() + w.m_wheelsRadius);
+        lo.setMin(top);
+        lo.setMin(end);
+        hi.setMax(top);
+        hi.setMax(end);
+      }
+    gather(lo, hi);
+  }
   QueryRay ray(from, to, chassis_->getUserPointer());
-  world_->getBroadphase()->rayTest(from, to, ray);
+  // As btDbvtBroadphase::rayTest walks its two sets: leaves whose bounds the ray meets within its
+  // reach as it stood when the set's walk began.
+  for (int s = 0; s < 2; ++s) {
+    const btScalar reach = ray.m_lambda_max;
+    for (const btDbvtNode* leaf : leaves_[s]) {
+      const btVector3 bounds[2] = {leaf->volume.Mins(), leaf->volume.Maxs()};
+      btScalar tmin = 1, lambdaMin = 0;
+      if (btRayAabb2(from, ray.m_rayDirectionInverse, ray.m_signs, bounds, tmin, lambdaMin, reach))
+        ray.process(static_cast<const btBroadphaseProxy*>(leaf->data));
+    }
+  }
   WheelRayHit hit;
   if (ray.hit) {
     result.m_hitPointInWorld = ray.point;
