@@ -41,6 +41,35 @@ bool rayBox(const btTransform& box, const btVector3& half, const btVector3& from
   return true;
 }
 
+bool QueryRay::rayTriangles(const btCollisionObject* obj, const btTransform& frame, const MeshTriangles& mesh,
+                            ClosestColliderRay& result) const {
+  // As btCollisionWorld::rayTestSingle does for a triangle mesh: the hit's normal is turned into
+  // the world frame before it is reported.
+  struct Bridge : btTriangleRaycastCallback {
+    Bridge(const btVector3& from, const btVector3& to, ClosestColliderRay& r, const btCollisionObject* o,
+           const btTransform& t)
+        : btTriangleRaycastCallback(from, to, r.m_flags), result(r), object(o), frame(t) {}
+    btScalar reportHit(const btVector3& normalLocal, btScalar fraction, int part, int index) override {
+      btCollisionWorld::LocalShapeInfo info;
+      info.m_shapePart = part;
+      info.m_triangleIndex = index;
+      btCollisionWorld::LocalRayResult hit(object, &info, frame.getBasis() * normalLocal, fraction);
+      return result.addSingleResult(hit, true);
+    }
+    ClosestColliderRay& result;
+    const btCollisionObject* object;
+    btTransform frame;
+  };
+  const btTransform toLocal = frame.inverse();
+  Bridge bridge(toLocal * from_, toLocal * to_, result, obj, frame);
+  bridge.m_hitFraction = result.m_closestHitFraction;
+  for (const MeshTriangles::Triangle& t : mesh.triangles) {
+    btVector3 corners[3] = {t.corners[0], t.corners[1], t.corners[2]};
+    bridge.processTriangle(corners, t.part, t.index);
+  }
+  return result.hasHit();
+}
+
 void WheelRaycaster::gather(const btVector3& lo, const btVector3& hi) {
   struct Collect : btDbvt::ICollide {
     std::vector<const btDbvtNode*>* out;
@@ -53,6 +82,30 @@ void WheelRaycaster::gather(const btVector3& lo, const btVector3& hi) {
     collect.out = &leaves_[s];
     broadphase_.m_sets[s].collideTV(broadphase_.m_sets[s].m_root, box, collect);
   }
+  // The static meshes' triangles under the box, in each mesh's frame.
+  struct Keep : btTriangleCallback {
+    std::vector<MeshTriangles::Triangle>* out;
+    void processTriangle(btVector3* t, int part, int index) override {
+      out->push_back({{t[0], t[1], t[2]}, part, index});
+    }
+  };
+  meshes_.clear();
+  for (int s = 0; s < 2; ++s)
+    for (const btDbvtNode* leaf : leaves_[s]) {
+      const auto* obj =
+          static_cast<const btCollisionObject*>(static_cast<const btBroadphaseProxy*>(leaf->data)->m_clientObject);
+      const btCollisionShape* shape = obj->getCollisionShape();
+      if (shape->getShapeType() != TRIANGLE_MESH_SHAPE_PROXYTYPE) continue;
+      MeshTriangles& m = meshes_.emplace_back();
+      m.object = obj;
+      btVector3 localLo, localHi;
+      // A centimetre more all round, so that turning the box into the mesh's frame cannot round
+      // a ray's end out of it: more triangles than the rays meet change nothing.
+      btTransformAabb(lo, hi, btScalar(0.01), obj->getWorldTransform().inverse(), localLo, localHi);
+      Keep keep;
+      keep.out = &m.triangles;
+      static_cast<const btBvhTriangleMeshShape*>(shape)->processAllTriangles(&keep, localLo, localHi);
+    }
   lo_ = lo;
   hi_ = hi;
   gathered_ = true;
@@ -80,6 +133,7 @@ void* WheelRaycaster::castRay(const btVector3& from, const btVector3& to, btVehi
     gather(lo, hi);
   }
   QueryRay ray(from, to, chassis_->getUserPointer());
+  ray.useTriangles(&meshes_);
   // As btDbvtBroadphase::rayTest walks its two sets: leaves whose bounds the ray meets within its
   // reach as it stood when the set's walk began.
   for (int s = 0; s < 2; ++s) {

@@ -45,6 +45,18 @@ struct WheelRayHit {
   int childIndex = -1;
 };
 
+// The triangles of static meshes under a car, gathered once per step for its wheels' rays, each
+// mesh's in its own frame and in the order its tree reports them.
+struct MeshTriangles {
+  struct Triangle {
+    btVector3 corners[3];
+    int part = 0;
+    int index = 0;
+  };
+  const btCollisionObject* object = nullptr;
+  std::vector<Triangle> triangles;
+};
+
 // The wheels' rays are the game's own ray queries (bullet_queries.cpp): boxes are hit by the
 // exact slab test, which is also much cheaper than Bullet's convex cast.
 //
@@ -79,6 +91,7 @@ class WheelRaycaster : public btVehicleRaycaster {
   bool gathered_ = false;
   btVector3 lo_{0, 0, 0}, hi_{0, 0, 0};
   std::vector<const btDbvtNode*> leaves_[2];
+  std::vector<MeshTriangles> meshes_;
 };
 
 class Vehicle : public btRaycastVehicle {
