@@ -63,6 +63,7 @@ class GameManager : public sg::Component {
   void PlayCoinEffect();
   sg::Routine CallGameOver();
   void freezeFirstVehicle();
+  void keepGhostIfBest();
   void loadTrack();
   void pullCoins();
 

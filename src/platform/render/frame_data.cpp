@@ -230,7 +230,7 @@ class Builder {
       return;
     }
     if (!renderer->visible) return;
-    Rgba color = rgb(renderer->color);
+    Rgba color = rgb(renderer->color, std::clamp(renderer->alpha, 0.0f, 1.0f));
     if (auto t = textures_.find(renderer->mainTexture); t != textures_.end())
       color = Rgba{color.r * t->second.x, color.g * t->second.y, color.b * t->second.z, color.a};
     if (renderer->mesh == "Car") {
@@ -254,9 +254,10 @@ class Builder {
             {size.x * s.x, size.y * s.y, size.z * s.z}, c);
     };
     part(kMeshCube, {0, 0.55f, 0}, {1.7f, 0.55f, 4.0f}, body);
-    part(kMeshCube, {0, 1.0f, -0.3f}, {1.4f, 0.45f, 2.0f}, Rgba{0.16f, 0.2f, 0.28f, 1});
+    part(kMeshCube, {0, 1.0f, -0.3f}, {1.4f, 0.45f, 2.0f}, Rgba{0.16f, 0.2f, 0.28f, body.a});
+    const Rgba tyre{kTyre.r, kTyre.g, kTyre.b, body.a};
     for (float x : {-0.85f, 0.85f})
-      for (float z : {-1.3f, 1.3f}) part(kMeshCylinder, {x, 0.36f, z}, {0.32f, 0.72f, 0.72f}, kTyre);
+      for (float z : {-1.3f, 1.3f}) part(kMeshCylinder, {x, 0.36f, z}, {0.32f, 0.72f, 0.72f}, tyre);
   }
 
   void useCamera(const Camera& cam) {

@@ -350,9 +350,9 @@ void GlesRenderer::draw(const FrameData& f) {
     glUniform3f(im.uSun, sun[0] / len, sun[1] / len, sun[2] / len);
     glUniform3f(im.uEye, f.eye.x, f.eye.y, f.eye.z);
     glUniform3f(im.uSky, sky[0], sky[1], sky[2]);
-    for (const MeshDraw& d : f.meshes) {
+    const auto drawMesh = [&](const MeshDraw& d) {
       const GpuMesh* m = d.collider.isNull() ? &im.builtin[d.builtin] : im.colliderMesh(d.collider);
-      if (!m || m->count == 0) continue;
+      if (!m || m->count == 0) return;
       glBindVertexArray(m->vao);
       float u[28];
       for (int k = 0; k < 16; ++k) u[k] = d.model.m[k];
@@ -363,6 +363,23 @@ void GlesRenderer::draw(const FrameData& f) {
       }
       glUniform4fv(im.uDraw, 7, u);
       glDrawArrays(GL_TRIANGLES, 0, m->count);
+    };
+    // Solid meshes first; see-through ones (ghosts) after them, blended over what they cover.
+    bool seeThrough = false;
+    for (const MeshDraw& d : f.meshes) {
+      if (d.color.a < 1.0f) {
+        seeThrough = true;
+        continue;
+      }
+      drawMesh(d);
+    }
+    if (seeThrough) {
+      glEnable(GL_BLEND);
+      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+      glDepthMask(GL_FALSE);
+      for (const MeshDraw& d : f.meshes)
+        if (d.color.a < 1.0f) drawMesh(d);
+      glDepthMask(GL_TRUE);
     }
   }
 

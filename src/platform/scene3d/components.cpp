@@ -25,7 +25,8 @@ SG_COMPONENT(Renderer) {
   t.field("mainTexture", &Renderer::mainTexture)
       .field("color", &Renderer::color)
       .field("visible", &Renderer::visible)
-      .field("mesh", &Renderer::mesh);
+      .field("mesh", &Renderer::mesh)
+      .field("alpha", &Renderer::alpha);
 }
 SG_COMPONENT(TextMesh) {
   t.field("text", &TextMesh::text).field("characterSize", &TextMesh::characterSize).field("color", &TextMesh::color);

@@ -80,6 +80,7 @@ class Renderer : public Component {
   Vector3 color = Vector3::one();  // r, g, b in 0..1
   bool visible = true;
   std::string mesh;
+  float alpha = 1.0f;  // below 1: drawn see-through, after everything solid (a ghost)
 };
 
 }  // namespace sg
