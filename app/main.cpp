@@ -2,9 +2,11 @@
 #include <cstring>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "app/autopilot.h"
 #include "app/demo.h"
+#include "app/ghost_files.h"
 #include "app/play.h"
 #include "app/scenario.h"
 
@@ -16,6 +18,8 @@ const char* kUsage =
     "       stuntgame run --commands\n"
     "       stuntgame demo [--prefs FILE | --memory] [--fps N] [--assets DIR]\n"
     "       stuntgame play [--prefs FILE | --memory] [--size WxH] [--screenshots DIR] [--assets DIR]\n"
+    "       stuntgame ghost export LEVEL FILE [--vehicle N] [--prefs FILE] [--assets DIR]\n"
+    "       stuntgame ghost import FILE [--prefs FILE] [--assets DIR]\n"
     "       stuntgame --help\n"
     "\n"
     "run    plays a scenario script; exit 0 when every expect held, 1 at the first failed\n"
@@ -23,6 +27,8 @@ const char* kUsage =
     "       (--commands lists every command and term of the script language)\n"
     "demo   plays the game headless and prints a summary\n"
     "play   plays the game in a window with sound (mouse or touch, keys, Escape = back)\n"
+    "ghost  export writes the best run of a level to a file; import stores a file's run as the\n"
+    "       level's second ghost\n"
     "--prefs FILE  the preferences store file (default: $XDG_DATA_HOME/stuntgame/prefs.db)\n"
     "--memory      keep preferences in memory only\n"
     "--fps N       frames per second of game time, 1 to 1000 (default 60)\n"
@@ -32,7 +38,8 @@ const char* kUsage =
     "--screenshots DIR  where screenshots go (default: $XDG_DATA_HOME/stuntgame/screenshots)\n"
     "--scene NAME  play: start in scene NAME instead of the first one of the scene list\n"
     "--frames N    play: stop after N frames\n"
-    "--report      play: print the scene and the player's position when the game ends\n";
+    "--report      play: print the scene and the player's position when the game ends\n"
+    "--vehicle N   ghost: the run of race vehicle N (0 to 4; stunt levels have vehicle 0)\n";
 
 // "1280x720" -> 1280, 720; both from 1 to 16384.
 bool parseSize(const std::string& text, int& w, int& h) {
@@ -65,6 +72,8 @@ int main(int argc, char** argv) {
   app::HostOptions options;
   app::PlayOptions play;
   std::string script;
+  std::vector<std::string> words;  // ghost: what to do and to what
+  int vehicle = 0;
   for (int k = 2; k < argc; ++k) {
     const std::string a = argv[k];
     if (a == "--prefs" && k + 1 < argc) {
@@ -98,6 +107,15 @@ int main(int argc, char** argv) {
       play.maxFrames = std::stoi(v);
     } else if (command == "play" && a == "--report") {
       play.report = true;
+    } else if (command == "ghost" && a == "--vehicle" && k + 1 < argc) {
+      const std::string v = argv[++k];
+      if (v.empty() || v.size() > 3 || v.find_first_not_of("0123456789") != std::string::npos) {
+        std::cerr << "stuntgame: malformed vehicle number \"" << v << "\"\n";
+        return 2;
+      }
+      vehicle = std::stoi(v);
+    } else if (command == "ghost" && a.rfind("--", 0) != 0) {
+      words.push_back(a);
     } else if (command == "run" && script.empty() && a.rfind("--", 0) != 0) {
       script = a;
     } else {
@@ -119,6 +137,7 @@ int main(int argc, char** argv) {
     return s.runFile(script);
   }
   if (command == "demo") return app::runDemo(options, std::cout, std::cerr);
+  if (command == "ghost") return app::runGhostCommand(words, vehicle, options, std::cout, std::cerr);
   if (command == "play") {
     play.host = options;
     return app::runPlay(play, std::cout, std::cerr);
