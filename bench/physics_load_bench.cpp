@@ -63,7 +63,7 @@ void runBodies(benchmark::State& state, float spacing) {
     rt.scenes().registerScene("Bodies", [spacing](sg::Scene& s) {
       sg::GameObject* floor = s.createObject("Floor");
       floor->transform().setPosition({0, -1, 0});
-      floor->addComponent<sg::BoxCollider>()->size = {200, 1, 200};
+      floor->addComponent<sg::BoxCollider>()->setSize({200, 1, 200});
       for (int i = 0; i < kBodies; ++i) {
         sg::GameObject* o = s.createObject("Box" + std::to_string(i));
         o->transform().setPosition(

@@ -188,7 +188,7 @@ struct Bare {
       } else {
         auto* mc = dynamic_cast<sg::MeshCollider*>(static_cast<sg::Component*>(sg::Object::resolve(d.collider)));
         if (!mc) continue;
-        sg::triangleMeshVertices(mc->vertices, mc->triangles, local);
+        sg::triangleMeshVertices(mc->vertices(), mc->triangles(), local);
       }
       world.clear();
       for (std::size_t k = 0; k + 5 < local.size(); k += 6) {

@@ -29,8 +29,21 @@ sg::ads::FirstAdNetwork* network(const sg::ServicesRef& ref) {
 }
 }  // namespace
 
+// Reaches the private class-wide state for the registry.
+struct AdmobIntilizationRegistration {
+  static void classWide(sg::TypeBuilder<AdmobIntilization>& t) {
+    using A = AdmobIntilization;
+    t.classWide(&A::bannerView)
+        .classWide(&A::interstitial)
+        .classWide(&A::rewardBasedVideo)
+        .classWide(&A::services_)
+        .classWide(&A::handlersOn_);
+  }
+};
+
 SG_COMPONENT(AdmobIntilization) {
   t.staticField("_instance", &AdmobIntilization::_instance);
+  AdmobIntilizationRegistration::classWide(t);
   // The class-wide operations, bound through the component for buttons and scripts; each logs one
   // line when no service has started.
   const std::pair<const char*, void (*)()> operations[] = {

@@ -65,6 +65,7 @@ class AdmobIntilization : public sg::Component {
   static void HandleRewardBasedVideoLeftApplication(sg::ads::AdObject& sender, const sg::ads::EventArgs& args);
 
  private:
+  friend struct AdmobIntilizationRegistration;
   static void log(const std::string& line);
 
   static sg::ServicesRef services_;

@@ -36,7 +36,8 @@ SG_COMPONENT(AdsIds) {
       .staticField("admobReward", &AdsIds::admobReward)
       .staticField("more_games", &AdsIds::more_games)
       .staticField("rates_us", &AdsIds::rates_us)
-      .staticField("privacy_policy", &AdsIds::privacy_policy);
+      .staticField("privacy_policy", &AdsIds::privacy_policy)
+      .classWide(&AdsIds::_adsposition);
 }
 
 void AdsIds::takeSettings() {

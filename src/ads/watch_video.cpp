@@ -15,11 +15,17 @@ sg::Handle<sg::GameObject> WatchVideo::callBackObject;
 sg::Handle<WatchVideo> WatchVideo::instance;
 sg::ServicesRef WatchVideo::services_;
 
-SG_COMPONENT(WatchVideo) {
-  t.staticField("callBackObject", &WatchVideo::callBackObject)
-      .staticField("instance", &WatchVideo::instance)
-      .method("CallRewardedAd", [](WatchVideo&) { WatchVideo::CallRewardedAd(); });
-}
+// Reaches the private class-wide state for the registry.
+struct WatchVideoRegistration {
+  static void describe(sg::TypeBuilder<WatchVideo>& t) {
+    t.staticField("callBackObject", &WatchVideo::callBackObject)
+        .staticField("instance", &WatchVideo::instance)
+        .classWide(&WatchVideo::services_)
+        .method("CallRewardedAd", [](WatchVideo&) { WatchVideo::CallRewardedAd(); });
+  }
+};
+
+SG_COMPONENT(WatchVideo) { WatchVideoRegistration::describe(t); }
 
 SG_COMPONENT(RewardedVideoAdCaller) {
   t.method("WatchRewardedVideo", &RewardedVideoAdCaller::WatchRewardedVideo)

@@ -27,6 +27,7 @@ class WatchVideo : public sg::Component {
   static void CallRewardedAd();
 
  private:
+  friend struct WatchVideoRegistration;
   // How the second network's rewarded placement ended.
   static void AdCallbackhanler(sg::ads::ShowResult result);
   static sg::ServicesRef services_;

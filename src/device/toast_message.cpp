@@ -7,9 +7,16 @@
 sg::Handle<ToastMessage> ToastMessage::Instance;
 sg::ServicesRef ToastMessage::services_;
 
-SG_COMPONENT(ToastMessage) {
-  t.staticField("Instance", &ToastMessage::Instance).method("ShowToastMessage", &ToastMessage::showToastMessage);
-}
+// Reaches the private class-wide state for the registry.
+struct ToastMessageRegistration {
+  static void describe(sg::TypeBuilder<ToastMessage>& t) {
+    t.staticField("Instance", &ToastMessage::Instance)
+        .classWide(&ToastMessage::services_)
+        .method("ShowToastMessage", &ToastMessage::showToastMessage);
+  }
+};
+
+SG_COMPONENT(ToastMessage) { ToastMessageRegistration::describe(t); }
 
 void ToastMessage::start() {
   Instance = this;

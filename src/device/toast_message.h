@@ -28,6 +28,7 @@ class ToastMessage : public sg::Component {
   static bool registered();
 
  private:
+  friend struct ToastMessageRegistration;
   // One toast request, handed whole to the UI thread.
   struct Request {
     std::string toastString;

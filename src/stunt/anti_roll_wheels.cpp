@@ -20,7 +20,7 @@ float AntiRollWheels::travel(const sg::WheelCollider& wheel, bool* grounded) {
   if (!*grounded) return 1.0f;
   // The wheel object sits at the top of its suspension.
   const sg::Vector3 local = wheel.transform().inverseTransformPoint(hit.point);
-  return (-local.y - wheel.radius) / wheel.suspensionDistance;
+  return (-local.y - wheel.radius()) / wheel.suspensionDistance();
 }
 
 void AntiRollWheels::fixedUpdate() {

@@ -10,6 +10,7 @@ stunt::RunNotification GameEnd::showAds;
 
 SG_COMPONENT(GameEnd) {
   t.staticField("Static", &GameEnd::Static)
+      .classWide(&GameEnd::showAds)
       .field("finalTime", &GameEnd::finalTime)
       .field("bestTime", &GameEnd::bestTime)
       .field("buttonGroup", &GameEnd::buttonGroup)

@@ -47,6 +47,7 @@ struct ZorIngameUiControlRegistration {
         .field("gameendmenuparent", &Z::gameendmenuparent)
         .field("gamefinishmenuparent", &Z::gamefinishmenuparent)
         .staticField("Static", &Z::Static)
+        .classWide(&Z::showAdsOnFinish)
         .field("ingamescore", &Z::ingamescore)
         .field("chancesCount", &Z::chancesCount)
         .field("Score", &Z::Score)

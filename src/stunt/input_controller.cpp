@@ -16,7 +16,7 @@
 OnpointerDown::Notification OnpointerDown::buttonDown;
 OnpointerDown::Notification OnpointerDown::buttonUp;
 
-SG_COMPONENT(OnpointerDown) {}
+SG_COMPONENT(OnpointerDown) { t.classWide(&OnpointerDown::buttonDown).classWide(&OnpointerDown::buttonUp); }
 
 void OnpointerDown::onPointerDown(const sg::PointerEvent&) {
   if (buttonDown.hasListeners()) buttonDown.raise(gameObject().name());

@@ -1,7 +1,7 @@
 #pragma once
 // A runtime with the start-up services (AdsIds, AdmobIntilization, WatchVideo, ToastMessage) in
-// scene "Boot", and a "Menu" scene that each test fills with what it needs. Class-wide state is
-// reset for every test, as a fresh run would start.
+// scene "Boot", and a "Menu" scene that each test fills with what it needs. The runtime starts
+// the class-wide state afresh for every test, as a fresh run would start.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -19,27 +19,9 @@
 
 namespace adstest {
 
-inline void resetClassWide() {
-  AdmobIntilization::bannerView.reset();
-  AdmobIntilization::interstitial.reset();
-  AdmobIntilization::rewardBasedVideo.reset();
-  AdmobIntilization::_instance.reset();
-  WatchVideo::callBackObject.reset();
-  WatchVideo::instance.reset();
-  ToastMessage::Instance.reset();
-  AdsIds::admobBan.clear();
-  AdsIds::admobInter.clear();
-  AdsIds::admobReward.clear();
-  AdsIds::_adsposition = sg::ads::AdPosition::Bottom;
-  AdsIds::more_games.clear();
-  AdsIds::rates_us.clear();
-  AdsIds::privacy_policy.clear();
-}
-
 class AdsFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    resetClassWide();
     rt.log().setEcho(false);
     rt.scenes().registerScene("Boot", [this](sg::Scene& s) {
       sg::GameObject* o = s.createObject("AdsIds");

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "frontend/menu_test_support.h"
+#include "garage/level_selection.h"
 #include "platform/core/scene_manager.h"
 
 namespace {

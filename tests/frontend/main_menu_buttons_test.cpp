@@ -21,7 +21,6 @@ class MenuPrompts : public ::testing::Test {
  protected:
   void SetUp() override {
     rt.log().setEcho(false);
-    more_game::counter = 1;
     AdsIds::more_games = "https://example.com/more";
     AdsIds::rates_us = "https://example.com/rate";
     AdsIds::privacy_policy = "https://example.com/privacy";

@@ -3,6 +3,7 @@
 #include "frontend/control_selection.h"
 #include "frontend/main_menu.h"
 #include "frontend/menu_test_support.h"
+#include "garage/level_selection.h"
 #include "platform/core/scene_manager.h"
 #include "platform/device/device.h"
 #include "platform/input/input.h"

@@ -1,18 +1,13 @@
 #pragma once
 // A one-scene menu built in code for the menu and garage tests: a scene "Menu" with a coin wallet
-// and a click sound, plus whatever panels the test adds, and the run-wide menu state reset.
+// and a click sound, plus whatever panels the test adds. The runtime starts the class-wide menu
+// state afresh, as a new run of the game has it.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 
 #include "audio/sound_controller.h"
-#include "frontend/main_menu_screens.h"
-#include "frontend/restart_level.h"
-#include "garage/buy_popup.h"
-#include "garage/car_selection.h"
-#include "garage/level_selection.h"
-#include "garage/player_selection.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/game_object.h"
 #include "platform/core/scene.h"
@@ -23,24 +18,9 @@
 
 namespace menu_test {
 
-// The class-wide state a run of the game keeps, as a fresh run starts with it.
-inline void resetMenuState() {
-  MainMenuScreens::currentScreen = MainMenuScreens::MenuScreens::mainmenu;
-  MainMenuScreens::lastScreen = MainMenuScreens::MenuScreens::mainmenu;
-  Playerselection::PlayerIndex = 0;
-  carSelection::carIndex = 0;
-  buyPopUP::PlayerCost = 0;
-  levelSelection::levelName.clear();
-  RestartLevel::count = 0;
-}
-
 class MenuFixture : public ::testing::Test {
  protected:
-  void SetUp() override {
-    rt.log().setEcho(false);
-    resetMenuState();
-  }
-  void TearDown() override { resetMenuState(); }
+  void SetUp() override { rt.log().setEcho(false); }
 
   // Builds and loads the scene `name` (the wallet and click sound, then `fill`) and runs its first
   // frame, so every component has started.

@@ -36,7 +36,7 @@ class ShowroomFixture : public menu_test::MenuFixture {
       for (const auto& [name, pos] : buttons) {
         sg::GameObject* b = panel(name, true, room);
         b->transform().setLocalPosition(pos);
-        b->addComponent<sg::BoxCollider>()->size = {1.2f, 0.6f, 0.2f};
+        b->addComponent<sg::BoxCollider>()->setSize({1.2f, 0.6f, 0.2f});
         auto* r = b->addComponent<sg::Renderer>();
         r->mainTexture = "up";
         showroom->buttonRenders.push_back(r);
@@ -44,7 +44,7 @@ class ShowroomFixture : public menu_test::MenuFixture {
       // A collider that is no button, and one beyond the ray's reach.
       panel("Pillar", true, room)->addComponent<sg::BoxCollider>();
       room->findChild("Pillar")->transform().setLocalPosition({-3, 2, 6});
-      panel("FarSign", true, room)->addComponent<sg::BoxCollider>()->size = {400, 400, 1};
+      panel("FarSign", true, room)->addComponent<sg::BoxCollider>()->setSize({400, 400, 1});
       room->findChild("FarSign")->transform().setLocalPosition({0, 0, 520});
       showroom->buttonTexture = {"up", "down"};
       showroom->playButton = room->findChild("play");

@@ -1,5 +1,6 @@
 #include "garage/level_selection.h"
 
+#include "frontend/main_menu_screens.h"
 #include "frontend/menu_test_support.h"
 
 namespace {

@@ -1,5 +1,6 @@
 #include "garage/player_selection.h"
 
+#include "frontend/main_menu_screens.h"
 #include "frontend/menu_test_support.h"
 #include "garage/buy_popup.h"
 #include "garage/unsufficent_coins.h"

@@ -11,11 +11,6 @@ namespace {
 
 struct StatsGarage : garage_test::SceneFixture {
   const std::string panel = "Canvas/PlayerSelectionMenu/";
-  void SetUp() override {
-    SceneFixture::SetUp();
-    SelectionScene::PlayerIndex = 0;
-    buyPopUP::PlayerCost = 0;
-  }
   void enter(int coins = 0) {
     rt().prefs().setInt(keys::kTotalCoins, coins);
     load("CarSelection");

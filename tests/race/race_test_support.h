@@ -58,8 +58,8 @@ struct RaceFixture : ::testing::Test {
     o->setTag(tag);
     o->transform().setPosition(vehicle()->transform().position() + sg::Vector3(0, 0.5f, 0));
     auto* box = o->addComponent<sg::BoxCollider>();
-    box->size = {4, 3, 6};
-    box->isTrigger = true;
+    box->setSize({4, 3, 6});
+    box->setTrigger(true);
     o->setActive(true);
     return o;
   }

@@ -36,8 +36,8 @@ class AntiRollWheelsTest : public assist_test::PhysicsSceneTest {
     sg::GameObject* w = s.createObject(name, car);
     w->transform().setLocalPosition(local);
     auto* wheel = w->addComponent<sg::WheelCollider>();
-    wheel->radius = 0.4f;
-    wheel->suspensionDistance = 0.3f;
+    wheel->setRadius(0.4f);
+    wheel->setSuspensionDistance(0.3f);
     return wheel;
   }
 

@@ -123,7 +123,7 @@ struct CarFixture : ::testing::Test {
 
     auto staticBox = [&](const std::string& name, bool trigger) {
       auto* c = s.createObject(name)->addComponent<sg::BoxCollider>();
-      c->isTrigger = trigger;
+      c->setTrigger(trigger);
       return c;
     };
     bounds = staticBox("WorldBounds", false);
@@ -138,7 +138,7 @@ struct CarFixture : ::testing::Test {
     sg::GameObject* carObject = s.createObject("Car");
     carObject->setTag("Player");
     rb = carObject->addComponent<sg::Rigidbody>();
-    rb->mass = 1200.0f;
+    rb->setMass(1200.0f);
     carBox = carObject->addComponent<sg::BoxCollider>();
     sg::GameObject* com = s.createObject("COM", carObject);
     com->transform().setLocalPosition({0.0f, -0.4f, 0.2f});
@@ -722,7 +722,6 @@ struct NoInputFixture : CarFixture {
 };
 
 TEST_F(NoInputFixture, MissingDriverInputLogsOnceAndStaysPut) {
-  InputController::Static = nullptr;
   accelerate = 1.0f;
   load();
   rb->setVelocity({});

@@ -9,12 +9,10 @@ namespace {
 class GameEndFixture : public hud_test::HudTest {
  protected:
   void SetUp() override {
-    GameEnd::showAds.clear();
     registerLevel();
     rt.setFrameTime(0.25);
     loadLevel();
   }
-  void TearDown() override { GameEnd::showAds.clear(); }
 };
 
 TEST_F(GameEndFixture, PanelShowsTheHudTimesAndItsButtonsOnItsFirstFrame) {

@@ -139,11 +139,7 @@ SG_COMPONENT(HudReplayCar) { t.method("ResetCarStateToStart", &HudReplayCar::Res
 
 class HudFixture : public HudTest {
  protected:
-  void SetUp() override {
-    Zor_IngameUiControl::showAdsOnFinish.clear();
-    registerLevel();
-  }
-  void TearDown() override { Zor_IngameUiControl::showAdsOnFinish.clear(); }
+  void SetUp() override { registerLevel(); }
 
   // Counts showAdsOnFinish with a listener owned by an object of the level.
   void listenForAds() {

@@ -96,6 +96,17 @@ class Services {
     if (i < slots_.size() && slots_[i] == system) slots_[i] = nullptr;
   }
 
+  // State a layer above core keeps for the whole program (the vehicle kit's pedals on screen),
+  // in T's slot of program-owned state: made on first use, gone with the program, so every run
+  // starts without it. T needs a definition here, and a default constructor.
+  template <class T>
+  T& state() {
+    const std::size_t i = slotOf<T>();
+    if (owned_.size() <= i) owned_.resize(i + 1);
+    if (!owned_[i]) owned_[i] = std::make_shared<T>();
+    return *static_cast<T*>(owned_[i].get());
+  }
+
  protected:
   // Every reference handed out resolves to nothing from here on: the first thing the owner does
   // when it goes.
@@ -110,6 +121,7 @@ class Services {
     return slot;
   }
   std::vector<void*> slots_;
+  std::vector<std::shared_ptr<void>> owned_;  // shared_ptr<void> keeps each T's own deleter
 };
 
 }  // namespace sg

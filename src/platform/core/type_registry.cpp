@@ -123,7 +123,7 @@ GameObject* resolveObjectRef(const FieldValue& j, RefResolver& r) {
 }
 
 TypeRegistry& TypeRegistry::instance() {
-  static TypeRegistry r;
+  static TypeRegistry r([](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); });
   return r;
 }
 
@@ -133,10 +133,17 @@ const TypeInfo& TypeRegistry::insert(std::unique_ptr<TypeInfo> info) {
   byType_[raw->type] = raw;
   // A second type under a taken name must not replace the first: objects of the first type point
   // at their TypeInfo. Scene files and scripts keep reaching the first; say so once.
-  if (!byName_.emplace(raw->name, raw).second)
-    std::fprintf(stderr, "two component types are registered as \"%s\"; names reach the first one\n",
-                 raw->name.c_str());
+  if (!byName_.emplace(raw->name, raw).second && warn_)
+    warn_("two component types are registered as \"" + raw->name + "\"; names reach the first one");
   return *raw;
+}
+
+void TypeRegistry::resetClassWide() const {
+  for (const auto& info : owned_) {
+    for (const FieldInfo& f : info->fields)
+      if (f.restart) f.restart();
+    for (const auto& restart : info->classWideRestarts) restart();
+  }
 }
 
 const TypeInfo* TypeRegistry::find(std::string_view name) const {

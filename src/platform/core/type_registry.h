@@ -104,7 +104,16 @@ struct FieldInfo {
   // For reference fields: the referenced object / component (index into an array, or -1).
   std::function<GameObject*(Component*, int)> object;
   std::function<Component*(Component*, int)> component;
+  // Class-wide fields: puts the variable back to the value it held when its type registered.
+  std::function<void()> restart;
 };
+
+// Puts `variable` back to the value it holds now. The variable is defined before its type
+// registers (in the same file, above the registration), so "now" is its start value.
+template <class F>
+std::function<void()> restartsAt(F* variable) {
+  return [variable, start = F(*variable)] { *variable = start; };
+}
 
 // How a field's value leads to objects, for reference fields and arrays of them.
 template <class F>
@@ -161,6 +170,9 @@ struct TypeInfo {
   uint32_t hooks = 0;
   std::vector<FieldInfo> fields;
   std::vector<MethodInfo> methods;
+  // Class-wide state that is no designer field (listeners of a class-wide notification, a cached
+  // service), restarted with the class-wide fields.
+  std::vector<std::function<void()>> classWideRestarts;
 
   const FieldInfo* field(std::string_view n) const;
   const MethodInfo* method(std::string_view n) const;
@@ -347,13 +359,15 @@ class TypeBuilder {
     return *this;
   }
 
-  // A class-wide field; reads and writes ignore the component they go through.
+  // A class-wide field; reads and writes ignore the component they go through. Every new run
+  // (TypeRegistry::resetClassWide) starts it again at the value it holds now.
   template <class F>
   TypeBuilder& staticField(std::string name, F* variable) {
     FieldInfo f;
     f.name = std::move(name);
     f.kind = FieldCodec<F>::kind;
     f.isStatic = true;
+    f.restart = restartsAt(variable);
     f.setJson = [variable](Component*, const FieldValue& j, RefResolver& r) {
       FieldCodec<F>::fromJson(*variable, j, r);
     };
@@ -396,6 +410,7 @@ class TypeBuilder {
     f.name = std::move(name);
     f.kind = FieldKind::Enum;
     f.isStatic = true;
+    f.restart = restartsAt(variable);
     f.setJson = [variable, names](Component*, const FieldValue& j, RefResolver&) {
       *variable = static_cast<E>(enumIndex(j, names));
     };
@@ -405,6 +420,14 @@ class TypeBuilder {
                                                                                      : Value::ofInt(k);
     };
     info_.fields.push_back(std::move(f));
+    return *this;
+  }
+
+  // Class-wide state of the type that scenes and scripts do not see; restarted like a class-wide
+  // field. Any copyable value: a notification's listener list, a weak reference to the program.
+  template <class F>
+  TypeBuilder& classWide(F* variable) {
+    info_.classWideRestarts.push_back(restartsAt(variable));
     return *this;
   }
 
@@ -461,7 +484,12 @@ int TypeBuilder<T>::enumIndex(const FieldValue& j, const std::vector<std::string
 
 class TypeRegistry {
  public:
+  // What a registry says about its registrations (a name taken twice).
+  using Warn = std::function<void(const std::string&)>;
+
+  // The program's registry, where SG_COMPONENT registers; it warns on standard error.
   static TypeRegistry& instance();
+  explicit TypeRegistry(Warn warn) : warn_(std::move(warn)) {}
 
   template <class T>
   const TypeInfo& add(std::string name, void (*describe)(TypeBuilder<T>&)) {
@@ -486,8 +514,13 @@ class TypeRegistry {
   // Calls a method by name on a component; false when its type has no such method.
   static bool call(Component& c, std::string_view method, const MethodArg& arg = {});
 
+  // Every class-wide field and class-wide state of every registered type back to its start value,
+  // as a fresh program has it. The runtime does this when it starts.
+  void resetClassWide() const;
+
  private:
   const TypeInfo& insert(std::unique_ptr<TypeInfo> info);
+  Warn warn_;
   // Every registration stays alive: components and lookups hold plain pointers to their TypeInfo.
   std::vector<std::unique_ptr<TypeInfo>> owned_;
   std::map<std::string, const TypeInfo*, std::less<>> byName_;

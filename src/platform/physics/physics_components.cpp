@@ -1,5 +1,7 @@
 #include "platform/physics/physics_components.h"
 
+#include <utility>
+
 #include "platform/core/game_object.h"
 #include "platform/core/scene.h"
 #include "platform/core/type_registry.h"
@@ -7,46 +9,49 @@
 
 namespace sg {
 
-SG_COMPONENT(Rigidbody) {
-  t.field("mass", &Rigidbody::mass)
-      .field("drag", &Rigidbody::drag)
-      .field("angularDrag", &Rigidbody::angularDrag)
-      .field("isKinematic", &Rigidbody::isKinematic)
-      .field("continuous", &Rigidbody::continuous);
-}
+// Scene files and scripts write the values straight into the members; the registry then calls
+// onValidate, which queues the body as the setters do.
+struct PhysicsFieldRegistration {
+  static void rigidbody(TypeBuilder<Rigidbody>& t) {
+    t.field("mass", &Rigidbody::mass_)
+        .field("drag", &Rigidbody::drag_)
+        .field("angularDrag", &Rigidbody::angularDrag_)
+        .field("isKinematic", &Rigidbody::isKinematic_)
+        .field("continuous", &Rigidbody::continuous_);
+  }
 
-namespace {
+  // The fields every collider shares, as members of the registered type.
+  template <class T>
+  static TypeBuilder<T>& collider(TypeBuilder<T>& t) {
+    return t.field("isTrigger", static_cast<bool T::*>(&Collider::isTrigger_))
+        .field("center", static_cast<Vector3 T::*>(&Collider::center_))
+        .field("friction", static_cast<float T::*>(&Collider::friction_));
+  }
+  static void box(TypeBuilder<BoxCollider>& t) { collider(t).field("size", &BoxCollider::size_); }
+  static void sphere(TypeBuilder<SphereCollider>& t) { collider(t).field("radius", &SphereCollider::radius_); }
+  static void capsule(TypeBuilder<CapsuleCollider>& t) {
+    collider(t).field("radius", &CapsuleCollider::radius_).field("height", &CapsuleCollider::height_);
+  }
+  static void mesh(TypeBuilder<MeshCollider>& t) {
+    collider(t).field("vertices", &MeshCollider::vertices_).field("triangles", &MeshCollider::triangles_);
+  }
 
-// The fields every collider shares, as members of the registered type.
-template <class T>
-TypeBuilder<T>& colliderFields(TypeBuilder<T>& t) {
-  return t.field("isTrigger", static_cast<bool T::*>(&Collider::isTrigger))
-      .field("center", static_cast<Vector3 T::*>(&Collider::center))
-      .field("friction", static_cast<float T::*>(&Collider::friction));
-}
+  static void wheel(TypeBuilder<WheelCollider>& t) {
+    t.field("radius", &WheelCollider::radius_)
+        .field("suspensionDistance", &WheelCollider::suspensionDistance_)
+        .field("suspensionSpring", &WheelCollider::suspensionSpring_)
+        .field("suspensionDamper", &WheelCollider::suspensionDamper_)
+        .field("forwardFriction", &WheelCollider::forwardFriction_)
+        .field("sidewaysFriction", &WheelCollider::sidewaysFriction_);
+  }
+};
 
-}  // namespace
-
-SG_COMPONENT(BoxCollider) { colliderFields(t).field("size", &BoxCollider::size); }
-
-SG_COMPONENT(SphereCollider) { colliderFields(t).field("radius", &SphereCollider::radius); }
-
-SG_COMPONENT(CapsuleCollider) {
-  colliderFields(t).field("radius", &CapsuleCollider::radius).field("height", &CapsuleCollider::height);
-}
-
-SG_COMPONENT(MeshCollider) {
-  colliderFields(t).field("vertices", &MeshCollider::vertices).field("triangles", &MeshCollider::triangles);
-}
-
-SG_COMPONENT(WheelCollider) {
-  t.field("radius", &WheelCollider::radius)
-      .field("suspensionDistance", &WheelCollider::suspensionDistance)
-      .field("suspensionSpring", &WheelCollider::suspensionSpring)
-      .field("suspensionDamper", &WheelCollider::suspensionDamper)
-      .field("forwardFriction", &WheelCollider::forwardFriction)
-      .field("sidewaysFriction", &WheelCollider::sidewaysFriction);
-}
+SG_COMPONENT(Rigidbody) { PhysicsFieldRegistration::rigidbody(t); }
+SG_COMPONENT(BoxCollider) { PhysicsFieldRegistration::box(t); }
+SG_COMPONENT(SphereCollider) { PhysicsFieldRegistration::sphere(t); }
+SG_COMPONENT(CapsuleCollider) { PhysicsFieldRegistration::capsule(t); }
+SG_COMPONENT(MeshCollider) { PhysicsFieldRegistration::mesh(t); }
+SG_COMPONENT(WheelCollider) { PhysicsFieldRegistration::wheel(t); }
 
 namespace {
 
@@ -60,8 +65,8 @@ PhysicsSystem* lookUpSystem(const Component& c) {
 ShapeDesc baseShape(const Collider& c, ShapeDesc::Kind kind) {
   ShapeDesc s;
   s.kind = kind;
-  s.localPosition = c.center;
-  s.isTrigger = c.isTrigger;
+  s.localPosition = c.center();
+  s.isTrigger = c.isTrigger();
   s.userData = c.userData();
   return s;
 }
@@ -74,9 +79,27 @@ void Collider::onEnable() {
   if (PhysicsSystem* sys = lookUpSystem(*this)) sys->add(*this);
 }
 
-// Switched off, a collider stays registered (its shape keeps its place in its body's compound).
-void Collider::onValidate() {
-  if (system_) system_->valuesChanged();
+// Switched off, a collider stays registered (its shape keeps its place in its body's compound),
+// so a value set meanwhile reaches its body too.
+void Collider::shapeChanged() {
+  if (system_) system_->changed(*this);
+}
+
+void Collider::onValidate() { shapeChanged(); }
+
+void Collider::setTrigger(bool trigger) {
+  isTrigger_ = trigger;
+  shapeChanged();
+}
+
+void Collider::setCenter(const Vector3& offset) {
+  center_ = offset;
+  shapeChanged();
+}
+
+void Collider::setFriction(float friction) {
+  friction_ = friction;
+  shapeChanged();
 }
 
 void Collider::onDisable() {
@@ -99,34 +122,65 @@ Collider* Collider::fromUserData(uint64_t data) {
   return dynamic_cast<Collider*>(Object::resolve(i));
 }
 
+void BoxCollider::setSize(const Vector3& size) {
+  size_ = size;
+  shapeChanged();
+}
+
 ShapeDesc BoxCollider::shape() const {
   ShapeDesc s = baseShape(*this, ShapeDesc::Kind::Box);
-  s.halfExtents = size * 0.5f;
+  s.halfExtents = size_ * 0.5f;
   return s;
+}
+
+void SphereCollider::setRadius(float radius) {
+  radius_ = radius;
+  shapeChanged();
 }
 
 ShapeDesc SphereCollider::shape() const {
   ShapeDesc s = baseShape(*this, ShapeDesc::Kind::Sphere);
-  s.radius = radius;
+  s.radius = radius_;
   return s;
+}
+
+void CapsuleCollider::setRadius(float radius) {
+  radius_ = radius;
+  shapeChanged();
+}
+
+void CapsuleCollider::setHeight(float height) {
+  height_ = height;
+  shapeChanged();
 }
 
 ShapeDesc CapsuleCollider::shape() const {
   ShapeDesc s = baseShape(*this, ShapeDesc::Kind::Capsule);
-  s.radius = radius;
-  s.height = height;
+  s.radius = radius_;
+  s.height = height_;
   return s;
+}
+
+// Taken whole (moved in): the new array is a new shape, however its size compares.
+void MeshCollider::setVertices(std::vector<Vector3> vertices) {
+  vertices_ = std::move(vertices);
+  shapeChanged();
+}
+
+void MeshCollider::setTriangles(std::vector<int> triangles) {
+  triangles_ = std::move(triangles);
+  shapeChanged();
 }
 
 ShapeDesc MeshCollider::shape() const {
   ShapeDesc s = baseShape(*this, ShapeDesc::Kind::Mesh);
-  s.vertices = vertices;
+  s.vertices = vertices_;
   // Only whole triangles whose corners exist: a bad index in a level file drops that triangle
   // rather than reading past the vertex list.
-  const auto n = static_cast<long long>(vertices.size());
-  s.indices.reserve(triangles.size());
-  for (std::size_t k = 0; k + 2 < triangles.size(); k += 3) {
-    const int a = triangles[k], b = triangles[k + 1], c = triangles[k + 2];
+  const auto n = static_cast<long long>(vertices_.size());
+  s.indices.reserve(triangles_.size());
+  for (std::size_t k = 0; k + 2 < triangles_.size(); k += 3) {
+    const int a = triangles_[k], b = triangles_[k + 1], c = triangles_[k + 2];
     if (a < 0 || b < 0 || c < 0 || a >= n || b >= n || c >= n) continue;
     s.indices.push_back(static_cast<uint32_t>(a));
     s.indices.push_back(static_cast<uint32_t>(b));
@@ -141,8 +195,30 @@ void Rigidbody::onEnable() {
   if (PhysicsSystem* sys = lookUpSystem(*this)) sys->add(*this);
 }
 
-void Rigidbody::onValidate() {
-  if (system_) system_->valuesChanged();
+void Rigidbody::valuesChanged() {
+  if (system_) system_->changed(*this);
+}
+
+void Rigidbody::onValidate() { valuesChanged(); }
+
+void Rigidbody::setMass(float mass) {
+  mass_ = mass;
+  valuesChanged();
+}
+
+void Rigidbody::setDrag(float drag) {
+  drag_ = drag;
+  valuesChanged();
+}
+
+void Rigidbody::setAngularDrag(float drag) {
+  angularDrag_ = drag;
+  valuesChanged();
+}
+
+void Rigidbody::setContinuous(bool on) {
+  continuous_ = on;
+  valuesChanged();
 }
 
 void Rigidbody::onDisable() {
@@ -184,7 +260,7 @@ void Rigidbody::setCenterOfMass(const Vector3& local) {
 }
 
 void Rigidbody::setKinematic(bool k) {
-  isKinematic = k;
+  isKinematic_ = k;
   if (PhysicsSystem* sys = system_) sys->world().setKinematic(sys->bodyFor(*this), k);
 }
 
@@ -230,8 +306,40 @@ void WheelCollider::onEnable() {
   if (PhysicsSystem* sys = lookUpSystem(*this)) sys->add(*this);
 }
 
-void WheelCollider::onValidate() {
-  if (system_) system_->valuesChanged();
+void WheelCollider::valuesChanged() {
+  if (system_) system_->changed(*this);
+}
+
+void WheelCollider::onValidate() { valuesChanged(); }
+
+void WheelCollider::setRadius(float radius) {
+  radius_ = radius;
+  valuesChanged();
+}
+
+void WheelCollider::setSuspensionDistance(float distance) {
+  suspensionDistance_ = distance;
+  valuesChanged();
+}
+
+void WheelCollider::setSuspensionSpring(float spring) {
+  suspensionSpring_ = spring;
+  valuesChanged();
+}
+
+void WheelCollider::setSuspensionDamper(float damper) {
+  suspensionDamper_ = damper;
+  valuesChanged();
+}
+
+void WheelCollider::setForwardFriction(float friction) {
+  forwardFriction_ = friction;
+  valuesChanged();
+}
+
+void WheelCollider::setSidewaysFriction(float friction) {
+  sidewaysFriction_ = friction;
+  valuesChanged();
 }
 
 void WheelCollider::onDisable() {

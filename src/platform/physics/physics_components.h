@@ -9,6 +9,11 @@
 // (down to a child with a Rigidbody of its own). A collider with no Rigidbody above it is a static
 // body of its own. WheelColliders hang on the nearest Rigidbody above them; a wheel object's
 // position is the top of its suspension.
+//
+// Designer values (mass, friction, sizes, suspension ...) are read and set through accessors; a
+// value set while the component is switched on queues its body, which the next step or ray cast
+// brings up to date (rebuilt where the shape or the wheel changed, keeping its velocities). Scene
+// files and scripts reach the same values by their field names ("mass", "isTrigger", ...).
 #include <cstdint>
 #include <vector>
 
@@ -20,12 +25,19 @@ namespace sg {
 
 class PhysicsSystem;
 class Rigidbody;
+struct PhysicsFieldRegistration;
 
 class Collider : public Component {
  public:
-  bool isTrigger = false;
-  Vector3 center;  // offset in the object's frame
-  float friction = 0.8f;
+  // A trigger volume reports what enters and leaves it and stops nothing.
+  bool isTrigger() const { return isTrigger_; }
+  void setTrigger(bool trigger);
+  // Offset in the object's frame.
+  const Vector3& center() const { return center_; }
+  void setCenter(const Vector3& offset);
+  // A body has one friction: that of its first solid collider.
+  float friction() const { return friction_; }
+  void setFriction(float friction);
 
   void onEnable() override;
   void onDisable() override;
@@ -42,46 +54,84 @@ class Collider : public Component {
   // The live collider a shape userData names, or nullptr once it is gone.
   static Collider* fromUserData(uint64_t data);
 
+ protected:
+  // A value of this collider's shape changed: its body is queued for the next step.
+  void shapeChanged();
+
  private:
   friend class PhysicsSystem;
+  friend struct PhysicsFieldRegistration;
   PhysicsSystem* system_ = nullptr;  // found when switched on; cleared by the system when it goes
+  bool isTrigger_ = false;
+  Vector3 center_;
+  float friction_ = 0.8f;
 };
 
 class BoxCollider : public Collider {
  public:
-  Vector3 size = Vector3::one();
+  const Vector3& size() const { return size_; }
+  void setSize(const Vector3& size);
   ShapeDesc shape() const override;
+
+ private:
+  friend struct PhysicsFieldRegistration;
+  Vector3 size_ = Vector3::one();
 };
 
 class SphereCollider : public Collider {
  public:
-  float radius = 0.5f;
+  float radius() const { return radius_; }
+  void setRadius(float radius);
   ShapeDesc shape() const override;
+
+ private:
+  friend struct PhysicsFieldRegistration;
+  float radius_ = 0.5f;
 };
 
 class CapsuleCollider : public Collider {
  public:
-  float radius = 0.5f;
-  float height = 2.0f;  // along the object's Y, caps included
+  float radius() const { return radius_; }
+  void setRadius(float radius);
+  // Along the object's Y, caps included.
+  float height() const { return height_; }
+  void setHeight(float height);
   ShapeDesc shape() const override;
+
+ private:
+  friend struct PhysicsFieldRegistration;
+  float radius_ = 0.5f;
+  float height_ = 2.0f;
 };
 
 // Triangles, for static level geometry (ramps, loops, banks).
 class MeshCollider : public Collider {
  public:
-  std::vector<Vector3> vertices;
-  std::vector<int> triangles;  // three vertex indices per triangle
+  const std::vector<Vector3>& vertices() const { return vertices_; }
+  void setVertices(std::vector<Vector3> vertices);
+  // Three vertex indices per triangle.
+  const std::vector<int>& triangles() const { return triangles_; }
+  void setTriangles(std::vector<int> triangles);
   ShapeDesc shape() const override;
+
+ private:
+  friend struct PhysicsFieldRegistration;
+  std::vector<Vector3> vertices_;
+  std::vector<int> triangles_;
 };
 
 class Rigidbody : public Component {
  public:
-  // Designer fields.
-  float mass = 1.0f;
-  float drag = 0.0f;
-  float angularDrag = 0.05f;
-  bool isKinematic = false;
-  bool continuous = false;  // continuous collision detection (fast bodies)
+  // Designer values; see the top of this file for when a change takes effect.
+  float mass() const { return mass_; }
+  void setMass(float mass);
+  float drag() const { return drag_; }
+  void setDrag(float drag);
+  float angularDrag() const { return angularDrag_; }
+  void setAngularDrag(float drag);
+  // Continuous collision detection, for fast bodies.
+  bool continuous() const { return continuous_; }
+  void setContinuous(bool on);
 
   void onEnable() override;
   void onDisable() override;
@@ -94,7 +144,8 @@ class Rigidbody : public Component {
   void setAngularVelocity(const Vector3& w);
   Vector3 centerOfMass() const;
   void setCenterOfMass(const Vector3& local);
-  bool kinematic() const { return isKinematic; }
+  // A kinematic body is moved by game code only, and pushes what it meets. Takes effect at once.
+  bool kinematic() const { return isKinematic_; }
   void setKinematic(bool k);
   Vector3 position() const;
   void setPosition(const Vector3& p);
@@ -109,6 +160,14 @@ class Rigidbody : public Component {
 
  private:
   friend class PhysicsSystem;
+  friend struct PhysicsFieldRegistration;
+  void valuesChanged();
+
+  float mass_ = 1.0f;
+  float drag_ = 0.0f;
+  float angularDrag_ = 0.05f;
+  bool isKinematic_ = false;
+  bool continuous_ = false;
   PhysicsSystem* system_ = nullptr;  // while switched on
   BodyId body_;
   Vector3 centerOfMass_;
@@ -118,12 +177,19 @@ class Rigidbody : public Component {
 
 class WheelCollider : public Component {
  public:
-  float radius = 0.4f;
-  float suspensionDistance = 0.3f;
-  float suspensionSpring = 35000.0f;
-  float suspensionDamper = 4500.0f;
-  float forwardFriction = 1.0f;
-  float sidewaysFriction = 1.0f;
+  // Designer values; see the top of this file for when a change takes effect.
+  float radius() const { return radius_; }
+  void setRadius(float radius);
+  float suspensionDistance() const { return suspensionDistance_; }
+  void setSuspensionDistance(float distance);
+  float suspensionSpring() const { return suspensionSpring_; }
+  void setSuspensionSpring(float spring);
+  float suspensionDamper() const { return suspensionDamper_; }
+  void setSuspensionDamper(float damper);
+  float forwardFriction() const { return forwardFriction_; }
+  void setForwardFriction(float friction);
+  float sidewaysFriction() const { return sidewaysFriction_; }
+  void setSidewaysFriction(float friction);
 
   void onEnable() override;
   void onDisable() override;
@@ -148,6 +214,15 @@ class WheelCollider : public Component {
 
  private:
   friend class PhysicsSystem;
+  friend struct PhysicsFieldRegistration;
+  void valuesChanged();
+
+  float radius_ = 0.4f;
+  float suspensionDistance_ = 0.3f;
+  float suspensionSpring_ = 35000.0f;
+  float suspensionDamper_ = 4500.0f;
+  float forwardFriction_ = 1.0f;
+  float sidewaysFriction_ = 1.0f;
   PhysicsSystem* system_ = nullptr;  // while switched on
   WheelId wheel_;
   float motorTorque_ = 0.0f;

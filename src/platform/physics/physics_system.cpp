@@ -64,32 +64,32 @@ ColliderKind kindOf(const Collider& c) {
 
 Signature signatureOf(const Collider& c, ColliderKind kind) {
   Signature s;
-  s.add(c.center);
-  s.add(c.friction);
-  s.add(uint64_t{c.isTrigger});
+  s.add(c.center());
+  s.add(c.friction());
+  s.add(uint64_t{c.isTrigger()});
   switch (kind) {
     case ColliderKind::Box:
       s.add(uint64_t{1});
-      s.add(static_cast<const BoxCollider&>(c).size);
+      s.add(static_cast<const BoxCollider&>(c).size());
       break;
     case ColliderKind::Sphere:
       s.add(uint64_t{2});
-      s.add(static_cast<const SphereCollider&>(c).radius);
+      s.add(static_cast<const SphereCollider&>(c).radius());
       break;
     case ColliderKind::Capsule: {
       const auto& cap = static_cast<const CapsuleCollider&>(c);
       s.add(uint64_t{3});
-      s.add(cap.radius);
-      s.add(cap.height);
+      s.add(cap.radius());
+      s.add(cap.height());
       break;
     }
     case ColliderKind::Mesh: {
       const auto& m = static_cast<const MeshCollider&>(c);
       s.add(uint64_t{4});
-      s.add(static_cast<uint64_t>(m.vertices.size()));
-      s.add(static_cast<uint64_t>(m.triangles.size()));
-      s.data[0] = m.vertices.data();
-      s.data[1] = m.triangles.data();
+      s.add(static_cast<uint64_t>(m.vertices().size()));
+      s.add(static_cast<uint64_t>(m.triangles().size()));
+      s.data[0] = m.vertices().data();
+      s.data[1] = m.triangles().data();
       break;
     }
     case ColliderKind::Other:
@@ -100,21 +100,21 @@ Signature signatureOf(const Collider& c, ColliderKind kind) {
 
 Signature signatureOf(const WheelCollider& w) {
   Signature s;
-  s.add(w.radius);
-  s.add(w.suspensionDistance);
-  s.add(w.suspensionSpring);
-  s.add(w.suspensionDamper);
-  s.add(w.forwardFriction);
-  s.add(w.sidewaysFriction);
+  s.add(w.radius());
+  s.add(w.suspensionDistance());
+  s.add(w.suspensionSpring());
+  s.add(w.suspensionDamper());
+  s.add(w.forwardFriction());
+  s.add(w.sidewaysFriction());
   return s;
 }
 
 Signature signatureOf(const Rigidbody& rb) {
   Signature s;
-  s.add(rb.mass);
-  s.add(rb.drag);
-  s.add(rb.angularDrag);
-  s.add(uint64_t{rb.continuous});
+  s.add(rb.mass());
+  s.add(rb.drag());
+  s.add(rb.angularDrag());
+  s.add(uint64_t{rb.continuous()});
   return s;
 }
 
@@ -209,8 +209,8 @@ struct PhysicsSystem::Impl {
   std::vector<Handle<GameObject>> moved;  // reused between syncs
   std::vector<ObjectId> touched;
   bool dirty = true;
-  // A designer value was set through the registry since the last sync: every body is checked.
-  bool valuesChanged = false;
+  // Parts whose designer values were set since the last sync: their bodies are checked.
+  std::vector<Handle<Component>> changed;
   // Object::destroyedCount() when the lists last held no dead component: until it moves, none
   // can have died (one destroyed with its hooks also sets `dirty` through remove()).
   uint64_t checkedDestroyedCount = 0;
@@ -218,6 +218,18 @@ struct PhysicsSystem::Impl {
   Entry* findEntry(ObjectId owner) {
     for (Entry& e : entries)
       if (e.owner() == owner) return &e;
+    return nullptr;
+  }
+
+  // The entry a Rigidbody, collider or wheel is part of; nullptr while it is in no body.
+  Entry* entryWith(ObjectId part) {
+    for (Entry& e : entries) {
+      if (e.rb.id() == part) return &e;
+      for (const ShapeSlot& s : e.shapes)
+        if (s.collider.id() == part) return &e;
+      for (const WheelSlot& w : e.wheels)
+        if (w.wheel.id() == part) return &e;
+    }
     return nullptr;
   }
 
@@ -287,12 +299,12 @@ struct PhysicsSystem::Impl {
   void addWheel(Entry& e, WheelCollider& w, const GameObject& bodyObject) {
     WheelDesc d;
     d.localPosition = relativePose(w.gameObject(), bodyObject).position;
-    d.radius = w.radius;
-    d.suspensionDistance = w.suspensionDistance;
-    d.suspensionSpring = w.suspensionSpring;
-    d.suspensionDamper = w.suspensionDamper;
-    d.forwardFriction = w.forwardFriction;
-    d.sidewaysFriction = w.sidewaysFriction;
+    d.radius = w.radius();
+    d.suspensionDistance = w.suspensionDistance();
+    d.suspensionSpring = w.suspensionSpring();
+    d.suspensionDamper = w.suspensionDamper();
+    d.forwardFriction = w.forwardFriction();
+    d.sidewaysFriction = w.sidewaysFriction();
     d.userData = keyOf(w);
     w.wheel_ = world.addWheel(e.body, d);
     pushInputs(w);
@@ -327,10 +339,10 @@ struct PhysicsSystem::Impl {
     d.type = BodyDesc::Type::Dynamic;  // made kinematic below: wheels need a dynamic body
     d.position = o.transform().position();
     d.rotation = o.transform().rotation();
-    d.mass = rb.mass;
-    d.continuous = rb.continuous;
-    d.linearDamping = rb.drag;
-    d.angularDamping = rb.angularDrag;
+    d.mass = rb.mass();
+    d.continuous = rb.continuous();
+    d.linearDamping = rb.drag();
+    d.angularDamping = rb.angularDrag();
     bool frictionSet = false;
     e.shapes.clear();
     for (Collider* c : parts.colliders) {
@@ -340,8 +352,8 @@ struct PhysicsSystem::Impl {
       s.localRotation = (rel.rotation * s.localRotation).normalized();
       s.userData = c->userData();
       // A body has one friction: its first solid collider's.
-      if (!frictionSet && !c->isTrigger) {
-        d.friction = c->friction;
+      if (!frictionSet && !c->isTrigger()) {
+        d.friction = c->friction();
         frictionSet = true;
       }
       d.shapes.push_back(std::move(s));
@@ -358,8 +370,8 @@ struct PhysicsSystem::Impl {
     if (rb.hasCenterOfMass_) world.setCenterOfMass(e.body, rb.centerOfMass_);
     e.wheels.clear();
     for (WheelCollider* w : parts.wheels) addWheel(e, *w, o);
-    if (rb.isKinematic) world.setKinematic(e.body, true);
-    if (rebuild && !rb.isKinematic) {
+    if (rb.kinematic()) world.setKinematic(e.body, true);
+    if (rebuild && !rb.kinematic()) {
       world.setVelocity(e.body, velocity);
       world.setAngularVelocity(e.body, angular);
     }
@@ -375,7 +387,7 @@ struct PhysicsSystem::Impl {
     d.type = BodyDesc::Type::Static;
     d.position = c.transform().position();
     d.rotation = c.transform().rotation();
-    d.friction = c.friction;
+    d.friction = c.friction();
     ShapeDesc s = c.shape();
     s.userData = c.userData();
     d.shapes.push_back(std::move(s));
@@ -482,7 +494,7 @@ struct PhysicsSystem::Impl {
           e.shapes[i].enabled = on;
         }
       }
-      if (world.isKinematic(e.body) != rb->isKinematic) world.setKinematic(e.body, rb->isKinematic);
+      if (world.isKinematic(e.body) != rb->kinematic()) world.setKinematic(e.body, rb->kinematic());
     }
     // Moved by game code since the body last matched its object: the body goes there (a
     // kinematic body just follows).
@@ -500,17 +512,13 @@ struct PhysicsSystem::Impl {
       refreshRigidbody(e, values);
   }
 
-  // Brings the bodies up to date: all of them after a change of components or designer values,
-  // otherwise only those whose objects game code moved.
+  // Brings the bodies up to date: all of them after a change of components, otherwise those
+  // whose parts had designer values set and those whose objects game code moved.
   void sync(SceneManager& scenes) {
-    bool all = valuesChanged;
+    Scene* lists[2] = {scenes.activeScene(), &scenes.persistentScene()};
     if (needsStructurePass()) {
       structurePass();
-      all = true;
-    }
-    Scene* lists[2] = {scenes.activeScene(), &scenes.persistentScene()};
-    if (all) {
-      valuesChanged = false;
+      changed.clear();
       for (Scene* s : lists)
         if (s) s->takeMoved(moved);  // every pose is checked below
       for (Entry& e : entries) refresh(e, true);
@@ -518,6 +526,15 @@ struct PhysicsSystem::Impl {
     }
     // A moved car lists its object and every part on it: each body is brought up to date once.
     touched.clear();
+    for (const Handle<Component>& h : changed) {
+      const Component* c = h.get();
+      if (c == nullptr) continue;
+      Entry* e = entryWith(c->id());
+      if (e == nullptr || std::find(touched.begin(), touched.end(), e->owner()) != touched.end()) continue;
+      touched.push_back(e->owner());
+      refresh(*e, true);
+    }
+    changed.clear();
     for (Scene* s : lists) {
       if (s == nullptr) continue;
       s->takeMoved(moved);
@@ -691,7 +708,11 @@ void PhysicsSystem::remove(WheelCollider& w) {
 
 void PhysicsSystem::sync() { impl_->sync(rt_.scenes()); }
 
-void PhysicsSystem::valuesChanged() { impl_->valuesChanged = true; }
+void PhysicsSystem::changed(Component& part) {
+  std::vector<Handle<Component>>& queue = impl_->changed;
+  // A part set again before the next sync is queued once.
+  if (queue.empty() || queue.back().id() != part.id()) queue.emplace_back(&part);
+}
 
 BodyId PhysicsSystem::bodyFor(Rigidbody& rb) {
   if (impl_->needsStructurePass()) impl_->structurePass();
@@ -725,7 +746,7 @@ void PhysicsSystem::fixedStep(float dt) {
   // hierarchy order for a loaded scene).
   for (Impl::Entry& e : impl.entries) {
     Rigidbody* rb = e.rb.get();
-    if (rb == nullptr || rb->isKinematic || !world_->isAlive(e.body)) continue;
+    if (rb == nullptr || rb->kinematic() || !world_->isAlive(e.body)) continue;
     rb->transform().setWorldPoseFromPhysics(world_->position(e.body), world_->rotation(e.body));
   }
 

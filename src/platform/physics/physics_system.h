@@ -13,11 +13,11 @@
 // Sync is push-based. The objects a body is made of are watched: game code moving one of them
 // (or an ancestor) puts it on its scene's list, and the next step or ray cast brings only those
 // bodies up to date: dynamic bodies keep their velocities, kinematic bodies follow, static
-// colliders move, a moved child collider or wheel rebuilds its body. A designer value set through
-// the registry (scene tools, scripts) has every body checked at the next sync; a value written
-// straight into a component's member after it is switched on is not seen until then. After the
-// step, dynamic bodies write their poses back into their transforms, which does not count as a
-// move by game code. Wheel inputs reach the world when they are set.
+// colliders move, a moved child collider or wheel rebuilds its body. A designer value set on a
+// part (its setter, or the registry for scene tools and scripts) queues that part, and the next
+// sync checks its body: rebuilt when a shape, a wheel or the body's mass or damping changed.
+// After the step, dynamic bodies write their poses back into their transforms, which does not
+// count as a move by game code. Wheel inputs reach the world when they are set.
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -54,9 +54,9 @@ class PhysicsSystem : public PhysicsStepper {
   void remove(WheelCollider& w);
   // Brings bodies up to date with the components (also done before every step and ray cast).
   void sync();
-  // A designer value of a physics component changed (set through the registry): the next sync
-  // checks every body, not only those whose objects moved.
-  void valuesChanged();
+  // A designer value of `part` (a Rigidbody, collider or wheel of this system) changed: the next
+  // sync brings the body it is part of up to date.
+  void changed(Component& part);
 
   // The body of rb, built now when its components changed since the last sync.
   BodyId bodyFor(Rigidbody& rb);

@@ -5,6 +5,7 @@
 namespace sg {
 
 struct ScriptedPhysicsWorld::Body {
+  BodyDesc desc;
   BodyState state;
   float mass = 0.0f;
   Vector3 position;
@@ -52,6 +53,16 @@ void ScriptedPhysicsWorld::setRaycastResult(std::optional<RayHit> hit) { rayResu
 
 void ScriptedPhysicsWorld::queueEvent(PhysicsEvent event) { queued_.push_back(std::move(event)); }
 
+const BodyDesc* ScriptedPhysicsWorld::bodyDesc(BodyId body) const {
+  const Body* b = bodies_.find(body);
+  return b ? &b->desc : nullptr;
+}
+
+const WheelDesc* ScriptedPhysicsWorld::wheelDesc(WheelId wheel) const {
+  const Wheel* w = wheels_.find(wheel);
+  return w ? &w->desc : nullptr;
+}
+
 const PhysicsWorld::BodyState* ScriptedPhysicsWorld::bodyState(BodyId body) const {
   const Body* b = bodies_.find(body);
   return b ? &b->state : nullptr;
@@ -59,6 +70,7 @@ const PhysicsWorld::BodyState* ScriptedPhysicsWorld::bodyState(BodyId body) cons
 
 BodyId ScriptedPhysicsWorld::rawCreateBody(const BodyDesc& desc) {
   auto b = std::make_unique<Body>();
+  b->desc = desc;
   b->state = {desc.type, desc.type == BodyDesc::Type::Kinematic, desc.shapes.size()};
   b->mass = desc.type == BodyDesc::Type::Static ? 0.0f : desc.mass;
   b->position = desc.position;

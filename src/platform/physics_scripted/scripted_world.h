@@ -44,6 +44,10 @@ class ScriptedPhysicsWorld final : public PhysicsWorld {
   const std::vector<RaycastQuery>& raycastQueries() const { return rays_; }
   void clearRaycastQueries() { rays_.clear(); }
   int stepCount() const { return steps_; }
+  // What a live body or wheel was made from (nullptr for a dead id): the designer values the
+  // components handed over.
+  const BodyDesc* bodyDesc(BodyId body) const;
+  const WheelDesc* wheelDesc(WheelId wheel) const;
   float lastStepDt() const { return lastDt_; }
 
  private:

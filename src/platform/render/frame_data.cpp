@@ -178,17 +178,17 @@ class Builder {
     for (const auto& comp : o.components()) {
       auto* col = dynamic_cast<Collider*>(comp.get());
       if (!col || !col->isActiveAndEnabled() || col->isDestroyed()) continue;
-      if (!color && col->isTrigger) continue;  // sensors are invisible unless a renderer shows them
+      if (!color && col->isTrigger()) continue;  // sensors are invisible unless a renderer shows them
       const Rgba c = color ? *color : kPlainGrey;
-      const Vector3 at = p + q * col->center;
+      const Vector3 at = p + q * col->center();
       if (auto* box = dynamic_cast<BoxCollider*>(col)) {
-        shape(kMeshCube, {}, at, q, box->size, c);
+        shape(kMeshCube, {}, at, q, box->size(), c);
       } else if (auto* sph = dynamic_cast<SphereCollider*>(col)) {
-        const float d = sph->radius * 2;
+        const float d = sph->radius() * 2;
         shape(kMeshSphere, {}, at, q, {d, d, d}, c);
       } else if (auto* cap = dynamic_cast<CapsuleCollider*>(col)) {
-        const float d = cap->radius * 2;
-        shape(kMeshSphere, {}, at, q, {d, std::max(cap->height, d), d}, c);
+        const float d = cap->radius() * 2;
+        shape(kMeshSphere, {}, at, q, {d, std::max(cap->height(), d), d}, c);
       } else if (auto* mesh = dynamic_cast<MeshCollider*>(col)) {
         shape(kMeshCube, mesh->id(), at, q, Vector3::one(), c);
       }
@@ -212,7 +212,7 @@ class Builder {
         Vector3 p;
         Quaternion q;
         wheel->getWorldPose(p, q);
-        const float d = wheel->radius * 2;
+        const float d = wheel->radius() * 2;
         shape(kMeshCylinder, {}, p, q, {0.32f, d, d}, kTyre);
         shape(kMeshCylinder, {}, p, q, {0.34f, d * 0.55f, d * 0.55f}, Rgba{0.75f, 0.75f, 0.78f, 1});
       } else if (auto* ps = dynamic_cast<ParticleSystem*>(c)) {

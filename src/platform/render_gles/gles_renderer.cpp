@@ -252,7 +252,7 @@ struct GlesRenderer::Impl {
     if (it != colliderMeshes.end()) return &it->second;
     auto* mc = dynamic_cast<MeshCollider*>(static_cast<Component*>(Object::resolve(id)));
     if (!mc) return nullptr;
-    triangleMeshVertices(mc->vertices, mc->triangles, scratch);
+    triangleMeshVertices(mc->vertices(), mc->triangles(), scratch);
     return &colliderMeshes.emplace(key(id), upload(scratch)).first->second;
   }
 

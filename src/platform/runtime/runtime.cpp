@@ -3,12 +3,16 @@
 #include <span>
 
 #include "platform/assets/assets.h"
+#include "platform/core/type_registry.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/ui/widgets.h"
 
 namespace sg {
 
 Runtime::Runtime(std::unique_ptr<PrefsStore> prefs) : prefs_(prefs ? std::move(prefs) : PrefsStore::inMemory()) {
+  // A run starts with the class-wide state a fresh program has, whatever an earlier run in this
+  // process left behind.
+  TypeRegistry::instance().resetClassWide();
   provide<Audio>(&audio_);
   provide<ads::FirstAdNetwork>(&ads_->first());
   provide<ads::SecondAdNetwork>(&ads_->second());

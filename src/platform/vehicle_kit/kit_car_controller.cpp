@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/services.h"
 #include "platform/core/time.h"
 #include "platform/core/type_registry.h"
 #include "platform/input/input.h"
@@ -20,28 +21,28 @@ constexpr float kEngineBrake = 0.04f;
 constexpr float kDownforceFrom = 2.0f;       // m/s
 constexpr float kReverseTorqueShare = 0.6f;  // of the engine's torque, backing up
 
-// The pedals on screen, class-wide so that a vehicle spawned at run time finds them.
-std::vector<Handle<KitPedal>>& pedals() {
-  static std::vector<Handle<KitPedal>> list;
-  return list;
-}
+// The pedals on screen, kept by the program so that a vehicle spawned at run time finds them.
+struct KitPedals {
+  std::vector<Handle<KitPedal>> shown;
+};
 }  // namespace
 
 SG_COMPONENT(KitPedal) { t.enumField("pedal", &KitPedal::pedal, {"Gas", "Brake"}); }
 
 void KitPedal::onEnable() {
-  auto& list = pedals();
+  auto& list = services().state<KitPedals>().shown;
   std::erase_if(list, [](const Handle<KitPedal>& h) { return !h; });
   list.emplace_back(this);
 }
 
 void KitPedal::onDisable() {
   held_ = false;  // a pedal hidden while held lets go
-  std::erase_if(pedals(), [this](const Handle<KitPedal>& h) { return !h || h.get() == this; });
+  std::erase_if(services().state<KitPedals>().shown,
+                [this](const Handle<KitPedal>& h) { return !h || h.get() == this; });
 }
 
-bool KitPedal::anyHeld(Kind kind) {
-  for (const Handle<KitPedal>& h : pedals())
+bool KitPedal::anyHeld(Services& services, Kind kind) {
+  for (const Handle<KitPedal>& h : services.state<KitPedals>().shown)
     if (const KitPedal* p = h.get(); p && p->pedal == kind && p->held()) return true;
   return false;
 }
@@ -94,8 +95,8 @@ void KitCarController::start() {
 
 void KitCarController::readInput() {
   const Input& in = input();
-  const bool gas = in.getKey(Key::Up) || in.getKey(Key::W) || KitPedal::anyHeld(KitPedal::Kind::Gas);
-  const bool brake = in.getKey(Key::Down) || in.getKey(Key::S) || KitPedal::anyHeld(KitPedal::Kind::Brake);
+  const bool gas = in.getKey(Key::Up) || in.getKey(Key::W) || KitPedal::anyHeld(services(), KitPedal::Kind::Gas);
+  const bool brake = in.getKey(Key::Down) || in.getKey(Key::S) || KitPedal::anyHeld(services(), KitPedal::Kind::Brake);
   float steer = in.getAxis("Horizontal");
   if (in.getKey(Key::Right) || in.getKey(Key::D)) steer += 1.0f;
   if (in.getKey(Key::Left) || in.getKey(Key::A)) steer -= 1.0f;

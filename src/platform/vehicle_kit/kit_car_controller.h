@@ -26,8 +26,8 @@ class KitPedal : public Component {
   void onPointerUp(const PointerEvent&) override { held_ = false; }
   bool held() const { return held_ && isActiveAndEnabled(); }
 
-  // Whether any shown pedal of this kind is held.
-  static bool anyHeld(Kind kind);
+  // Whether any shown pedal of this kind in the program of `services` is held.
+  static bool anyHeld(Services& services, Kind kind);
 
  private:
   bool held_ = false;

@@ -6,6 +6,7 @@
 #include "platform/core/game_object.h"
 #include "platform/core/object.h"
 #include "platform/core/scene.h"
+#include "platform/core/type_registry.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/runtime/runtime.h"
 
@@ -16,6 +17,7 @@ class Marker : public sg::Component {
   static sg::Handle<Marker> Static;  // a class-wide service field, as the game keeps them
 };
 sg::Handle<Marker> Marker::Static;
+SG_COMPONENT(Marker) { t.staticField("Static", &Marker::Static); }
 
 struct HandleTest : ::testing::Test {
   sg::Runtime rt{sg::PrefsStore::inMemory()};
@@ -25,7 +27,6 @@ struct HandleTest : ::testing::Test {
     rt.scenes().registerScene("B", [](sg::Scene&) {});
     ASSERT_TRUE(rt.scenes().loadNow("A"));
   }
-  void TearDown() override { Marker::Static = nullptr; }
   sg::Scene& scene() { return *rt.scenes().activeScene(); }
 };
 

@@ -10,6 +10,7 @@
 
 #include "platform/assets/json_field.h"
 #include "platform/core/game_object.h"
+#include "platform/core/notification.h"
 #include "platform/core/scene.h"
 #include "platform/core/type_registry.h"
 #include "platform/prefs/prefs_store.h"
@@ -137,10 +138,6 @@ struct TypeRegistryTest : ::testing::Test {
     resolver.objects = {{"HUD", hud}, {"Bare", bare}};
     type = sg::TypeRegistry::instance().find("RegProbe");
     ASSERT_NE(type, nullptr);
-  }
-  void TearDown() override {
-    RegProbe::Shared = 0;
-    RegProbe::Static = nullptr;
   }
 
   const sg::FieldInfo& field(const std::string& name) {
@@ -319,7 +316,6 @@ TEST_F(TypeRegistryTest, StaticEnumsReadByNameAndSkipTheGapsOfTheirNumbering) {
   // A value the names do not cover reads as its number.
   sharedGear = static_cast<Gear>(2);
   EXPECT_EQ(get("Gear"), "2");
-  sharedGear = Gear::Park;
 }
 
 TEST_F(TypeRegistryTest, StaticFieldsAreClassWide) {
@@ -396,20 +392,86 @@ TEST(TextParsing, NumbersAndBooleans) {
 }
 
 // The same name twice must not pull the first type's registration out from under its objects.
+// A registry of its own, so the program's registry keeps one type per name.
 class RegDuplicate : public sg::Component {};
 
-TEST(TypeRegistryDuplicates, SecondTypeUnderATakenNameLeavesTheFirstIntact) {
-  auto& reg = sg::TypeRegistry::instance();
-  const sg::TypeInfo* first = reg.find<RegProbe>();
-  ASSERT_NE(first, nullptr);
-  const std::size_t fields = first->fields.size();
+TEST(TypeRegistryDuplicates, SecondTypeUnderATakenNameLeavesTheFirstIntactAndSaysSo) {
+  std::vector<std::string> warnings;
+  sg::TypeRegistry reg([&warnings](const std::string& text) { warnings.push_back(text); });
+  const sg::TypeInfo& first =
+      reg.add<RegProbe>("RegProbe", [](sg::TypeBuilder<RegProbe>& t) { t.field("count", &RegProbe::count); });
+  EXPECT_TRUE(warnings.empty());
   reg.add<RegDuplicate>("RegProbe", [](sg::TypeBuilder<RegDuplicate>&) {});
-  EXPECT_EQ(reg.find("RegProbe"), first) << "the name still reaches the first type";
-  EXPECT_EQ(reg.find<RegProbe>(), first);
-  EXPECT_EQ(first->name, "RegProbe");
-  EXPECT_EQ(first->fields.size(), fields);
+  EXPECT_EQ(reg.find("RegProbe"), &first) << "the name still reaches the first type";
+  EXPECT_EQ(reg.find<RegProbe>(), &first);
+  EXPECT_EQ(first.name, "RegProbe");
+  EXPECT_EQ(first.fields.size(), 1u);
   ASSERT_NE(reg.find<RegDuplicate>(), nullptr);
   EXPECT_EQ(reg.find<RegDuplicate>()->name, "RegProbe");
+  EXPECT_EQ(warnings,
+            std::vector<std::string>{"two component types are registered as \"RegProbe\"; names reach the first one"});
+}
+
+// Class-wide values of every sort, each registered and on no reset list: a weak handle, a
+// container of them, a text, an enum, and state that is no field (a notification's listeners, a
+// reference to the program).
+class RegFresh : public sg::Component {
+ public:
+  static int Laps;
+  static std::string Driver;
+  static sg::Handle<RegFresh> Static;
+  static std::vector<sg::Handle<sg::GameObject>> Trail;
+  static Gear Mode;
+  static sg::Notification<int> Finished;
+  static sg::ServicesRef Program;
+};
+int RegFresh::Laps = 3;
+std::string RegFresh::Driver = "Ace of the long straight";  // longer than any in-place string
+sg::Handle<RegFresh> RegFresh::Static;
+std::vector<sg::Handle<sg::GameObject>> RegFresh::Trail;
+Gear RegFresh::Mode = Gear::Drive;
+sg::Notification<int> RegFresh::Finished;
+sg::ServicesRef RegFresh::Program;
+
+SG_COMPONENT(RegFresh) {
+  t.staticField("Laps", &RegFresh::Laps)
+      .staticField("Driver", &RegFresh::Driver)
+      .staticField("Static", &RegFresh::Static)
+      .staticField("Trail", &RegFresh::Trail)
+      .staticEnumField("Mode", &RegFresh::Mode, {"Park", "Drive", "", "Reverse"})
+      .classWide(&RegFresh::Finished)
+      .classWide(&RegFresh::Program);
+}
+
+TEST(ClassWideState, EveryNewRunStartsEachRegisteredClassWideValueAgain) {
+  sg::Runtime earlier{sg::PrefsStore::inMemory()};
+  earlier.log().setEcho(false);
+  earlier.scenes().registerScene("Track", [](sg::Scene& s) { s.createObject("Holder")->addComponent<RegFresh>(); });
+  ASSERT_TRUE(earlier.scenes().loadNow("Track"));
+  sg::GameObject* holder = earlier.scenes().find("Holder");
+  ASSERT_NE(holder, nullptr);
+  int raised = 0;
+  for (int run = 0; run < 2; ++run) {  // the second round shows the start values stayed as they were
+    SCOPED_TRACE(run);
+    RegFresh::Laps = 9;
+    RegFresh::Driver = "Rookie";
+    RegFresh::Static = holder->getComponent<RegFresh>();
+    RegFresh::Trail = {holder, holder};
+    RegFresh::Mode = Gear::Reverse;
+    RegFresh::Finished.add(*holder, [&raised](int) { ++raised; });
+    RegFresh::Program = earlier.ref();
+    // The earlier run is still alive, so its object still resolves: only the restart clears it.
+    sg::Runtime next{sg::PrefsStore::inMemory()};
+    EXPECT_EQ(RegFresh::Laps, 3);
+    EXPECT_EQ(RegFresh::Driver, "Ace of the long straight");
+    EXPECT_EQ(RegFresh::Static.get(), nullptr);
+    EXPECT_TRUE(RegFresh::Trail.empty());
+    EXPECT_EQ(RegFresh::Mode, Gear::Drive);
+    EXPECT_FALSE(RegFresh::Finished.hasListeners());
+    RegFresh::Finished.raise(1);
+    EXPECT_FALSE(RegFresh::Program);
+  }
+  EXPECT_EQ(raised, 0);
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ struct Frame : ::testing::Test {
   void build() { sg::buildFrame(rt.scenes(), font, textures, 1280, 720, 0.25f, f); }
   sg::GameObject* boxObject(const char* name, bool trigger) {
     sg::GameObject* o = scene().createObject(name);
-    o->addComponent<sg::BoxCollider>()->isTrigger = trigger;
+    o->addComponent<sg::BoxCollider>()->setTrigger(trigger);
     return o;
   }
 };
@@ -102,7 +102,7 @@ TEST_F(Frame, CameraWheelsAndPuffs) {
   cam->setTag("MainCamera");
   cam->addComponent<sg::Camera>()->fieldOfView = 75;
   cam->transform().setPosition({1, 2, 3});
-  scene().createObject("Wheel")->addComponent<sg::WheelCollider>()->radius = 0.5f;
+  scene().createObject("Wheel")->addComponent<sg::WheelCollider>()->setRadius(0.5f);
   auto* ps = scene().createObject("Exhaust")->addComponent<sg::ParticleSystem>();
   build();
   EXPECT_TRUE(f.hasCamera);

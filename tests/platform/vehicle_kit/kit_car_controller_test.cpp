@@ -139,6 +139,25 @@ TEST(KitCarController, KeysJoystickAndPedalsGiveThrottleBrakeAndSteering) {
   }
 }
 
+// The pedals on screen belong to their program: a pedal held in one game drives nothing in
+// another one running beside it.
+TEST(KitCarController, APedalDrivesOnlyTheVehiclesOfItsOwnProgram) {
+  KitWorld held;
+  KitWorld other;
+  for (KitWorld* w : {&held, &other}) {
+    w->ground("Ground", {0, -0.5f, 0}, {40, 1, 40});
+    w->scene->createObject("Gas")->addComponent<sg::KitPedal>()->pedal = sg::KitPedal::Kind::Gas;
+  }
+  auto* mine = held.vehicle("Car2", {0, 1, 0})->getComponent<sg::KitCarController>();
+  auto* theirs = other.vehicle("Car2", {0, 1, 0})->getComponent<sg::KitCarController>();
+  mine->canControl = theirs->canControl = true;
+  held.rt().queuePointerDown("Gas");
+  held.rt().frames(2);
+  other.rt().frames(2);
+  EXPECT_FLOAT_EQ(mine->throttleInput, 1.0f);
+  EXPECT_FLOAT_EQ(theirs->throttleInput, 0.0f) << "the other program's pedal is not this one's";
+}
+
 TEST(KitCarController, BrakeStopsThenReversesAndSteeringTurnsTheVehicle) {
   Drive d("Car3");
   d.kit->canControl = true;

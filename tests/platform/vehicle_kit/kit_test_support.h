@@ -40,8 +40,8 @@ struct KitWorld {
     g->setTag(tag);
     g->transform().setPosition(centre);
     auto* box = g->addComponent<BoxCollider>();
-    box->size = size;
-    box->isTrigger = trigger;
+    box->setSize(size);
+    box->setTrigger(trigger);
     g->setActive(true);
     return g;
   }
