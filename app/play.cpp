@@ -49,14 +49,19 @@ int runPlay(const PlayOptions& options, std::ostream& out, std::ostream& err) {
   sg::installScreenCapture(rt.device(), rt.log(), [r, &rt](int width, int height, sg::RgbaImage& img, std::string& e) {
     return r->picture(rt.scenes(), rt.time().realtimeSinceStartup(), width, height, img, e);
   });
-  const bool started =
-      options.startScene.empty() ? host->start(&error) : rt.scenes().loadNow(options.startScene, &error);
+  const bool started = options.setup                ? options.setup(*host, error)
+                       : options.startScene.empty() ? host->start(&error)
+                                                    : rt.scenes().loadNow(options.startScene, &error);
   if (!started) {
     err << "stuntgame: " << error << "\n";
     return 2;
   }
-  out << "stuntgame: playing in a " << window->width() << "x" << window->height()
-      << " window; Escape is the back key, close the window to quit\n";
+  if (!options.banner.empty()) {
+    out << "stuntgame: " << options.banner << "\n";
+  } else {
+    out << "stuntgame: playing in a " << window->width() << "x" << window->height()
+        << " window; Escape is the back key, close the window to quit\n";
+  }
 
   // The game's frame runs at 60 a second, whatever the display does: the game's smoothing and
   // its stuck-car timer count frames.
@@ -75,6 +80,7 @@ int runPlay(const PlayOptions& options, std::ostream& out, std::ostream& err) {
   };
   while (window->pumpEvents(rt) && !rt.device().hasQuit()) {
     rt.frame();
+    if (options.afterFrame && !options.afterFrame(*host)) break;
     noteOpened();
     if (sound) sound->update(rt);
     renderer->drawScreen(rt.scenes(), rt.time().realtimeSinceStartup(), window->width(), window->height());

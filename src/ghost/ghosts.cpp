@@ -35,7 +35,7 @@ void GhostRecorder::follow(sg::GameObject* vehicle) {
   for (sg::WheelCollider* w : found) {
     if (wheelCount_ == ghost::kMaxWheels) break;
     wheels_[wheelCount_] = w;
-    radius_[wheelCount_] = w->radius;
+    radius_[wheelCount_] = w->radius();
     ++wheelCount_;
   }
 }
@@ -99,7 +99,7 @@ void copyLook(const sg::GameObject& part, const sg::Vector3& rootPos, const sg::
     o->transform().setLocalScale(size);
     auto* r = o->addComponent<sg::Renderer>();
     r->mesh = std::string(mesh);
-    r->color = sg::Vector3{color.x * tint.x, color.y * tint.y, color.z * tint.z};
+    r->color = sg::lerp(color, tint, 0.7f);  // mostly the ghost's own pale tint, a hint of the original
     r->alpha = ghost::kGhostAlpha;
   };
   const sg::Renderer* renderer = part.getComponent<sg::Renderer>();
@@ -108,8 +108,8 @@ void copyLook(const sg::GameObject& part, const sg::Vector3& rootPos, const sg::
   } else if (part.activeSelf()) {
     const sg::Vector3 color = renderer != nullptr ? renderer->color : sg::Vector3{0.6f, 0.6f, 0.6f};
     for (const auto& c : part.components()) {
-      if (const auto* box = dynamic_cast<const sg::BoxCollider*>(c.get()); box != nullptr && !box->isTrigger)
-        add("Cube", box->center, box->size, color);
+      if (const auto* box = dynamic_cast<const sg::BoxCollider*>(c.get()); box != nullptr && !box->isTrigger())
+        add("Cube", box->center(), box->size(), color);
     }
   }
   for (const auto& child : part.children()) {

@@ -41,6 +41,7 @@ class GhostRecorder : public sg::Component {
   // there is none to keep (nothing recorded, or the run outlasted the recording).
   bool finish(std::string_view level, int vehicle, float seconds, ghost::Run& out) const;
   std::size_t sampleCount() const { return samples_.size(); }
+  sg::GameObject* target() const { return target_.get(); }
   std::size_t capacity() const { return samples_.capacity(); }
 
  private:

@@ -90,5 +90,22 @@ expect 0 "imported a run of Level1 (vehicle 0," "$game" ghost import "$work/leve
 printf 'load Level1\nframes 2\nexpect exists:Ghost == true\nexpect exists:ImportedGhost == true\n' > "$work/two.scn"
 expect 0 "" "$game" run "$work/two.scn" --prefs "$save"
 
+# The best run as a video, drawn offscreen at the game's frame rate; the save is only read.
+before=$(sha256sum "$save" | cut -d' ' -f1)
+expect 0 "wrote the best run of Level1 to $work/best.mp4: " "$game" replay Level1 --prefs "$save" --video "$work/best.mp4" --size 320x180
+expect 0 " frames at 30 frames a second" "$game" replay Level1 --prefs "$save" --video "$work/slow.mp4" --size 320x180 --fps 30
+if [ "$(head -c 8 "$work/best.mp4" | tail -c 4)" != "ftyp" ]; then
+  echo "FAILED: $work/best.mp4 is not an MP4 file"
+  failures=$((failures + 1))
+fi
+after=$(sha256sum "$save" | cut -d' ' -f1)
+if [ "$before" != "$after" ]; then
+  echo "FAILED: a replay changed the save"
+  failures=$((failures + 1))
+fi
+expect 1 '"Level2" has no best run with vehicle 0 to replay' "$game" replay Level2 --prefs "$save" --video "$work/none.mp4"
+expect 2 "$work/best.avi: a video is written as an .mp4 file" "$game" replay Level1 --prefs "$save" --video "$work/best.avi"
+expect 2 'no level "Level 1" with vehicle 9 in this game' "$game" replay "Level 1" --vehicle 9 --prefs "$save"
+
 [ "$failures" -eq 0 ] || { echo "$failures failures"; exit 1; }
 echo "ghost files: all held"
