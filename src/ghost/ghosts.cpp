@@ -24,11 +24,32 @@ void collectWheels(sg::GameObject& o, std::vector<sg::WheelCollider*>& out) {
 
 }  // namespace
 
-void GhostRecorder::awake() { samples_.reserve(ghost::kMaxSamples); }
+namespace {
 
-void GhostRecorder::follow(sg::GameObject* vehicle) {
+// The pose of `part` in the frame of `root`, its ancestor, from the local poses between them;
+// false when `part` is not under `root`.
+bool poseInVehicle(const sg::GameObject& part, const sg::GameObject& root, ghost::Pose& out) {
+  sg::Vector3 p = part.transform().localPosition();
+  sg::Quaternion q = part.transform().localRotation();
+  for (const sg::GameObject* o = part.parent(); o != &root; o = o->parent()) {
+    if (o == nullptr) return false;
+    const sg::Quaternion r = o->transform().localRotation();
+    p = o->transform().localPosition() + r * p;
+    q = r * q;
+  }
+  out = ghost::Pose{p, q};
+  return true;
+}
+
+}  // namespace
+
+void GhostRecorder::awake() { samples_.resize(ghost::kMaxSamples); }
+
+void GhostRecorder::follow(sg::GameObject* vehicle, std::span<const sg::Handle<sg::GameObject>> tyres) {
   target_ = vehicle;
   wheelCount_ = 0;
+  for (std::size_t k = 0; k < ghost::kMaxWheels; ++k)
+    tyres_[k] = k < tyres.size() ? tyres[k] : sg::Handle<sg::GameObject>();
   if (vehicle == nullptr) return;
   std::vector<sg::WheelCollider*> found;
   collectWheels(*vehicle, found);
@@ -45,7 +66,7 @@ void GhostRecorder::fixedUpdate() {
 }
 
 void GhostRecorder::sample() {
-  if (samples_.size() == ghost::kMaxSamples) {
+  if (count_ == samples_.size()) {
     overflowed_ = true;
     return;
   }
@@ -53,6 +74,8 @@ void GhostRecorder::sample() {
     v->transform().worldPose(last_.body.position, last_.body.rotation);
     const sg::Quaternion toLocal = last_.body.rotation.inverse();
     for (std::size_t k = 0; k < wheelCount_; ++k) {
+      if (const sg::GameObject* tyre = tyres_[k].get(); tyre != nullptr && poseInVehicle(*tyre, *v, last_.wheels[k]))
+        continue;
       const sg::WheelCollider* w = wheels_[k].get();
       if (w == nullptr) continue;
       sg::Vector3 p;
@@ -62,11 +85,11 @@ void GhostRecorder::sample() {
     }
     last_.nitrous = nitrous && nitrous();
   }
-  samples_.push_back(last_);
+  samples_[count_++] = last_;
 }
 
 bool GhostRecorder::finish(std::string_view level, int vehicle, float seconds, ghost::Run& out) const {
-  if (samples_.empty() || overflowed_ || !(seconds > 0.0f)) return false;
+  if (count_ == 0 || overflowed_ || !(seconds > 0.0f)) return false;
   out = ghost::Run{};
   out.level = std::string(level);
   out.vehicle = vehicle;
@@ -75,7 +98,7 @@ bool GhostRecorder::finish(std::string_view level, int vehicle, float seconds, g
   out.wheelRadius = radius_;
   // The samples up to the finish: a run is kept to its finish time, and not a second past it.
   const auto keep = static_cast<std::size_t>(seconds / ghost::kSampleInterval) + 2;
-  out.samples.assign(samples_.begin(), samples_.begin() + static_cast<std::ptrdiff_t>(std::min(keep, samples_.size())));
+  out.samples.assign(samples_.begin(), samples_.begin() + static_cast<std::ptrdiff_t>(std::min(keep, count_)));
   return static_cast<float>(out.samples.size()) * ghost::kSampleInterval + ghost::kSampleInterval >= seconds;
 }
 

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,34 +25,38 @@ class PrefsStore;
 class Settings;
 }  // namespace sg
 
-// Records the vehicle it follows every second physics step. All memory is taken when it starts:
-// a step only copies poses into it.
+// Records the vehicle it follows every second physics step. All memory is taken, and written
+// once, when it wakes: a step only copies poses into it, with no allocation and no page fault.
 class GhostRecorder : public sg::Component {
  public:
   // Whether the vehicle's nitrous burns; none: never.
   std::function<bool()> nitrous;
 
   // Follows `vehicle` from the next step on (a race's vehicle is replaced when it respawns);
-  // nullptr holds the last pose.
-  void follow(sg::GameObject* vehicle);
+  // nullptr holds the last pose. `tyres` are the objects the vehicle keeps on its wheels: their
+  // pose in the vehicle's frame is read straight from the scene, which costs a fraction of asking
+  // the physics for each wheel's pose again. Without them the wheels' own poses are recorded.
+  void follow(sg::GameObject* vehicle, std::span<const sg::Handle<sg::GameObject>> tyres = {});
   void awake() override;
   void fixedUpdate() override;
 
   // The recording as a run of `level` and `vehicle` with the finish time `seconds`; false when
   // there is none to keep (nothing recorded, or the run outlasted the recording).
   bool finish(std::string_view level, int vehicle, float seconds, ghost::Run& out) const;
-  std::size_t sampleCount() const { return samples_.size(); }
+  std::size_t sampleCount() const { return count_; }
   sg::GameObject* target() const { return target_.get(); }
-  std::size_t capacity() const { return samples_.capacity(); }
 
  private:
   void sample();
 
   sg::Handle<sg::GameObject> target_;
   std::array<sg::Handle<sg::WheelCollider>, ghost::kMaxWheels> wheels_;
+  std::array<sg::Handle<sg::GameObject>, ghost::kMaxWheels> tyres_;
   std::array<float, ghost::kMaxWheels> radius_{};
   std::size_t wheelCount_ = 0;
+  // Every sample a run can have, made (and its memory touched) when the recorder wakes.
   std::vector<ghost::Sample> samples_;
+  std::size_t count_ = 0;
   ghost::Sample last_;
   int steps_ = 0;
   bool overflowed_ = false;

@@ -76,6 +76,7 @@ void GameManager::start() {
   SpawnCar();
   // Every race is recorded for the ghost of its level and vehicle; a respawned vehicle is followed.
   ghost::startRun(*this, currentVehicle_.get(), levelTemplate(SelectedLevel_), SelectedCar_);
+  recordVehicle();
 }
 
 void GameManager::loadTrack() {
@@ -134,7 +135,7 @@ void GameManager::SpawnCar() {
   if (vehicle == nullptr) return;
   if (auto* kit = vehicle->getComponent<sg::KitCarController>()) kit->canControl = true;
   if (auto* cam = scenes().findObjectOfType<sg::KitCamera>()) cam->SetPlayerCar(vehicle);
-  if (auto* recorder = gameObject().getComponent<GhostRecorder>()) recorder->follow(vehicle);
+  recordVehicle();
 }
 
 void GameManager::DestroyCar() {
@@ -174,6 +175,17 @@ void GameManager::GameOver() {
     keepGhostIfBest();
   }
   startRoutine(CallGameOver());
+}
+
+void GameManager::recordVehicle() {
+  auto* recorder = gameObject().getComponent<GhostRecorder>();
+  if (recorder == nullptr) return;
+  sg::GameObject* vehicle = currentVehicle_.get();
+  const auto* kit = vehicle != nullptr ? vehicle->getComponent<sg::KitCarController>() : nullptr;
+  if (kit != nullptr)
+    recorder->follow(vehicle, kit->wheelMeshes);
+  else
+    recorder->follow(vehicle);
 }
 
 // The race's best time per level and vehicle is its ghost's: a faster finish replaces the ghost.

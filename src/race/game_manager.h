@@ -64,6 +64,8 @@ class GameManager : public sg::Component {
   sg::Routine CallGameOver();
   void freezeFirstVehicle();
   void keepGhostIfBest();
+  // The ghost recorder follows the current vehicle, a respawned one too.
+  void recordVehicle();
   void loadTrack();
   void pullCoins();
 

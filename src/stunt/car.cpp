@@ -94,6 +94,7 @@ void Car::start() {
   if (cam != nullptr) originalCamFov_ = cam->fieldOfView;
   // Every run is recorded, for the level's ghost should it set a new best.
   GhostRecorder* recorder = ghost::startRun(*this, &gameObject(), scenes().activeSceneName(), 0);
+  recorder->follow(&gameObject(), tireMeshes);
   const sg::Handle<Car> self(this);
   recorder->nitrous = [self] { return self && self->boostervalue > 1; };
 }
