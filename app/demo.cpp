@@ -149,19 +149,25 @@ class Player {
   sg::Runtime& rt_;
 };
 
-// "Level2, Level3" of the level buttons whose lock overlays are gone, past the first.
+// "Level2, Level3" of the level buttons whose lock overlays are gone, past the first. The last
+// button's cover belongs to its video lock.
 std::string openLevelButtons(Player& p, int buttons) {
   std::string open;
-  for (int k = 2; k <= buttons; ++k)
-    if (!p.exists("LevelSelection/Locks/Level" + std::to_string(k)))
-      open += (open.empty() ? "" : ", ") + ("Level" + std::to_string(k));
+  for (int k = 2; k <= buttons; ++k) {
+    const std::string level = "Level" + std::to_string(k);
+    if (!p.exists("LevelSelection/Locks/" + level) && !p.exists("LevelSelection/Locks/" + level + "VideoLock/" + level))
+      open += (open.empty() ? "" : ", ") + level;
+  }
   return open.empty() ? "none" : open;
 }
 
-// The garage's video lock, opened by a rewarded video that the viewer watches to the end.
+// The garage's video lock over the last vehicle, opened by a rewarded video that the viewer
+// watches to the end; then back to the first vehicle.
 void unlockWithVideo(Player& p, sg::Runtime& rt, AdsWatch& ads, std::ostream& out) {
   constexpr const char* kLock = "Player5VideoLock";
-  if (!p.exists("PlayerSelection/" + std::string(kLock))) return;
+  const std::string path = "PlayerSelection/Display/Player5/" + std::string(kLock);
+  if (!p.exists(path)) return;
+  p.tap("Previous");
   p.tap("WatchVideoPlayer5");
   ads.report(rt, "the garage's video lock", out);
   // The video plays to its end and pays out; the player closes it.
@@ -169,9 +175,9 @@ void unlockWithVideo(Player& p, sg::Runtime& rt, AdsWatch& ads, std::ostream& ou
   p.frames(2);
   rt.simulatedAds().closeRewarded();
   p.frames(2);
-  out << "garage: video lock " << kLock
-      << (p.exists("PlayerSelection/" + std::string(kLock)) ? " still closed" : " opened") << " | stored "
+  out << "garage: video lock " << kLock << (p.exists(path) ? " still closed" : " opened") << " | stored "
       << rt.prefs().getInt(kLock, 0) << "\n";
+  p.tap("Next");
 }
 
 // The checkpoint race through the scene-based front end: from the main menu into the stats

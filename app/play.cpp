@@ -10,118 +10,206 @@
 #include "platform/core/game_object.h"
 #include "platform/core/scene.h"
 #include "platform/core/type_registry.h"
+#include "platform/prefs/prefs_store.h"
 #include "platform/render_gles/scene_renderer.h"
 #include "platform/window/game_window.h"
 #include "platform/window/sound_device.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/web/frame_loop.h"
+#include "platform/web/page.h"
+#endif
 
 namespace app {
 
-int runPlay(const PlayOptions& options, std::ostream& out, std::ostream& err) {
-  std::unique_ptr<Host> host;
+namespace {
+
+// The game in its window: what a frame loop (the desktop's own, or the page's) drives.
+class PlaySession {
+ public:
+  PlaySession(const PlayOptions& options, std::ostream& out) : options_(options), out_(out) {}
+  // False with err told why when there is no game to play.
+  bool start(std::ostream& err);
+  // One game frame: false once the window closed or the game quit.
+  bool gameFrame();
+  // The frames asked for have run.
+  bool done() const { return options_.maxFrames > 0 && frame_ >= options_.maxFrames; }
+  void draw();
+  long long frames() const { return frame_; }
+  double frameTime() { return host_->runtime().frameTime(); }
+  // The report of the window tests, then the renderer and the window go.
+  void finish();
+
+ private:
+  void noteOpened();
+  PlayOptions options_;
+  std::ostream& out_;
+  std::unique_ptr<Host> host_;
+  std::unique_ptr<sg::GameWindow> window_;
+  std::unique_ptr<sg::SceneRenderer> renderer_;
+  std::unique_ptr<sg::SoundDevice> sound_;
+  long long frame_ = 0;
+  // For the report: every scene root that was shown at some time, in the order they opened.
+  std::vector<std::string> opened_;
+};
+
+bool PlaySession::start(std::ostream& err) {
   try {
-    host = std::make_unique<Host>(options.host);
+    host_ = std::make_unique<Host>(options_.host);
   } catch (const std::exception& e) {
     err << "stuntgame: " << e.what() << "\n";
-    return 2;
+    return false;
   }
-  sg::Runtime& rt = host->runtime();
+  sg::Runtime& rt = host_->runtime();
   std::string error;
-  auto window = sg::GameWindow::open("Stunt Game", options.host.screenWidth, options.host.screenHeight, error);
-  if (!window) {
+  window_ = sg::GameWindow::open("Stunt Game", options_.host.screenWidth, options_.host.screenHeight, error);
+  if (!window_) {
     err << "stuntgame: " << error << "\n";
-    return 2;
+    return false;
   }
-  auto renderer = std::make_unique<sg::SceneRenderer>();
-  renderer->setTextureColors(host->textureColors());
-  if (!sg::loadGles(sg::GameWindow::glProc, error) || !renderer->init(error)) {
+  renderer_ = std::make_unique<sg::SceneRenderer>();
+  renderer_->setTextureColors(host_->textureColors());
+  if (!sg::loadGles(sg::GameWindow::glProc, error) || !renderer_->init(error)) {
     err << "stuntgame: " << error << "\n";
-    return 2;
+    return false;
   }
   // Without sound the game still plays; the player is told why it is quiet.
-  auto sound = sg::SoundDevice::open(rt, options.host.assetDir + "/audio", error);
-  if (!sound) err << "stuntgame: playing without sound: " << error << "\n";
+  sound_ = sg::SoundDevice::open(rt, options_.host.assetDir + "/audio", error);
+  if (!sound_) err << "stuntgame: playing without sound: " << error << "\n";
 
-  rt.device().setScreenSize(window->width(), window->height());
-  sg::GameWindow* w = window.get();
+  rt.device().setScreenSize(window_->width(), window_->height());
+  sg::GameWindow* w = window_.get();
   rt.device().setResolutionListener([w](int width, int height, bool full) { w->resize(width, height, full); });
   // Captures are drawn again, at their own size, into a target of the window's context.
-  sg::SceneRenderer* r = renderer.get();
-  sg::installScreenCapture(rt.device(), rt.log(), [r, &rt](int width, int height, sg::RgbaImage& img, std::string& e) {
+  sg::SceneRenderer* r = renderer_.get();
+  auto picture = [r, &rt](int width, int height, sg::RgbaImage& img, std::string& e) {
     return r->picture(rt.scenes(), rt.time().realtimeSinceStartup(), width, height, img, e);
-  });
-  const bool started = options.setup                ? options.setup(*host, error)
-                       : options.startScene.empty() ? host->start(&error)
-                                                    : rt.scenes().loadNow(options.startScene, &error);
+  };
+#ifdef __EMSCRIPTEN__
+  // On the page a screenshot is also offered as a download, and every write of the save is
+  // flushed to the browser's storage.
+  sg::installScreenCapture(rt.device(), rt.log(), picture, sg::web::offerDownload);
+  rt.prefs().setCommitListener(sg::web::flushSave);
+#else
+  sg::installScreenCapture(rt.device(), rt.log(), picture);
+#endif
+  const bool started = options_.setup                ? options_.setup(*host_, error)
+                       : options_.startScene.empty() ? host_->start(&error)
+                                                     : rt.scenes().loadNow(options_.startScene, &error);
   if (!started) {
     err << "stuntgame: " << error << "\n";
-    return 2;
+    return false;
   }
-  if (!options.banner.empty()) {
-    out << "stuntgame: " << options.banner << "\n";
+  if (!options_.banner.empty()) {
+    out_ << "stuntgame: " << options_.banner << "\n";
   } else {
-    out << "stuntgame: playing in a " << window->width() << "x" << window->height()
-        << " window; Escape is the back key, close the window to quit\n";
+    out_ << "stuntgame: playing in a " << window_->width() << "x" << window_->height()
+         << " window; Escape is the back key, close the window to quit\n";
   }
+  return true;
+}
 
-  // The game's frame runs at 60 a second, whatever the display does: the game's smoothing and
-  // its stuck-car timer count frames.
-  const Uint64 freq = SDL_GetPerformanceFrequency();
-  const double frameTicks = static_cast<double>(freq) * rt.frameTime();
-  const Uint64 begin = SDL_GetPerformanceCounter();
-  long long frame = 0;
-  // For the report: every scene root that was shown at some time, in the order they opened.
-  std::vector<std::string> opened;
-  auto noteOpened = [&] {
-    if (!options.report) return;
-    if (sg::Scene* s = rt.scenes().activeScene())
-      for (const auto& root : s->roots())
-        if (root->activeSelf() && std::find(opened.begin(), opened.end(), root->name()) == opened.end())
-          opened.push_back(root->name());
-  };
-  while (window->pumpEvents(rt) && !rt.device().hasQuit()) {
-    rt.frame();
-    if (options.afterFrame && !options.afterFrame(*host)) break;
-    noteOpened();
-    if (sound) sound->update(rt);
-    renderer->drawScreen(rt.scenes(), rt.time().realtimeSinceStartup(), window->width(), window->height());
-    window->present();
-    ++frame;
-    if (options.maxFrames > 0 && frame >= options.maxFrames) break;
-    const Uint64 due = begin + static_cast<Uint64>(frameTicks * static_cast<double>(frame));
-    const Uint64 now = SDL_GetPerformanceCounter();
-    if (due > now) {
-      SDL_Delay(static_cast<Uint32>((due - now) * 1000 / freq));
-    }
+void PlaySession::noteOpened() {
+  if (!options_.report) return;
+  if (sg::Scene* s = host_->runtime().scenes().activeScene())
+    for (const auto& root : s->roots())
+      if (root->activeSelf() && std::find(opened_.begin(), opened_.end(), root->name()) == opened_.end())
+        opened_.push_back(root->name());
+}
+
+bool PlaySession::gameFrame() {
+  sg::Runtime& rt = host_->runtime();
+#ifdef __EMSCRIPTEN__
+  // The canvas follows the page's layout; the game's screen follows the canvas.
+  int width = 0, height = 0;
+  sg::web::canvasSize(width, height);
+  if (width != window_->width() || height != window_->height()) {
+    window_->resize(width, height, false);
+    rt.device().setScreenSize(window_->width(), window_->height());
   }
-  if (options.report) {
+#endif
+  if (!window_->pumpEvents(rt) || rt.device().hasQuit()) return false;
+  rt.frame();
+  if (options_.afterFrame && !options_.afterFrame(*host_)) return false;
+  noteOpened();
+  if (sound_) sound_->update(rt);
+  ++frame_;
+  return true;
+}
+
+void PlaySession::draw() {
+  sg::Runtime& rt = host_->runtime();
+  renderer_->drawScreen(rt.scenes(), rt.time().realtimeSinceStartup(), window_->width(), window_->height());
+  window_->present();
+}
+
+void PlaySession::finish() {
+  sg::Runtime& rt = host_->runtime();
+  if (options_.report) {
     // For the window tests: where the game ended up.
-    out << "scene " << rt.scenes().activeSceneName() << "\n";
-    out << "timescale " << rt.time().timeScale() << "\n";
-    out << "window " << window->width() << "x" << window->height() << "\n";
-    out << "quit " << (rt.device().hasQuit() ? "true" : "false") << "\n";
+    out_ << "scene " << rt.scenes().activeSceneName() << "\n";
+    out_ << "timescale " << rt.time().timeScale() << "\n";
+    out_ << "window " << window_->width() << "x" << window_->height() << "\n";
+    out_ << "quit " << (rt.device().hasQuit() ? "true" : "false") << "\n";
     if (const sg::TypeInfo* t = sg::TypeRegistry::instance().find("MainMenuScreens"))
       if (const sg::FieldInfo* f = t->field("currentScreen"); f && f->isStatic)
-        out << "screen " << f->get(nullptr).toString() << "\n";
-    out << "opened";
-    for (const std::string& n : opened) out << " " << n;
-    out << "\nshown";
+        out_ << "screen " << f->get(nullptr).toString() << "\n";
+    out_ << "opened";
+    for (const std::string& n : opened_) out_ << " " << n;
+    out_ << "\nshown";
     if (sg::Scene* s = rt.scenes().activeScene())
       for (const auto& root : s->roots())
-        if (root->activeSelf()) out << " " << root->name();
-    out << "\n";
+        if (root->activeSelf()) out_ << " " << root->name();
+    out_ << "\n";
     if (sg::Scene* s = rt.scenes().activeScene())
       if (sg::GameObject* player = s->findWithTag("Player")) {
         const sg::Vector3 p = player->transform().position();
-        out << "player " << p.x << " " << p.y << " " << p.z << "\n";
+        out_ << "player " << p.x << " " << p.y << " " << p.z << "\n";
       }
   }
   rt.device().setResolutionListener(nullptr);
   rt.device().setCaptureHandler(nullptr);
   // Sound and the renderer go before the window and its context.
-  sound.reset();
-  renderer.reset();
-  window.reset();
+  sound_.reset();
+  renderer_.reset();
+  window_.reset();
+}
+
+}  // namespace
+
+int runPlay(const PlayOptions& options, std::ostream& out, std::ostream& err) {
+#ifdef __EMSCRIPTEN__
+  // The page's animation frames drive the game (the page outlives this call).
+  auto* session = new PlaySession(options, out);
+  if (!session->start(err)) {
+    delete session;
+    return 2;
+  }
+  sg::web::runFrameLoop(
+      session->frameTime(), [session] { return session->gameFrame() && !session->done(); },
+      [session] { session->draw(); },
+      [session] {
+        session->finish();
+        delete session;
+      });
   return 0;
+#else
+  PlaySession session(options, out);
+  if (!session.start(err)) return 2;
+  // The game's frame runs at 60 a second, whatever the display does: the game's smoothing and
+  // its stuck-car timer count frames.
+  const Uint64 freq = SDL_GetPerformanceFrequency();
+  const double frameTicks = static_cast<double>(freq) * session.frameTime();
+  const Uint64 begin = SDL_GetPerformanceCounter();
+  while (session.gameFrame()) {
+    session.draw();
+    if (session.done()) break;
+    const Uint64 due = begin + static_cast<Uint64>(frameTicks * static_cast<double>(session.frames()));
+    const Uint64 now = SDL_GetPerformanceCounter();
+    if (due > now) SDL_Delay(static_cast<Uint32>((due - now) * 1000 / freq));
+  }
+  session.finish();
+  return 0;
+#endif
 }
 
 }  // namespace app

@@ -11,6 +11,7 @@
 #include "platform/ads_simulated/simulated_ads.h"
 #include "platform/assets/assets.h"
 #include "platform/assets/json_field.h"
+#include "platform/core/settings.h"
 #include "platform/core/type_registry.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/scene3d/components.h"
@@ -159,6 +160,9 @@ void deviceCmd(ScenarioSession& s, const Tokens& a) {
     d.setNetworkReachable(a[2] == "on");
   } else if (a[1] == "platform" && (a[2] == "android" || a[2] == "desktop")) {
     d.setPlatform(a[2] == "android" ? sg::DevicePlatform::Android : sg::DevicePlatform::Desktop);
+  } else if (a[1] == "developer" && (a[2] == "on" || a[2] == "off")) {
+    // The developer setting, as the settings file would give it.
+    s.rt().settings().set(sg::kDeveloperModeSetting, a[2]);
   } else if (a[1] == "date") {
     sg::LocalDate date;
     if (!sg::parseLocalDate(a[2], date)) throw Broken("malformed date \"" + a[2] + "\" (YYYY-MM-DD)");
@@ -250,9 +254,32 @@ bool readyArg(const std::string& word, const char* usage) {
 void adsCmd(ScenarioSession& s, const Tokens& a) {
   sg::ads::SimulatedAds& ads = s.rt().simulatedAds();
   constexpr const char* kUsage =
-      "ads first interstitial|rewarded ready|unready, ads first interstitial|rewarded fail \"MESSAGE\", "
-      "ads first rewarded pay AMOUNT TYPE, ads first rewarded close, ads second default|rewarded ready|unready, "
+      "ads first interstitial|rewarded ready|unready, ads first banner|interstitial|rewarded fail \"MESSAGE\", "
+      "ads first rewarded pay AMOUNT TYPE, ads first rewarded close, ads first banner open|close, "
+      "ads first banner|interstitial|rewarded leave, ads second default|rewarded ready|unready, "
       "ads second result Failed|Skipped|Finished";
+  if (a[1] == "first" && a.size() == 5 && a[2] == "banner" && a[3] == "fail") {
+    if (!ads.failBannerLoad(a[4])) throw Broken("no first-network banner is loading");
+    return;
+  }
+  if (a[1] == "first" && a.size() == 4 && a[2] == "banner") {
+    if (a[3] == "open") {
+      if (!ads.openBanner()) throw Broken("no loaded first-network banner is on the screen");
+      return;
+    }
+    if (a[3] == "close") {
+      if (!ads.closeBanner()) throw Broken("no first-network banner has opened its advertisement");
+      return;
+    }
+    if (a[3] == "leave") {
+      if (!ads.leaveBanner()) throw Broken("no loaded first-network banner is on the screen");
+      return;
+    }
+  }
+  if (a[1] == "first" && a.size() == 4 && a[2] == "interstitial" && a[3] == "leave") {
+    if (!ads.leaveInterstitial()) throw Broken("no first-network interstitial is being shown");
+    return;
+  }
   if (a[1] == "first" && a.size() >= 4 && (a[2] == "interstitial" || a[2] == "rewarded")) {
     const bool inter = a[2] == "interstitial";
     if (a.size() == 4 && (a[3] == "ready" || a[3] == "unready")) {
@@ -269,11 +296,15 @@ void adsCmd(ScenarioSession& s, const Tokens& a) {
     }
     if (!inter && a.size() == 6 && a[3] == "pay") {
       if (!ads.payRewarded(parseNumberArg(a[4], "amount"), a[5]))
-        throw Broken("no first-network rewarded video is being shown");
+        throw Broken("no first-network rewarded video is being shown, or it has paid out already");
       return;
     }
     if (!inter && a.size() == 4 && a[3] == "close") {
       if (!ads.closeRewarded()) throw Broken("no first-network rewarded video is being shown");
+      return;
+    }
+    if (!inter && a.size() == 4 && a[3] == "leave") {
+      if (!ads.leaveRewarded()) throw Broken("no first-network rewarded video is being shown");
       return;
     }
   }
@@ -364,16 +395,21 @@ const std::vector<ScenarioCommand> kCommands = {
      "write a level's best run to a file; store a file's run as its level's second ghost (term ghost.import says "
      "how it went); show ghosts in the levels or not (the setting \"ghosts\")",
      ghostCmd},
-    {"device", 2, 2, "device network on|off, device platform android|desktop, device date YYYY-MM-DD", "device state",
+    {"device", 2, 2,
+     "device network on|off, device platform android|desktop, device date YYYY-MM-DD, device developer on|off",
+     "device state; the developer setting lets the development keys act (P adds coins, Q and D erase the save)",
      deviceCmd},
     {"autopilot", 1, 1, "autopilot on|off",
      "a driver that steers the stunt car, or the race vehicle, through its checkpoints to the finish", autopilotCmd},
     {"ads", 3, 5,
-     "ads first interstitial|rewarded ready|unready, ads first interstitial|rewarded fail \"MESSAGE\", "
-     "ads first rewarded pay AMOUNT TYPE, ads first rewarded close, ads second default|rewarded ready|unready, "
+     "ads first interstitial|rewarded ready|unready, ads first banner|interstitial|rewarded fail \"MESSAGE\", "
+     "ads first rewarded pay AMOUNT TYPE, ads first rewarded close, ads first banner open|close, "
+     "ads first banner|interstitial|rewarded leave, ads second default|rewarded ready|unready, "
      "ads second result Failed|Skipped|Finished",
-     "the simulated ad networks: whether loads succeed (next frame) or never complete, a failing load, the shown "
-     "video paying out or closing, placement readiness, how the shown \"rewardedVideo\" ends",
+     "the simulated ad networks: whether loads fill or fail (\"No fill\") on the next frame, a load in flight "
+     "failing with MESSAGE, the shown video paying out (once) or closing, the player tapping the banner, closing "
+     "what it opened or leaving the game from an advertisement, placement readiness, how the shown "
+     "\"rewardedVideo\" ends",
      adsCmd},
     {"expect", 3, 3, "expect TERM OP VALUE", "OP is one of == != < <= > >= contains", expectCmd},
     {"print", 1, 1, "print TERM", "write the term's value to standard output",

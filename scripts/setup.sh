@@ -16,14 +16,31 @@ packages=(g++ cmake make pkg-config libgtest-dev libgmock-dev googletest libbenc
           xvfb xauth xdotool
           # The asset generators of tools/ (checked by a test) and the source format check.
           python3 clang-format-14)
+# --web: also what the browser build needs: Emscripten, Chromium for its browser test, Debian's
+# source packages of the libraries (apt-get source: dpkg-dev and a deb-src entry), tclsh for
+# SQLite's amalgamation, node and npm for the tests (puppeteer-core drives the system chromium).
+web=0
+[ "${1:-}" = "--web" ] && web=1
+if [ "$web" = 1 ]; then
+  packages+=(emscripten chromium dpkg-dev tcl binaryen)
+  command -v node >/dev/null || packages+=(nodejs)
+  command -v npm >/dev/null || packages+=(npm)
+fi
+sudo_cmd=""
+[ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
+src_list=/etc/apt/sources.list.d/stuntgame-src.sources
+if [ "$web" = 1 ] && ! grep -rqs '^Types:.*deb-src\|^deb-src' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+  echo "adding Debian's source packages to apt ($src_list)"
+  printf 'Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: bookworm bookworm-updates\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' |
+    $sudo_cmd tee "$src_list" >/dev/null
+  $sudo_cmd apt-get update -qq
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
   echo "installing: ${missing[*]}"
-  sudo_cmd=""
-  [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
   $sudo_cmd apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq "${missing[@]}"
 fi

@@ -3,11 +3,19 @@
 # every test (unit tests, scenario scripts, the command line and an install): once in a normal
 # build, once under AddressSanitizer + UndefinedBehaviorSanitizer, and once with clang under both
 # sanitizers, where each libFuzzer target then fuzzes its parser for 30 s from the committed seed
-# corpus; last, the toast and rewarded-video tests, whose toasts cross to Android's UI thread,
-# under ThreadSanitizer. Warnings are errors in every build. Every option is given, so a build folder left by another script
-# (demo.sh leaves the benchmarks off) cannot change what is built here.
+# corpus; with --web, the browser build's unit tests and scenario scripts as wasm under node; last, the toast
+# and rewarded-video tests, whose toasts cross to Android's UI thread, under ThreadSanitizer.
+# Warnings are errors in every build. Every option is given, so a build folder left by another
+# script (demo.sh leaves the benchmarks off) cannot change what is built here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+run_web=0
+for arg in "$@"; do
+  case "$arg" in
+    --web) run_web=1 ;;
+    *) echo "usage: scripts/test.sh [--web]" >&2; exit 2 ;;
+  esac
+done
 scripts/setup.sh
 # The source layout first: it takes a second and names the files to reformat.
 scripts/check_format.sh
@@ -36,6 +44,14 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DSG_BENCH=OFF -DSG_WERROR=ON 
   >/dev/null
 cmake --build build-asan -j"$jobs"
 env "${sanitizer_env[@]}" ctest --test-dir build-asan --output-on-failure -j"$jobs"
+
+# The browser build (scripts/web.sh, its libraries cached outside the clone): the unit tests and
+# every scenario script as wasm under node. Only with --web: its first run builds the browser's
+# libraries from Debian's sources, which takes longer than the rest of this script.
+if [ "$run_web" = 1 ]; then
+  scripts/web.sh
+  ctest --test-dir build-web --output-on-failure -j"$jobs"
+fi
 
 # clang: the game and the fuzz targets only (the unit tests ran twice above).
 cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSG_BENCH=OFF -DSG_WERROR=ON \

@@ -25,15 +25,18 @@ def ads_services(**ids):
     ]
 
 
-def video_lock(parent, lock, watch, position=None, where=None, caption=None, nested=False):
+def video_lock(parent, lock, watch, position=None, where=None, caption=None, nested=False, covers=None):
     """A video lock over something worth unlocking, keyed by its object name `lock`, and its watch
     control `watch`. Laid out (`where`), the lock is a card with a film badge that shakes when
-    pressed, and `nested` puts the watch control on the card, so it goes when the lock opens."""
+    pressed, and `nested` puts the watch control on the card, so it goes when the lock opens.
+    `covers` names the button under the lock: a cover of that name on the lock, earlier in the
+    scene than the button, takes its presses until the lock's video has paid out and the lock is
+    gone with it."""
     target = parent + "/" + lock
     if where is None:
         return [
             obj(lock, [comp("Button"), comp("RewardedVideoAdCaller"), comp("Image", sprite="video_lock")],
-                position=position),
+                [obj(covers, [comp("Button")])] if covers else [], position=position),
             call(watch, target, "RewardedVideoAdCaller", "WatchRewardedVideo"),
         ]
     watch_button = ui.button(watch, [ui.binding(target, "RewardedVideoAdCaller", "WatchRewardedVideo")],
@@ -42,6 +45,10 @@ def video_lock(parent, lock, watch, position=None, where=None, caption=None, nes
                      ui.inside(0.06, 0.55, 0.26, 0.9), ui.GOLD)]
     if caption:
         badge.append(ui.label("Caption", caption, ui.inside(0.28, 0.52, 0.96, 0.92), 20, ui.WHITE, font="Body"))
+    if covers:
+        # The cover spans the card, clear, and wears its badge: a press on it shakes it.
+        badge = [obj(covers, [ui.inside(0, 0, 1, 1), comp("Image", alpha=0.0), comp("Button"), comp("LockedPress")],
+                     badge)]
     lock_obj = obj(lock, [where, comp("Image", color=[0.08, 0.05, 0.16], alpha=0.9, cornerRadius=18),
                           comp("Button"), comp("RewardedVideoAdCaller"), comp("LockedPress")],
                    badge + ([watch_button] if nested else []), position=position)

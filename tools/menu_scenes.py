@@ -38,6 +38,8 @@ MAIN_MENU_EXTRA_BUTTONS = [
 ]
 
 LEVEL_BUTTONS = 9
+# The stunt level scenes that exist; the level buttons past them play the last one.
+BUILT_LEVELS = 3
 
 
 def handler(target, type_name, method, arg):
@@ -156,11 +158,16 @@ def player_garage():
     def b(name, where, caption=None, glyph=None, color=ui.BLUE, active=True, size=32):
         return ui.button(name, handler("PlayerSelection", "Playerselection", "OnButtonClick", name), where, caption,
                          glyph, color, size, active=active)
-    display = [obj("Player%d" % k, [comp("Renderer", mainTexture="player%d" % k, mesh="Car")], active=k == 0,
-                   position=GARAGE_CAR_AT, rotation=[0, 125, 0]) for k in range(6)]
+    # The last vehicle carries a video lock over the buy button (drawn over it, taking its presses),
+    # shown with that vehicle only: a rewarded video opens it for good.
+    last = "Player5"
+    buy_at = (0, 62, 300, 88, (0.5, 0))
     lock = ads_scenes.video_lock(
-        "PlayerSelection", "Player5VideoLock", "WatchVideoPlayer5",
-        where=ui.box(-170, 122, 280, 170, (1, 0)), caption="UNLOCK WITH A VIDEO", nested=True)
+        "PlayerSelection/Display/" + last, last + "VideoLock", "WatchVideo" + last,
+        where=ui.box(0, 62, 320, 100, (0.5, 0), order=2), caption="UNLOCK WITH A VIDEO", nested=True, covers="Buy")
+    display = [obj("Player%d" % k, [comp("Renderer", mainTexture="player%d" % k, mesh="Car")],
+                   lock if "Player%d" % k == last else [], active=k == 0, position=GARAGE_CAR_AT, rotation=[0, 125, 0])
+               for k in range(6)]
     return obj("PlayerSelection", [ui.full(), comp(
         "Playerselection", buyButton="PlayerSelection/Buy", playButton="PlayerSelection/Select",
         LevelSelectionParent="LevelSelection", buyPopUp="BuyPopUp", PlayerSelectionMenu="PlayerSelection",
@@ -177,10 +184,9 @@ def player_garage():
         b("Previous", ui.box(90, 0, 110, 110, (0, 0.5)), glyph="chevron-left", color=ui.GREY),
         b("Next", ui.box(-90, 0, 110, 110, (1, 0.5)), glyph="chevron-right", color=ui.GREY),
         b("Select", ui.box(0, 62, 300, 88, (0.5, 0)), "SELECT", "check", ui.GREEN, size=34),
-        b("Buy", ui.box(0, 62, 300, 88, (0.5, 0)), "BUY", "shopping-cart", ui.ORANGE, active=False, size=34),
+        b("Buy", ui.box(*buy_at), "BUY", "shopping-cart", ui.ORANGE, active=False, size=34),
         ui.back_button("Back", handler("PlayerSelection", "Playerselection", "OnButtonClick", "Back")),
-    # The last vehicle's display carries a video lock: a rewarded video opens it for good.
-    ] + lock, active=False)
+    ], active=False)
 
 
 def popup(name, component, heading, message, buttons):
@@ -232,7 +238,9 @@ def level_cell(k):
 def level_panel():
     # The lock overlays sit over the level buttons under the same names, so a press on a locked
     # level lands on its overlay (a button without a handler), which shakes and clicks. Overlay k
-    # waits for level k - 1.
+    # waits for the level the button before it plays (the buttons past the last built level all
+    # play that one). The last button is opened by a rewarded video instead: its cover belongs to
+    # the video lock, which sits with the overlays, before the buttons.
     def lock(k, **fields):
         where = level_cell(k)
         where["fields"]["drawOrder"] = 1
@@ -240,8 +248,10 @@ def level_panel():
                                                                               alpha=0.82, cornerRadius=18),
                                    comp("Button"), comp("LockedPress")],
                    [ui.icon("Icon", "lock", ui.inside(0.3, 0.2, 0.7, 0.8), ui.SOFT)])
+    def played_by(k):
+        return "Level%d" % min(k, BUILT_LEVELS)
     locks = [lock(1, LocklevelName="Level1", isThisForLevel1=True)]
-    locks += [lock(k, LocklevelName="Level%d" % (k - 1)) for k in range(2, LEVEL_BUTTONS + 1)]
+    locks += [lock(k, LocklevelName=played_by(k - 1)) for k in range(2, LEVEL_BUTTONS)]
 
     def b(name, where, caption, glyph=None, color=ui.BLUE, size=56):
         return ui.button(name, handler("LevelSelection", "levelSelection", "OnButtonClick", name), where, caption,
@@ -249,6 +259,9 @@ def level_panel():
     level_buttons = [b("Level%d" % k, level_cell(k), str(k)) for k in range(1, LEVEL_BUTTONS + 1)]
     video = level_cell(LEVEL_BUTTONS)
     video["fields"]["drawOrder"] = 2
+    locks += ads_scenes.video_lock("LevelSelection/Locks", "Level%dVideoLock" % LEVEL_BUTTONS,
+                                   "WatchVideoLevel%d" % LEVEL_BUTTONS, where=video, caption=None, nested=True,
+                                   covers="Level%d" % LEVEL_BUTTONS)
     return obj("LevelSelection", [ui.full(), comp(
         "levelSelection", PlayerSelectionMenu="PlayerSelection", LevelSelectionParent="LevelSelection",
         playermeshobgects="PlayerSelection/Display", controllselection_parent="ControlSelection")], [
@@ -257,10 +270,7 @@ def level_panel():
         obj("Locks", children=locks),
         obj("Buttons", children=level_buttons + [
             ui.back_button("Back", handler("LevelSelection", "levelSelection", "OnButtonClick", "Back"))]),
-    # A video lock over the last level button, with its watch control on it.
-    ] + ads_scenes.video_lock("LevelSelection", "Level%dVideoLock" % LEVEL_BUTTONS,
-                              "WatchVideoLevel%d" % LEVEL_BUTTONS, where=video, caption=None, nested=True),
-        active=False)
+    ], active=False)
 
 
 def control_panel_and_loading():

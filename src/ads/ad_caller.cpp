@@ -6,7 +6,8 @@
 #include "platform/core/type_registry.h"
 
 SG_COMPONENT(AdCaller) {
-  t.enumField("preference", &AdCaller::preference, {"none", "admob", "pylo", "lovin", "iron"})
+  // A number outside the preferences is kept, and the placement then shows nothing.
+  t.openEnumField("preference", &AdCaller::preference, {"none", "admob", "pylo", "lovin", "iron"})
       .method("PyloAd", &AdCaller::PyloAd);
 }
 

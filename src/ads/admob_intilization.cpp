@@ -27,6 +27,12 @@ sg::ads::FirstAdNetwork* network(const sg::ServicesRef& ref) {
   sg::Services* s = ref.get();
   return s ? s->find<sg::ads::FirstAdNetwork>() : nullptr;
 }
+
+template <class Ad>
+sg::Value adState(const std::shared_ptr<Ad>& ad) {
+  if (!ad) return sg::Value::null();
+  return sg::Value::ofString(ad->isLoaded() ? "loaded" : "not loaded");
+}
 }  // namespace
 
 // Reaches the private class-wide state for the registry.
@@ -42,7 +48,13 @@ struct AdmobIntilizationRegistration {
 };
 
 SG_COMPONENT(AdmobIntilization) {
-  t.staticField("_instance", &AdmobIntilization::_instance);
+  // The network's objects read as their state: no object yet, or whether it has loaded.
+  t.staticReadOnly("bannerView", sg::FieldKind::String,
+                   [] { return AdmobIntilization::bannerView ? sg::Value::ofString("banner") : sg::Value::null(); })
+      .staticReadOnly("interstitial", sg::FieldKind::String, [] { return adState(AdmobIntilization::interstitial); })
+      .staticReadOnly("rewardBasedVideo", sg::FieldKind::String,
+                      [] { return adState(AdmobIntilization::rewardBasedVideo); })
+      .staticField("_instance", &AdmobIntilization::_instance);
   AdmobIntilizationRegistration::classWide(t);
   // The class-wide operations, bound through the component for buttons and scripts; each logs one
   // line when no service has started.

@@ -34,6 +34,7 @@ SG_COMPONENT(AdsIds) {
       .staticField("admobBan", &AdsIds::admobBan)
       .staticField("admobInter", &AdsIds::admobInter)
       .staticField("admobReward", &AdsIds::admobReward)
+      .staticEnumField("_adsposition", &AdsIds::_adsposition, {std::begin(kPositions), std::end(kPositions)})
       .staticField("more_games", &AdsIds::more_games)
       .staticField("rates_us", &AdsIds::rates_us)
       .staticField("privacy_policy", &AdsIds::privacy_policy)

@@ -108,13 +108,8 @@ void requestRewardedVideo(sg::Component& requester) {
 
 // ---- the video lock ------------------------------------------------------------------------
 
-bool RewardedVideoAdCaller::usableKey() const {
-  const std::string& key = gameObject().name();
-  return !key.empty() && key.size() <= kMaxKeyLength;
-}
-
 void RewardedVideoAdCaller::onEnable() {
-  if (usableKey() && prefs().getInt(gameObject().name(), 0) == 1) {
+  if (prefs().getInt(gameObject().name(), 0) == 1) {
     VideoWatches();
     return;
   }
@@ -126,12 +121,7 @@ void RewardedVideoAdCaller::onEnable() {
 void RewardedVideoAdCaller::WatchRewardedVideo() { ads::requestRewardedVideo(*this); }
 
 void RewardedVideoAdCaller::VideoWatches() {
-  if (!usableKey()) {
-    // Nothing to store the unlock under: the lock stays, and nothing is stored.
-    log().line("RewardedVideoAdCaller: the object name is no usable key (empty or over " +
-               std::to_string(kMaxKeyLength) + " characters); the lock stays");
-    return;
-  }
+  // The object's name is the key, whatever it holds: the store takes an empty or a long key.
   ToastMessage::ShowToastMessage(ads::kRewardToast);
   log().line(ads::kRewardToast);
   prefs().setInt(gameObject().name(), 1);

@@ -37,16 +37,10 @@ class WatchVideo : public sg::Component {
 // for it; the payout stores 1 under its object's name and destroys it for good.
 class RewardedVideoAdCaller : public sg::Component {
  public:
-  // Longest object name the lock takes as its key; a longer or empty name is no usable key.
-  static constexpr std::size_t kMaxKeyLength = 256;
-
   void onEnable() override;
   void WatchRewardedVideo();
   // The reward message's receiver, reached by the named-message call "VideoWatches".
   void VideoWatches();
-
- private:
-  bool usableKey() const;
 };
 
 // A rewarded-video button whose only reward is the confirmation toast.

@@ -19,7 +19,9 @@ std::vector<std::string> keyNames() {
 SG_COMPONENT(takeScreenShot) {
   // The size counts from 1: no value 0.
   t.enumField("currentSize", &takeScreenShot::currentSize, {"", "asperResoultion", "doubleD", "tripleD", "Quad"})
-      .enumField("key", &takeScreenShot::key, keyNames());
+      .enumField("key", &takeScreenShot::key, keyNames())
+      .readOnly("resolution", sg::FieldKind::String,
+                [](const takeScreenShot& c) { return sg::Value::ofString(c.lastResolution()); });
 }
 
 std::string takeScreenShot::fileName(const std::string& resolution, int number, size factor) {

@@ -46,7 +46,15 @@ void dailyBonus::OnbuttonClick(const std::string& buttonname) {
 void dailyBonus::CheckPlayerDaysPlayed() {
   const int c = prefs().getInt(keys::kAlreadyGivenDayCount, 0);
   log().line(" player played count " + std::to_string(c));
-  if (const int reward = rewardFor(c); reward > 0) giveMoney(reward);
+  const int reward = rewardFor(c);
+  if (reward > 0 && prefs().getString(todayKey(), "").empty() && !TotalCoins::Static) {
+    // Nothing to pay into: neither the day nor the counter moves on, so this reward is still the
+    // next claim's, on a visit that has a wallet.
+    log().line("Daily bonus: no coin wallet in the scene, " + std::to_string(reward) + " coins not paid");
+    gotToMainMenu();
+    return;
+  }
+  if (reward > 0) giveMoney(reward);
   gotToMainMenu();
   prefs().setInt(keys::kAlreadyGivenDayCount,
                  progress::saturatedAdd(prefs().getInt(keys::kAlreadyGivenDayCount, 0), 1));
@@ -60,11 +68,7 @@ void dailyBonus::gotToMainMenu() {
 void dailyBonus::giveMoney(int money) {
   if (!prefs().getString(todayKey(), "").empty()) return;
   TotalCoins* wallet = TotalCoins::Static.get();
-  if (!wallet) {
-    // Nothing is marked paid: the claim can be paid on a later visit that has a wallet.
-    log().line("Daily bonus: no coin wallet in the scene, " + std::to_string(money) + " coins not paid");
-    return;
-  }
+  if (!wallet) return;  // a claim without a wallet stops before it pays
   wallet->AddCoins(money);
   log().line("player awarded " + std::to_string(wallet->getCoinCount()));
   prefs().setString(todayKey(), std::string(keys::kAwarded));

@@ -14,7 +14,8 @@ SG_COMPONENT(MainScene) {
 
 namespace {
 constexpr const char* kPrivacySetting = "privacypolicy";
-constexpr const char* kRateSetting = "ratesusAndroid";
+// The address of the store's app pages, to which the application's package identifier is added.
+constexpr const char* kStorePageSetting = "storePagePrefix";
 }  // namespace
 
 void MainScene::LoadCarSelection() { scenes().loadScene("CarSelection"); }
@@ -29,10 +30,11 @@ void MainScene::PrivacyPopUp() {
 }
 
 void MainScene::RateUS() {
-  const std::string link = menu::setting(*this, kRateSetting);
-  if (link.empty()) {
-    log().line(std::string("MainScene: no setting \"") + kRateSetting + "\"; no link to open");
+  const std::string prefix = menu::setting(*this, kStorePageSetting);
+  if (prefix.empty()) {
+    log().line(std::string("MainScene: no setting \"") + kStorePageSetting + "\"; no link to open");
     return;
   }
-  device().openUrl(link);
+  // The game's own page, by the package identifier the platform reports.
+  device().openUrl(prefix + device().applicationIdentifier());
 }

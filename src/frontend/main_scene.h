@@ -1,7 +1,8 @@
 #pragma once
 // The main screen's way into the scene-based front end (the stats garage), and its privacy and
-// rate links. The links are the game's settings "privacypolicy" and "ratesusAndroid", the ones
-// the ad configuration holder AdsIds takes too.
+// rate links: the game's setting "privacypolicy" (which the ad configuration holder AdsIds takes
+// too), and the store page prefix "storePagePrefix" followed by the application's package
+// identifier as the platform reports it.
 #include "platform/core/component.h"
 
 class MainScene : public sg::Component {

@@ -3,6 +3,8 @@
 #include "frontend/panels.h"
 #include "garage/ring.h"
 #include "platform/core/log.h"
+#include "platform/core/services.h"
+#include "platform/core/settings.h"
 #include "platform/core/type_registry.h"
 #include "platform/input/input.h"
 #include "platform/prefs/prefs_store.h"
@@ -11,12 +13,24 @@
 
 int carSelection::carIndex = 0;
 
-SG_COMPONENT(carSelection) {
+struct carSelectionRegistration {
+  static void describe(sg::TypeBuilder<carSelection>& t);
+};
+
+SG_COMPONENT(carSelection) { carSelectionRegistration::describe(t); }
+
+void carSelectionRegistration::describe(sg::TypeBuilder<carSelection>& t) {
   using C = carSelection;
   t.staticField("carIndex", &C::carIndex)
       .field("uiCamera", &C::uiCamera)
       .field("buttonRenders", &C::buttonRenders)
       .field("buttonTexture", &C::buttonTexture)
+      // The last ray cast's hit reads as the object hit.
+      .readOnlyRef("hit",
+                   [](const C& c) {
+                     sg::Collider* hit = c.hit_.get();
+                     return hit ? &hit->gameObject() : nullptr;
+                   })
       .field("buyButton", &C::buyButton)
       .field("playButton", &C::playButton)
       .field("buyPopUp", &C::buyPopUp)
@@ -72,7 +86,13 @@ bool carSelection::owned(sg::PrefsStore& prefs, int index) {
 }
 
 void carSelection::onEnable() {
-  if (carIndex != 0) showButtonsFor(owned(prefs(), carIndex));
+  // The showroom comes back on the vehicle it remembers, its texts and its buttons, so what a
+  // press acts on is what the player sees (also after the menu scene was loaded again).
+  garage::showOnly(carMeshObjs, carIndex);
+  if (carIndex >= 0 && carIndex < static_cast<int>(vehicles().size()))
+    showcarINFO();
+  else if (carIndex != 0)
+    showButtonsFor(owned(prefs(), carIndex));
 }
 
 void carSelection::update() {
@@ -80,6 +100,8 @@ void carSelection::update() {
   if (in.getMouseButtonDown(0)) MouseDown(in.mousePosition());
   if (in.getMouseButtonUp(0)) MouseUp(in.mousePosition());
   if (in.getKeyUp(sg::Key::Escape)) leaveFor(menuObj);
+  // Development keys, with the developer setting on only.
+  if (!services().settings().developerMode()) return;
   if (in.getKeyUp(sg::Key::P))
     if (TotalCoins* wallet = TotalCoins::Static.get()) wallet->AddCoins(kDeveloperCoins);
   if (in.getKeyUp(sg::Key::Q))
@@ -90,8 +112,10 @@ sg::GameObject* carSelection::pick(const sg::Vector3& position) {
   const sg::Camera* camera = uiCamera.get();
   if (!camera) return nullptr;
   const sg::Ray ray = camera->screenPointToRay(position);
-  if (!sg::raycast(*this, ray.origin, ray.direction, kRayLength, &hit_) || !hit_.collider) return nullptr;
-  return &hit_.collider->gameObject();
+  sg::RaycastHit hit;
+  const bool any = sg::raycast(*this, ray.origin, ray.direction, kRayLength, &hit) && hit.collider;
+  hit_ = any ? hit.collider : nullptr;
+  return any ? &hit.collider->gameObject() : nullptr;
 }
 
 void carSelection::MouseDown(const sg::Vector3& position) {

@@ -61,7 +61,9 @@ class carSelection : public sg::Component {
   void showButtonsFor(bool isOwned);
   void browse(int step);
   void leaveFor(const sg::Handle<sg::GameObject>& next);
-  sg::RaycastHit hit_;
+  friend struct carSelectionRegistration;
+  // The collider the last ray cast hit; nothing after a miss.
+  sg::Handle<sg::Collider> hit_;
 };
 
 // The showroom's purchase confirmation: "YES" charges the shown vehicle's price and records it as

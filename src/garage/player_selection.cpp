@@ -70,6 +70,13 @@ void Playerselection::OnButtonClick(const std::string& ButtonName) {
   }
 }
 
+void Playerselection::start() {
+  // The garage opens on the vehicle it remembers (its index outlives the menu scene), so "Next"
+  // and "Buy" act on the vehicle the player sees.
+  garage::showOnly(PlayerMeshObjs, PlayerIndex);
+  showcarINFO();
+}
+
 void Playerselection::showNextcar() { browse(+1); }
 
 void Playerselection::showPreviouscar() { browse(-1); }

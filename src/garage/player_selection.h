@@ -25,6 +25,8 @@ class Playerselection : public sg::Component {
   sg::Handle<sg::Text> PlayerNameText;
   sg::Handle<sg::Text> PlayerPriceDisplayText;
 
+  void start() override;
+
   // "Select", "Previous", "Next", "Buy", "Back"; any other name does nothing.
   void OnButtonClick(const std::string& ButtonName);
 

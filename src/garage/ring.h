@@ -6,14 +6,14 @@
 
 namespace garage {
 
-// The index `step` (+1 or -1) away from `index` in a ring of `count` display objects; 0 for an
-// empty ring.
+// The index `step` (+1 or -1) away from `index` in a ring of `count` display objects: past the
+// last comes 0, below 0 the last. Each direction tests only its own end, so from an index past
+// the ring "previous" gives index - 1. An empty ring stays at 0.
 inline int ringStep(int index, int step, int count) {
+  if (count <= 0) return 0;
   const int last = count - 1;
-  const int next = index + step;
-  if (next > last) return 0;
-  if (next < 0) return last < 0 ? 0 : last;
-  return next;
+  if (step > 0) return index + 1 > last ? 0 : index + 1;
+  return index - 1 < 0 ? last : index - 1;
 }
 
 // Shows the display object at `index` and hides every other one.

@@ -33,9 +33,10 @@ void SelectLevel::start() {
   if (!prefs().hasKey(keys::unlockLevel(0))) prefs().setInt(keys::unlockLevel(0), keys::kUnlockedMarker);
   for (std::size_t k = 0; k < Level.size(); ++k) {
     sg::GameObject* entry = Level[k].get();
-    // Only the first occurrence of an object in the list counts.
-    if (entry == nullptr || positionOf(entry) != static_cast<int>(k)) continue;
-    if (prefs().getInt(keys::unlockLevel(static_cast<int>(k)), 0) != keys::kUnlockedMarker) continue;
+    if (entry == nullptr) continue;
+    // A button listed twice is looked at twice, by its first position each time: it gets a
+    // listener per listing, and each one chooses that first position.
+    if (prefs().getInt(keys::unlockLevel(positionOf(entry)), 0) != keys::kUnlockedMarker) continue;
     if (sg::GameObject* cover = directChild(*entry, "Level"))
       cover->setActive(false);
     else

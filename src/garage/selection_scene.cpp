@@ -63,7 +63,12 @@ int SelectionScene::chargedPrice(int index) {
   return index > 0 && index < static_cast<int>(std::size(kChargedPrices)) ? kChargedPrices[index] : 0;
 }
 
-void SelectionScene::start() { prefs().setInt(keys::isPlayerPurchased(0), 1); }
+void SelectionScene::start() {
+  prefs().setInt(keys::isPlayerPurchased(0), 1);
+  // The garage opens on the vehicle it remembers (its index outlives the scene), so that Select
+  // and Buy act on the vehicle the player sees.
+  if (PlayerIndex >= 0 && PlayerIndex < static_cast<int>(PlayerMeshObjs.size())) ActiveCar(PlayerIndex);
+}
 
 void SelectionScene::OnButtonClick(const std::string& ButtonName) {
   if (ButtonName == "Select") {

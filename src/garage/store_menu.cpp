@@ -2,6 +2,8 @@
 
 #include "frontend/panels.h"
 #include "platform/core/log.h"
+#include "platform/core/services.h"
+#include "platform/core/settings.h"
 #include "platform/core/type_registry.h"
 #include "platform/input/input.h"
 #include "platform/prefs/prefs_store.h"
@@ -50,8 +52,9 @@ void StoreMenu::update() {
     t->text = std::to_string(prefs().getInt(keys::kMagnetCost, keys::kMagnetCostDefault));
   if (sg::Text* t = multiplierCostText.get())
     t->text = " " + std::to_string(prefs().getInt(keys::kMultiplierCost, keys::kMultiplierCostDefault));
-  // Developer key: while D is held the store is emptied every frame.
-  if (input().getKey(sg::Key::D)) prefs().deleteAll();
+  // Development key, with the developer setting on: while D is held the store is emptied every
+  // frame.
+  if (services().settings().developerMode() && input().getKey(sg::Key::D)) prefs().deleteAll();
 }
 
 void StoreMenu::OnButtonClick(const std::string& ButtonName) {

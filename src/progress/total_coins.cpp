@@ -2,6 +2,8 @@
 
 #include <climits>
 
+#include "platform/core/services.h"
+#include "platform/core/settings.h"
 #include "platform/core/type_registry.h"
 #include "platform/input/input.h"
 #include "platform/prefs/prefs_store.h"
@@ -34,7 +36,9 @@ void TotalCoins::start() {
 }
 
 void TotalCoins::update() {
-  // Developer keys of a hardware keyboard.
+  // Development keys of a hardware keyboard; dead unless the developer setting is on, so a
+  // player's stray key never touches the save.
+  if (!services().settings().developerMode()) return;
   if (input().getKeyDown(sg::Key::P)) AddCoins(10000);
   if (input().getKeyDown(sg::Key::Q)) ClearCoins();
 }

@@ -8,12 +8,22 @@
 #include "platform/core/type_registry.h"
 #include "platform/scene3d/static_batching.h"
 
-SG_COMPONENT(curveMove) {
-  t.field("curve", &curveMove::curve)
-      .field("speed", &curveMove::speed)
-      .field("QuickSlideOnEnable", &curveMove::QuickSlideOnEnable)
-      .field("quickSlideDistance", &curveMove::quickSlideDistance);
-}
+struct curveMoveRegistration {
+  static void describe(sg::TypeBuilder<curveMove>& t) {
+    t.field("curve", &curveMove::curve)
+        .field("speed", &curveMove::speed)
+        .field("QuickSlideOnEnable", &curveMove::QuickSlideOnEnable)
+        .field("quickSlideDistance", &curveMove::quickSlideDistance)
+        .field("targetToReach", &curveMove::targetToReach)
+        .field("incrementStep", &curveMove::incrementStep)
+        // Its own transform, once it has taken it: reads as its object.
+        .readOnlyRef("thisTransform", [](const curveMove& c) -> sg::GameObject* {
+          return c.thisTransform ? &c.thisTransform->gameObject() : nullptr;
+        });
+  }
+};
+
+SG_COMPONENT(curveMove) { curveMoveRegistration::describe(t); }
 
 SG_COMPONENT(curveExample) {
   t.field("target", &curveExample::target)
@@ -70,8 +80,4 @@ void curveExample::update() {
   if (ticks >= 1.0f) setEnabled(false);
 }
 
-void MeshCombiner::start() {
-  merged_ = sg::combineStaticBatch(gameObject());
-  log().line("MeshCombiner: merged " + std::to_string(merged_) + " meshes under \"" + gameObject().name() +
-             "\" into one static batch");
-}
+void MeshCombiner::start() { merged_ = sg::combineStaticBatch(gameObject()); }

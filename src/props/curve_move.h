@@ -26,6 +26,7 @@ class curveMove : public sg::Component {
   float progress() const { return incrementStep; }
 
  private:
+  friend struct curveMoveRegistration;
   sg::Vector3 targetToReach;
   float incrementStep = 0.0f;
   sg::Transform* thisTransform = nullptr;
@@ -60,7 +61,7 @@ class HammerRotation : public sg::Component {
 class AirBaloonRotation : public sg::Component {};
 
 // Asks the engine to merge the meshes under its object into one static batch, before its first
-// frame, and logs how many it merged.
+// frame; how many it merged is kept, not logged.
 class MeshCombiner : public sg::Component {
  public:
   void start() override;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/core/log.h"
+#include "platform/core/prototype.h"
 #include "platform/core/scene.h"
 #include "platform/core/scene_manager.h"
 #include "platform/core/services.h"
@@ -139,6 +140,9 @@ void GameManager::SpawnCar() {
 }
 
 void GameManager::DestroyCar() {
+  // Once the finish has begun the vehicle stays: the finish freezes it and the camera circles it
+  // wherever it went after the line.
+  if (finishTime_ >= 0.0f) return;
   if (sg::GameObject* v = currentVehicle_.get()) destroy(*v);
   if (sg::AudioSource* s = GameOverSND.get()) s->play();
   invoke("SpawnCar", 2.0f);
@@ -154,18 +158,12 @@ void GameManager::PlayCoinEffect() {
   sg::AudioSource* source = CoinEffect.get();
   sg::Scene* scene = gameObject().scene();
   if (source == nullptr || scene == nullptr) return;
-  // A copy of the coin sound's object: its source plays as soon as the copy exists.
+  // A copy of the coin sound's whole object, its children and their components included: its
+  // source plays as soon as the copy exists.
   const sg::GameObject& original = source->gameObject();
-  sg::GameObject* copy = scene->createObject(original.name() + " (Clone)");
-  copy->transform().setPosition(original.transform().position());
-  copy->setActive(false);
-  auto* s = copy->addComponent<sg::AudioSource>();
-  s->clip = source->clip;
-  s->loop = source->loop;
-  s->playOnAwake = source->playOnAwake;
-  s->pitch = source->pitch;
-  s->volume = source->volume;
-  copy->setActive(original.activeSelf());
+  std::unique_ptr<sg::GameObject> made = sg::Prototype::copyOf(original);
+  made->setName(original.name() + " (Clone)");
+  sg::GameObject* copy = scene->adopt(std::move(made));
   destroy(*copy, 1.0f);
 }
 

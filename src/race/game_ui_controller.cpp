@@ -40,6 +40,11 @@ void GameUiController::switchCamera(bool on) {
   if (auto* cam = scenes().findObjectOfType<sg::KitCamera>()) cam->setEnabled(on);
 }
 
+bool GameUiController::cameraOn() {
+  const auto* cam = scenes().findObjectOfType<sg::KitCamera>();
+  return cam && cam->enabled();
+}
+
 void GameUiController::ActivePausePopUp() { show(PauseMenu, true); }
 
 void GameUiController::ActiveGameCompletePopUp() {
@@ -55,6 +60,8 @@ void GameUiController::ActiveGameOverPopUp() { show(GameOverMenu, true); }
 
 void GameUiController::OnClickPause() {
   requestInterstitial();
+  if (!paused_) cameraBeforePause_ = cameraOn();
+  paused_ = true;
   switchCamera(false);
   show(PauseMenu, true);
   time().setTimeScale(0.0f);
@@ -62,7 +69,9 @@ void GameUiController::OnClickPause() {
 
 void GameUiController::OnClickResume() {
   show(PauseMenu, false);
-  switchCamera(true);
+  // The camera as it was before the pause: a resume during the finish keeps it circling.
+  switchCamera(paused_ ? cameraBeforePause_ : true);
+  paused_ = false;
   time().setTimeScale(1.0f);
 }
 

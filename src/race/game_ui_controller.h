@@ -24,4 +24,10 @@ class GameUiController : public sg::Component {
  private:
   void requestInterstitial();
   void switchCamera(bool on);
+  bool cameraOn();
+
+  // A pause is open; the kit camera's state from before it, which the resume gives back (the
+  // finish camera has it switched off).
+  bool paused_ = false;
+  bool cameraBeforePause_ = true;
 };

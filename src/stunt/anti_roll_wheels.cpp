@@ -4,11 +4,16 @@
 #include "platform/core/scene_manager.h"
 #include "platform/core/type_registry.h"
 
-SG_COMPONENT(AntiRollWheels) {
-  t.field("WheelL", &AntiRollWheels::WheelL)
-      .field("WheelR", &AntiRollWheels::WheelR)
-      .field("AntiRoll", &AntiRollWheels::AntiRoll);
-}
+struct AntiRollWheelsRegistration {
+  static void describe(sg::TypeBuilder<AntiRollWheels>& t) {
+    t.field("WheelL", &AntiRollWheels::WheelL)
+        .field("WheelR", &AntiRollWheels::WheelR)
+        .field("AntiRoll", &AntiRollWheels::AntiRoll)
+        .field("carRigidBody", &AntiRollWheels::carRigidBody_);
+  }
+};
+
+SG_COMPONENT(AntiRollWheels) { AntiRollWheelsRegistration::describe(t); }
 
 void AntiRollWheels::start() {
   if (sg::GameObject* player = scenes().findWithTag("Player")) carRigidBody_ = player->getComponent<sg::Rigidbody>();

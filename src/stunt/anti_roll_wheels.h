@@ -17,5 +17,6 @@ class AntiRollWheels : public sg::Component {
   static float travel(const sg::WheelCollider& wheel, bool* grounded);
 
  private:
+  friend struct AntiRollWheelsRegistration;
   sg::Handle<sg::Rigidbody> carRigidBody_;
 };

@@ -6,9 +6,15 @@
 #include "platform/input/input.h"
 #include "platform/math/quaternion.h"
 
-SG_COMPONENT(CameraFollow) {
-  t.field("rotateSpeed", &CameraFollow::rotateSpeed).field("targetTrans", &CameraFollow::targetTrans);
-}
+struct CameraFollowRegistration {
+  static void describe(sg::TypeBuilder<CameraFollow>& t) {
+    t.field("rotateSpeed", &CameraFollow::rotateSpeed)
+        .field("offset", &CameraFollow::offset_)
+        .field("targetTrans", &CameraFollow::targetTrans);
+  }
+};
+
+SG_COMPONENT(CameraFollow) { CameraFollowRegistration::describe(t); }
 
 void CameraFollow::start() {
   if (sg::GameObject* target = targetTrans.get()) offset_ = target->transform().position() - transform().position();

@@ -13,5 +13,6 @@ class CameraFollow : public sg::Component {
   void lateUpdate() override;
 
  private:
+  friend struct CameraFollowRegistration;
   sg::Vector3 offset_;  // target position minus camera position, taken at start
 };

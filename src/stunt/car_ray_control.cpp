@@ -7,11 +7,19 @@
 #include "platform/core/time.h"
 #include "stunt/car.h"
 
-SG_COMPONENT(CarRayControl) {
-  t.field("carInAir", &CarRayControl::carInAir)
-      .field("Playeranimator", &CarRayControl::Playeranimator)
-      .field("hitParticlePrefab", &CarRayControl::hitParticlePrefab);
-}
+struct CarRayControlRegistration {
+  static void describe(sg::TypeBuilder<CarRayControl>& t) {
+    t.field("carInAir", &CarRayControl::carInAir)
+        .field("Playeranimator", &CarRayControl::Playeranimator)
+        .field("hitParticlePrefab", &CarRayControl::hitParticlePrefab)
+        .field("rigidbody", &CarRayControl::rigidbody_)
+        .field("carControl", &CarRayControl::carControl_)
+        .field("lastOpenTime", &CarRayControl::lastOpenTime_)
+        .field("lastHitSoundTime", &CarRayControl::lastHitSoundTime_);
+  }
+};
+
+SG_COMPONENT(CarRayControl) { CarRayControlRegistration::describe(t); }
 
 void CarRayControl::start() {
   rigidbody_ = gameObject().getComponent<sg::Rigidbody>();

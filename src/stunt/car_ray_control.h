@@ -26,6 +26,7 @@ class CarRayControl : public sg::Component {
   static constexpr float kSparkLifetime = 2.0f;
 
  private:
+  friend struct CarRayControlRegistration;
   sg::Quaternion uprightRotation() const;
 
   sg::Handle<sg::Rigidbody> rigidbody_;

@@ -14,6 +14,8 @@ SG_COMPONENT(GameEnd) {
       .field("finalTime", &GameEnd::finalTime)
       .field("bestTime", &GameEnd::bestTime)
       .field("buttonGroup", &GameEnd::buttonGroup)
+      .staticReadOnly("showAds", sg::FieldKind::Int,
+                      [] { return sg::Value::ofInt(static_cast<long long>(GameEnd::showAds.listenerCount())); })
       .method("FinalTime", &GameEnd::FinalTime)
       .method("showButtons", &GameEnd::showButtons)
       .method("lateShow", &GameEnd::lateShow);

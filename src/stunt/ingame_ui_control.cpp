@@ -61,6 +61,8 @@ struct ZorIngameUiControlRegistration {
         .field("nitrousEnergy", &Z::nitrousEnergy)
         .field("nitrousReduceCount", &Z::nitrousReduceCount)
         .field("RetryButton", &Z::RetryButton)
+        .staticReadOnly("showAdsOnFinish", sg::FieldKind::Int,
+                        [] { return sg::Value::ofInt(static_cast<long long>(Z::showAdsOnFinish.listenerCount())); })
         .field("doOnce", &Z::doOnce_)
         .method("OnbuttonClick", &Z::OnbuttonClick)
         .method("gameend", &Z::gameend)
@@ -96,6 +98,8 @@ void Zor_IngameUiControl::lateUpdate() {
   // as they are.
   if (input().getKeyDown(sg::Key::Escape)) {
     if (isGemeOver) {
+      // Leaving the level ends a pause, as every way out does.
+      time().setTimeScale(1.0f);
       scenes().loadSceneAsync("MainMenu");
     } else if (time().timeScale() == 1.0f) {
       time().setTimeScale(0.0f);
@@ -169,11 +173,14 @@ void Zor_IngameUiControl::OnbuttonClick(const std::string& buttonname) {
     clickSound();
     ismenuactive_ = false;
   } else if (buttonname == "NextLevel") {
+    // The back key pauses the finished run too; the next scene must not start paused.
+    time().setTimeScale(1.0f);
     scenes().loadScene(scenes().activeSceneIndex() + 1);
     show(Resumemenuparent, false);
     clickSound();
     ismenuactive_ = false;
   } else if (buttonname == "comingsoon") {
+    time().setTimeScale(1.0f);
     scenes().loadSceneAsync("UpGradeLevel");
     clickSound();
   }

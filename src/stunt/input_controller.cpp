@@ -5,6 +5,7 @@
 
 #include "platform/core/log.h"
 #include "platform/core/scene_manager.h"
+#include "platform/core/time.h"
 #include "platform/core/type_registry.h"
 #include "platform/input/input.h"
 #include "platform/prefs/prefs_store.h"
@@ -16,7 +17,16 @@
 OnpointerDown::Notification OnpointerDown::buttonDown;
 OnpointerDown::Notification OnpointerDown::buttonUp;
 
-SG_COMPONENT(OnpointerDown) { t.classWide(&OnpointerDown::buttonDown).classWide(&OnpointerDown::buttonUp); }
+// The notifications read as their number of live listeners; they restart with every run.
+SG_COMPONENT(OnpointerDown) {
+  t.classWide(&OnpointerDown::buttonDown)
+      .classWide(&OnpointerDown::buttonUp)
+      .staticReadOnly(
+          "buttonDown", sg::FieldKind::Int,
+          [] { return sg::Value::ofInt(static_cast<long long>(OnpointerDown::buttonDown.listenerCount())); })
+      .staticReadOnly("buttonUp", sg::FieldKind::Int,
+                      [] { return sg::Value::ofInt(static_cast<long long>(OnpointerDown::buttonUp.listenerCount())); });
+}
 
 void OnpointerDown::onPointerDown(const sg::PointerEvent&) {
   if (buttonDown.hasListeners()) buttonDown.raise(gameObject().name());
@@ -128,6 +138,8 @@ void InputController::onButtonDown(const std::string& sender) {
   } else if (sender == "Wings") {
     isWingsActive = true;
   } else if (sender == "Exit") {
+    // A pause must not survive the level: the start-up scene's waits run on game time.
+    time().setTimeScale(1.0f);
     scenes().loadScene(0);
   }
 }

@@ -3,11 +3,17 @@
 #include "platform/core/scene_manager.h"
 #include "platform/core/type_registry.h"
 
-SG_COMPONENT(IsWheelsOnGround) {
-  t.field("colliders", &IsWheelsOnGround::colliders)
-      .field("StartPoin", &IsWheelsOnGround::StartPoin)
-      .field("Skidmarks", &IsWheelsOnGround::Skidmarks);
-}
+struct IsWheelsOnGroundRegistration {
+  static void describe(sg::TypeBuilder<IsWheelsOnGround>& t) {
+    t.field("colliders", &IsWheelsOnGround::colliders)
+        .field("timeTicks", &IsWheelsOnGround::timeTicks_)
+        .field("StartPoin", &IsWheelsOnGround::StartPoin)
+        .field("Skidmarks", &IsWheelsOnGround::Skidmarks)
+        .field("isstartpointonce", &IsWheelsOnGround::isstartpointonce_);
+  }
+};
+
+SG_COMPONENT(IsWheelsOnGround) { IsWheelsOnGroundRegistration::describe(t); }
 
 void IsWheelsOnGround::start() { StartPoin = scenes().findWithTag("StartPoint"); }
 

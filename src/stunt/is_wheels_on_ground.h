@@ -22,6 +22,7 @@ class IsWheelsOnGround : public sg::Component {
   bool allWheelsGrounded() const;
 
  private:
+  friend struct IsWheelsOnGroundRegistration;
   float timeTicks_ = 0.0f;
   bool isstartpointonce_ = false;
 };

@@ -7,17 +7,23 @@
 
 sg::Handle<PlayerCamera> PlayerCamera::Static;
 
-SG_COMPONENT(PlayerCamera) {
-  t.staticField("Static", &PlayerCamera::Static)
-      .field("targetTrans", &PlayerCamera::targetTrans)
-      .field("thisTransform", &PlayerCamera::thisTransform)
-      .field("OffectTypes", &PlayerCamera::OffectTypes)
-      .field("camRotations", &PlayerCamera::camRotations)
-      .field("offset", &PlayerCamera::offset)
-      .field("camIndex", &PlayerCamera::camIndex)
-      .method("ChangeCamera", &PlayerCamera::ChangeCamera)
-      .method("disableScript", &PlayerCamera::disableScript);
-}
+struct PlayerCameraRegistration {
+  static void describe(sg::TypeBuilder<PlayerCamera>& t) {
+    t.field("targetTrans", &PlayerCamera::targetTrans)
+        .field("thisTransform", &PlayerCamera::thisTransform)
+        .field("OffectTypes", &PlayerCamera::OffectTypes)
+        .field("camRotations", &PlayerCamera::camRotations)
+        .field("offset", &PlayerCamera::offset)
+        .staticField("Static", &PlayerCamera::Static)
+        .field("justOnce", &PlayerCamera::justOnce_)
+        .field("speed", &PlayerCamera::speed_)
+        .field("camIndex", &PlayerCamera::camIndex)
+        .method("ChangeCamera", &PlayerCamera::ChangeCamera)
+        .method("disableScript", &PlayerCamera::disableScript);
+  }
+};
+
+SG_COMPONENT(PlayerCamera) { PlayerCameraRegistration::describe(t); }
 
 void PlayerCamera::start() {
   camIndex = prefs().getInt(keys::kPlayerCam, camIndex);

@@ -31,6 +31,7 @@ class PlayerCamera : public sg::Component {
   float driftSpeed() const { return speed_; }
 
  private:
+  friend struct PlayerCameraRegistration;
   bool justOnce_ = false;
   float speed_ = kDriftSpeed;
 };

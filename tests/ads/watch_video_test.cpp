@@ -150,25 +150,29 @@ TEST_F(VideoLocks, TheSecondNetworkPaysOnlyAFinishedVideo) {
   }
 }
 
-TEST_F(VideoLocks, ANameThatIsNoUsableKeyKeepsTheLockAndStoresNothing) {
-  std::vector<RewardedVideoAdCaller*> locks;
+TEST_F(VideoLocks, AnEmptyOrALongNameIsAKeyLikeAnyOther) {
+  const std::string names[] = {"", std::string(300, 'L')};
+  std::vector<sg::Handle<RewardedVideoAdCaller>> locks;
   fillMenu = [&](sg::Scene& s) {
-    locks.push_back(lock(s, ""));
-    locks.push_back(lock(s, std::string(300, 'L')));
+    locks.clear();
+    for (const std::string& name : names) locks.emplace_back(lock(s, name));
   };
   boot();
   openMenu();
   ASSERT_EQ(locks.size(), 2u);
-  for (RewardedVideoAdCaller* l : locks) {
+  for (const auto& l : locks) {
     EXPECT_FALSE(l->gameObject().getComponent<sg::Button>()->enabled());
     l->VideoWatches();  // a payout for it
-    rt.frame();
-    EXPECT_FALSE(l->isDestroyed());
   }
-  EXPECT_EQ(rt.prefs().size(), 0u);
-  EXPECT_EQ(logCount("RewardedVideoAdCaller: the object name is no usable key (empty or over 256 characters); "
-                     "the lock stays"),
-            2);
+  rt.frame();
+  for (std::size_t k = 0; k < locks.size(); ++k) {
+    EXPECT_FALSE(locks[k]) << "the lock went with its payout";
+    EXPECT_EQ(rt.prefs().getInt(names[k], 0), 1) << "the unlock is stored under the name";
+  }
+  // The watched locks stay open on the next visit.
+  openMenu();
+  rt.frame();
+  for (const auto& l : locks) EXPECT_FALSE(l);
 }
 
 TEST_F(AdsFixture, AConsumableRewardOnlyConfirms) {

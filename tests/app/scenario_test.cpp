@@ -60,6 +60,8 @@ SG_COMPONENT(ScnProbe) {
       .field("target", &ScnProbe::target)
       .field("label", &ScnProbe::label)
       .field("laps", &ScnProbe::laps)
+      .readOnly("framesSeen", sg::FieldKind::Int,
+                [](const ScnProbe& p) { return sg::Value::ofInt(static_cast<long long>(p.space.size())); })
       .method("Bump", &ScnProbe::Bump)
       .method("Add", &ScnProbe::Add)
       .method("Rename", &ScnProbe::Rename)
@@ -246,6 +248,8 @@ TEST_F(ScenarioTest, LinesThatCannotRunExitTwoWithTheirLine) {
       {"set ScnProbe.target Nowhere", "ScnProbe.target: no object at path \"Nowhere\""},
       {"set ScnProbe.gear Neutral", "ScnProbe.gear: unknown enum value \"Neutral\""},
       {"set ScnProbe.laps[0] 1", "set takes a whole field, not one entry"},
+      {"set ScnProbe.framesSeen 3",
+       "ScnProbe.framesSeen: \"framesSeen\" is working state of the component and cannot be set"},
       {"set NoType.count 1", "unknown type \"NoType\""},
       {"call NoType Bump", "unknown type \"NoType\""},
       {"call ScnProbe Jump", "ScnProbe has no method \"Jump\""},
@@ -288,6 +292,27 @@ TEST_F(ScenarioTest, FramesAndFieldsNeedALoadedScene) {
   EXPECT_EQ(err.str(), "t.scn:1: no scene is loaded yet (use start or load first)\n");
   EXPECT_EQ(run("load Garage\nexpect ScnProbe.count == 3\n"), app::kScenarioBroken);
   EXPECT_EQ(err.str(), "t.scn:2: no ScnProbe in the loaded scenes\n");
+}
+
+// An interstitial placement whose preference, in the scene file, is no preference of the list:
+// the scene loads, and the placement shows nothing and asks for nothing.
+TEST_F(ScenarioTest, APlacementPreferenceOutsideTheListLoadsAndDoesNothing) {
+  sg::test::writeBytes(dir.file("scenes/scene_list.json"), R"(["Menu", "Garage", "Placement"])");
+  sg::test::writeBytes(dir.file("scenes/Placement.json"), R"({"objects": [
+    {"name": "Ads", "components": [{"type": "AdsIds"}, {"type": "AdmobIntilization"}]},
+    {"name": "Placement", "components": [{"type": "AdCaller", "fields": {"preference": 7}}]}]})");
+  EXPECT_EQ(run("load Placement\n"
+                "frames 2\n"
+                "expect AdCaller.preference == 7\n"
+                "expect ads.shown == first.banner\n"
+                "expect ads.count:first.interstitial == 0\n"
+                "expect ads.loads:first.interstitial == 1\n"
+                "set AdCaller.preference -1\n"
+                "expect AdCaller.preference == -1\n"
+                "set AdCaller.preference pylo\n"
+                "expect AdCaller.preference == pylo\n"),
+            app::kScenarioPassed)
+      << err.str();
 }
 
 // ---- preferences ---------------------------------------------------------------------------

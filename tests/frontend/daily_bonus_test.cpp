@@ -116,6 +116,24 @@ TEST_F(BonusFixture, DayOfYearKeysPayOncePerNumberAcrossYears) {
   EXPECT_EQ(counter(), 3);
 }
 
+TEST_F(BonusFixture, AClaimWithoutAWalletPaysNothingAndKeepsItsRewardForTheNextClaim) {
+  rt.prefs().setInt("AlreadyGivenDayCount", 1);
+  openBonus();
+  rt.scenes().activeScene()->destroyNow(wallet->gameObject());
+  ASSERT_FALSE(TotalCoins::Static);
+  bonus->OnbuttonClick("day2");
+  EXPECT_EQ(counter(), 1) << "the counter waits with the day";
+  EXPECT_EQ(rt.prefs().getString("40", ""), "");
+  EXPECT_EQ(rt.log().last(), "Daily bonus: no coin wallet in the scene, 20 coins not paid");
+  EXPECT_FALSE(shown(bonusPanel)) << "a claim closes the panel all the same";
+  // With a wallet again the same claim pays the same reward.
+  openBonus();
+  bonus->OnbuttonClick("day2");
+  EXPECT_EQ(coins(), 20);
+  EXPECT_EQ(counter(), 2);
+  EXPECT_EQ(rt.prefs().getString("40", ""), "Awarded");
+}
+
 TEST_F(BonusFixture, OnlyTheFourDayButtonsClaim) {
   openBonus();
   for (const char* name : {"day0", "day5", "Day1", "", "day1 "}) bonus->OnbuttonClick(name);

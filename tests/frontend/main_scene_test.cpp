@@ -26,11 +26,13 @@ TEST_F(SceneFlow, MainSceneOpensTheStatsGarageAndItsLinks) {
   main->RateUS();
   EXPECT_EQ(rt.device().urlsOpened(), 0);
   EXPECT_NE(rt.log().joined().find("no setting \"privacypolicy\""), std::string::npos);
-  EXPECT_NE(rt.log().joined().find("no setting \"ratesusAndroid\""), std::string::npos);
+  EXPECT_NE(rt.log().joined().find("no setting \"storePagePrefix\""), std::string::npos);
   rt.settings().set("privacypolicy", "https://example.org/privacy");
-  rt.settings().set("ratesusAndroid", "https://store.example/app?id=com.example.race");
+  rt.settings().set("storePagePrefix", "https://store.example/app?id=");
   main->PrivacyPopUp();
   EXPECT_EQ(rt.device().lastUrl(), "https://example.org/privacy");
+  // The rate link is the prefix and the package identifier the platform reports.
+  rt.device().setApplicationIdentifier("com.example.race");
   main->RateUS();
   EXPECT_EQ(rt.device().lastUrl(), "https://store.example/app?id=com.example.race");
   main->LoadCarSelection();

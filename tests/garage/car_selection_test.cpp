@@ -2,6 +2,7 @@
 
 #include "frontend/menu_test_support.h"
 #include "garage/unsufficent_coins.h"
+#include "platform/core/settings.h"
 #include "platform/input/input.h"
 #include "platform/physics/physics_components.h"
 #include "platform/physics/physics_system.h"
@@ -156,7 +157,7 @@ TEST_F(ShowroomFixture, MoreDisplayObjectsThanRowsReachAStandWithoutTexts) {
   openShowroom(8);
   showroom->showPreviouscar();
   EXPECT_EQ(carSelection::carIndex, 7);
-  EXPECT_EQ(showroom->headingText->text, "") << "no row for index 7";
+  EXPECT_EQ(showroom->headingText->text, "MODEL : Hunter ") << "no row for index 7: the texts stay";
   setCoins(100000);
   showroom->purchasecars();
   EXPECT_TRUE(shown(room)) << "buy does nothing there";
@@ -207,9 +208,17 @@ TEST_F(ShowroomFixture, PlayLeadsOnAndTheBackKeyReturnsToTheMenuOnRelease) {
   EXPECT_FALSE(shown(room));
 }
 
-TEST_F(ShowroomFixture, DeveloperKeysActOnRelease) {
+TEST_F(ShowroomFixture, DeveloperKeysActOnReleaseOnlyWithTheDeveloperSetting) {
   openShowroom();
   setCoins(1);
+  rt.input().queueKeyDown(sg::Key::P);
+  rt.input().queueKeyDown(sg::Key::Q);
+  rt.frame();
+  rt.input().queueKeyUp(sg::Key::P);
+  rt.input().queueKeyUp(sg::Key::Q);
+  rt.frame();
+  EXPECT_EQ(coins(), 1) << "without the developer setting the keys are dead";
+  rt.settings().set(sg::kDeveloperModeSetting, "on");
   // The wallet's own developer key adds 10000 as P goes down; the showroom's 999999 come as it
   // goes up.
   rt.input().queueKeyDown(sg::Key::P);

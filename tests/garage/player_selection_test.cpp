@@ -3,6 +3,7 @@
 #include "frontend/main_menu_screens.h"
 #include "frontend/menu_test_support.h"
 #include "garage/buy_popup.h"
+#include "garage/ring.h"
 #include "garage/unsufficent_coins.h"
 
 namespace {
@@ -100,6 +101,22 @@ TEST_F(GarageFixture, TheRingFollowsTheNumberOfDisplayObjects) {
   EXPECT_EQ(Playerselection::PlayerIndex, 2);
   garage->OnButtonClick("Next");
   EXPECT_EQ(Playerselection::PlayerIndex, 0);
+}
+
+TEST(GarageRing, EachDirectionWrapsAtItsOwnEndOnly) {
+  struct Case {
+    int index, step, count, next;
+  };
+  const Case cases[] = {
+      {0, +1, 6, 1}, {5, +1, 6, 0}, {0, -1, 6, 5},
+      {3, -1, 6, 2}, {7, -1, 6, 6},  // an index past the ring (a longer ring earlier): previous is index - 1
+      {7, +1, 6, 0},                 // next wraps to the first
+      {0, -1, 0, 0},                 // an empty ring stays at 0
+      {4, +1, 0, 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(garage::ringStep(c.index, c.step, c.count), c.next)
+        << c.index << (c.step > 0 ? " next" : " previous") << " in " << c.count;
 }
 
 TEST_F(GarageFixture, OwnedVehiclesReadUnlockedAndOnlyTheFirstThreeAreRemembered) {

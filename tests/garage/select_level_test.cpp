@@ -47,6 +47,29 @@ TEST_F(LevelSelect, BackGoesToTheStatsGarage) {
   EXPECT_EQ(rt().scenes().activeSceneName(), "CarSelection");
 }
 
+TEST_F(LevelSelect, AButtonListedTwiceGetsTwoListenersForItsFirstPosition) {
+  rt().scenes().registerScene("TwiceSelect", [](sg::Scene& s) {
+    sg::GameObject* first = s.createObject("First");
+    first->addComponent<sg::Button>();
+    s.createObject("Level", first);
+    sg::GameObject* other = s.createObject("Other");
+    other->addComponent<sg::Button>();
+    s.createObject("Level", other);
+    auto* select = s.createObject("Select")->addComponent<SelectLevel>();
+    select->Level = {first, other, first};
+  });
+  load("TwiceSelect");
+  click("First");
+  // Two listeners, both with the first position: two choices of level 1, one after the other.
+  const std::string log = rt().log().joined();
+  std::size_t lines = 0;
+  for (std::size_t at = log.find("Button Id: 0"); at != std::string::npos; at = log.find("Button Id: 0", at + 1))
+    ++lines;
+  EXPECT_EQ(lines, 2u);
+  EXPECT_EQ(log.find("Button Id: 2"), std::string::npos);
+  EXPECT_EQ(rt().prefs().getInt(keys::kSelectedLevel, 0), 1);
+}
+
 TEST_F(LevelSelect, AnEntryWithoutCoverOrButtonIsNamedInTheLogAndSkipped) {
   rt().prefs().setInt(keys::unlockLevel(1), keys::kUnlockedMarker);
   rt().scenes().registerScene("BrokenSelect", [](sg::Scene& s) {

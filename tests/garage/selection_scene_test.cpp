@@ -61,8 +61,9 @@ TEST_F(StatsGarage, TheWalletDecidesBetweenTheConfirmationAndTheInsufficientCoin
   EXPECT_EQ(rt().prefs().getInt(keys::kTotalCoins, 0), 999);
 
   enter(1000);
-  EXPECT_EQ(SelectionScene::PlayerIndex, 1);  // the index lasts for the run
-  EXPECT_FALSE(shown(panel + "Buy"));         // but the scene shows what it was built with
+  EXPECT_EQ(SelectionScene::PlayerIndex, 1);   // the index lasts for the run
+  EXPECT_EQ(text(panel + "CarName"), "Car2");  // and the garage opens on that vehicle
+  EXPECT_TRUE(shown(panel + "Buy"));
   click("Previous");
   click("Next");
   click("Buy");
@@ -103,8 +104,18 @@ TEST_F(StatsGarage, OwnershipIsSharedWithThePlayerGarageKeys) {
   EXPECT_TRUE(shown(panel + "Buy"));
 }
 
-TEST_F(StatsGarage, SelectStoresTheIndexEvenBeforeAnyVehicleWasShownAndOpensTheLevelSelect) {
-  SelectionScene::PlayerIndex = 3;  // left from an earlier visit in this run
+TEST_F(StatsGarage, TheGarageOpensOnTheVehicleItRemembersAndSelectStoresIt) {
+  // Left on an unowned vehicle in an earlier visit of this run: it is shown with its buy
+  // button, so Select cannot race it unpaid.
+  SelectionScene::PlayerIndex = 4;
+  enter();
+  expectShows(4, "Car5", 0.95f, 0.85f, 0.87f, 0.92f, "800 $");
+  EXPECT_FALSE(shown(panel + "Select"));
+  EXPECT_TRUE(shown(panel + "Buy"));
+  EXPECT_EQ(rt().prefs().getInt(keys::kVehicleIndex, -1), 4);
+
+  rt().prefs().setInt(keys::isPlayerPurchased(3), 1);
+  SelectionScene::PlayerIndex = 3;
   enter();
   click("Select");
   EXPECT_EQ(rt().prefs().getInt(keys::kSelectedCar, -1), 3);

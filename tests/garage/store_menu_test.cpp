@@ -1,6 +1,7 @@
 #include "garage/store_menu.h"
 
 #include "frontend/menu_test_support.h"
+#include "platform/core/settings.h"
 #include "platform/input/input.h"
 
 namespace {
@@ -119,9 +120,15 @@ TEST_F(StoreFixture, IndicatorsAreRestoredFromTheStoreAndOutOfRangeLevelsDoNotCr
   EXPECT_EQ(coins(), 100000);
 }
 
-TEST_F(StoreFixture, HoldingDResetsTheStoreEveryFrame) {
+TEST_F(StoreFixture, HoldingDResetsTheStoreEveryFrameOnlyWithTheDeveloperSetting) {
   openStore();
   rt.prefs().setInt("MagnetCost", 1500);
+  rt.input().queueKeyDown(sg::Key::D);
+  rt.frame();
+  EXPECT_TRUE(rt.prefs().hasKey("MagnetCost")) << "without the developer setting D is dead";
+  rt.input().queueKeyUp(sg::Key::D);
+  rt.frame();
+  rt.settings().set(sg::kDeveloperModeSetting, "on");
   rt.input().queueKeyDown(sg::Key::D);
   rt.frame();
   EXPECT_FALSE(rt.prefs().hasKey("MagnetCost"));

@@ -7,6 +7,7 @@
 
 #include "platform/core/game_object.h"
 #include "platform/core/scene.h"
+#include "platform/core/settings.h"
 #include "platform/input/input.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/runtime/runtime.h"
@@ -141,9 +142,20 @@ TEST_F(WalletFixture, StoreResetLeavesLabelAndCacheStaleUntilTheNextRefresh) {
   EXPECT_EQ(label->text, "5");
 }
 
-TEST_F(WalletFixture, DeveloperKeysAddCoinsAndResetTheStore) {
+TEST_F(WalletFixture, DeveloperKeysAddCoinsAndResetTheStoreOnlyWithTheDeveloperSetting) {
   open(7);
   rt.prefs().setInt("privacy", 1);
+  // A player's keyboard: the keys do nothing.
+  rt.input().queueKeyDown(sg::Key::P);
+  rt.input().queueKeyDown(sg::Key::Q);
+  rt.frame();
+  EXPECT_EQ(stored(), 7);
+  EXPECT_TRUE(rt.prefs().hasKey("privacy"));
+  rt.input().queueKeyUp(sg::Key::P);
+  rt.input().queueKeyUp(sg::Key::Q);
+  rt.frame();
+
+  rt.settings().set(sg::kDeveloperModeSetting, "on");
   rt.input().queueKeyDown(sg::Key::P);
   rt.frame();
   EXPECT_EQ(stored(), 10007);

@@ -185,7 +185,7 @@ TEST_F(CurveSlides, MeshCombinerMergesTheActiveMeshesUnderItsObjectIntoOneBatch)
   auto* combiner = root->addComponent<MeshCombiner>();
   rt.frame();
   EXPECT_EQ(combiner->merged(), 3);
-  EXPECT_EQ(rt.log().last(), "MeshCombiner: merged 3 meshes under \"Props\" into one static batch");
+  EXPECT_EQ(rt.log().joined().find("MeshCombiner"), std::string::npos) << "the batching writes no log line";
   auto* batch = root->getComponent<sg::StaticBatch>();
   ASSERT_NE(batch, nullptr);
   EXPECT_EQ(batch->meshCount, 3);

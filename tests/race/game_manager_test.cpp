@@ -135,6 +135,13 @@ TEST_F(RaceFixture, AVehicleWithoutCarFireIgnoresFire) {
 
 TEST_F(RaceFixture, EachCoinCountsOnceAndTheCountShowsAtTheNextRaceStart) {
   race();
+  // The coin sound is a whole object: a sparkle's chime under it is copied with it.
+  sg::GameObject* sound = object("Sounds/CoinSound");
+  ASSERT_NE(sound, nullptr);
+  sg::GameObject* sparkle = rt().scenes().activeScene()->createObject("Sparkle", sound);
+  auto* chime = sparkle->addComponent<sg::AudioSource>();
+  chime->clip = sg::AudioClip{"chime", 0.5f};
+  chime->volume = 0.4f;
   volumeAtVehicle("coin timer A");
   volumeAtVehicle("coin timer B");
   rt().frames(3);
@@ -144,6 +151,15 @@ TEST_F(RaceFixture, EachCoinCountsOnceAndTheCountShowsAtTheNextRaceStart) {
   sg::GameObject* copy = object("CoinSound (Clone)");
   ASSERT_NE(copy, nullptr);
   EXPECT_TRUE(copy->getComponent<sg::AudioSource>()->isPlaying());
+  EXPECT_EQ(copy->getComponent<sg::AudioSource>()->clip.name, sound->getComponent<sg::AudioSource>()->clip.name);
+  sg::GameObject* copiedSparkle = copy->findChild("Sparkle");
+  ASSERT_NE(copiedSparkle, nullptr) << "the copy holds the sound object's children";
+  const auto* copiedChime = copiedSparkle->getComponent<sg::AudioSource>();
+  ASSERT_NE(copiedChime, nullptr);
+  EXPECT_NE(copiedChime, chime);
+  EXPECT_EQ(copiedChime->clip.name, "chime");
+  EXPECT_FLOAT_EQ(copiedChime->volume, 0.4f);
+  EXPECT_TRUE(copiedChime->isPlaying()) << "it plays as its object comes";
   rt().frames(60);
   EXPECT_EQ(object("CoinSound (Clone)"), nullptr);
   race();

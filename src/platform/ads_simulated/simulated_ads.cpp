@@ -46,7 +46,8 @@ struct SimulatedAds::Core {
   std::function<void(ShowResult)> placementCallback;
 
   std::vector<std::shared_ptr<SimBanner>> banners;
-  std::vector<std::shared_ptr<SimInterstitial>> loading;  // interstitials with a load in flight
+  std::vector<std::shared_ptr<SimInterstitial>> loading;           // interstitials with a load in flight
+  std::vector<std::weak_ptr<SimInterstitial>> shownInterstitials;  // those being shown
   std::shared_ptr<SimRewarded> rewarded;
   std::unique_ptr<SimFirst> first;
   std::unique_ptr<SimSecond> second;
@@ -64,18 +65,17 @@ struct Load {
 
 class SimBanner final : public BannerView, public std::enable_shared_from_this<SimBanner> {
  public:
+  enum class State { Idle, Loading, Loaded };
   SimBanner(std::weak_ptr<Core> core, std::string id, AdSize size, AdPosition pos)
       : core_(std::move(core)), adUnitId(std::move(id)), size(size), position(pos) {}
 
   void loadAd(const AdRequest&) override {
     auto c = core_.lock();
     if (!c || destroyed) return;
-    // Banners always fill in the simulation.
-    c->post([self = shared_from_this()] {
-      if (self->destroyed) return;
-      self->loaded = true;
-      self->onAdLoaded.raise(*self, {});
-    });
+    // Banners fill unless a script says the load fails.
+    load = Load{c->ticks, std::nullopt};
+    state = State::Loading;
+    loaded = false;
   }
   void show() override {
     auto c = core_.lock();
@@ -96,9 +96,12 @@ class SimBanner final : public BannerView, public std::enable_shared_from_this<S
   std::string adUnitId;
   AdSize size;
   AdPosition position;
+  State state = State::Idle;
+  Load load;
   bool visible = false;
   bool destroyed = false;
   bool loaded = false;
+  bool opened = false;  // its advertisement is open after a tap
 };
 
 class SimInterstitial final : public InterstitialAd, public std::enable_shared_from_this<SimInterstitial> {
@@ -122,6 +125,11 @@ class SimInterstitial final : public InterstitialAd, public std::enable_shared_f
     state = State::Showing;
     c->ledger.noteShown(kFirstInterstitial);
     auto self = shared_from_this();
+    std::erase_if(c->shownInterstitials, [](const std::weak_ptr<SimInterstitial>& w) {
+      const auto i = w.lock();
+      return !i || i->state != State::Showing;
+    });
+    c->shownInterstitials.push_back(self);
     c->post([self] { self->onAdOpening.raise(*self, {}); });
     // The player closes it on the frame after it opened.
     c->post(
@@ -158,6 +166,7 @@ class SimRewarded final : public RewardBasedVideoAd, public std::enable_shared_f
     auto c = core_.lock();
     if (!c || state != State::Loaded) return;
     state = State::Showing;
+    paid = false;
     c->ledger.noteShown(kFirstRewarded);
     auto self = shared_from_this();
     c->post([self] {
@@ -170,6 +179,7 @@ class SimRewarded final : public RewardBasedVideoAd, public std::enable_shared_f
   std::string adUnitId;
   State state = State::Idle;
   Load load;
+  bool paid = false;  // the showing has paid out
 };
 
 class SimFirst final : public FirstAdNetwork {
@@ -233,18 +243,31 @@ class SimSecond final : public SecondAdNetwork {
   Core& core_;
 };
 
-// Ends a load that started before tick `now`: with its failure, or loaded while loads of its kind
-// succeed. A load that is not due stays in flight.
+// Ends a load that started before tick `now`: with its failure, loaded while loads of its kind
+// fill, else with the network's no-fill failure. A load that is not due yet stays in flight.
 template <class Ad>
-void finishLoad(Ad& ad, long now, bool succeeds) {
+void finishLoad(Ad& ad, long now, bool fills) {
   if (ad.state != Ad::State::Loading || ad.load.startedAt >= now) return;
-  if (ad.load.failure) {
-    const std::string message = *ad.load.failure;
+  if (ad.load.failure || !fills) {
+    const std::string message = ad.load.failure ? *ad.load.failure : std::string(SimulatedAds::kNoFill);
     ad.state = Ad::State::Idle;
     ad.onAdFailedToLoad.raise(ad, {message});
-  } else if (succeeds) {
+  } else {
     ad.state = Ad::State::Loaded;
     ad.onAdLoaded.raise(ad, {});
+  }
+}
+
+void finishBannerLoad(SimBanner& b, long now) {
+  if (b.destroyed || b.state != SimBanner::State::Loading || b.load.startedAt >= now) return;
+  if (b.load.failure) {
+    const std::string message = *b.load.failure;
+    b.state = SimBanner::State::Idle;
+    b.onAdFailedToLoad.raise(b, {message});
+  } else {
+    b.state = SimBanner::State::Loaded;
+    b.loaded = true;
+    b.onAdLoaded.raise(b, {});
   }
 }
 
@@ -272,6 +295,8 @@ void SimulatedAds::tick() {
   for (auto& d : due) d.fn();
 
   // Loads started on an earlier frame complete now, or report their failure.
+  const std::vector<std::shared_ptr<SimBanner>> banners = c->banners;
+  for (const auto& b : banners) finishBannerLoad(*b, now);
   const std::vector<std::shared_ptr<SimInterstitial>> loading = c->loading;
   for (const auto& i : loading) finishLoad(*i, now, c->interstitialReady);
   std::erase_if(c->loading, [](const auto& i) { return i->state != SimInterstitial::State::Loading; });
@@ -297,7 +322,8 @@ bool SimulatedAds::failRewardedLoad(const std::string& message) {
 
 bool SimulatedAds::payRewarded(double amount, const std::string& type) {
   auto r = core_->rewarded;
-  if (!r || r->state != SimRewarded::State::Showing) return false;
+  if (!r || r->state != SimRewarded::State::Showing || r->paid) return false;
+  r->paid = true;
   core_->post([r, reward = Reward{type, amount}] { r->onAdRewarded.raise(*r, reward); });
   return true;
 }
@@ -317,6 +343,54 @@ bool SimulatedAds::leaveRewarded() {
   return true;
 }
 
+bool SimulatedAds::leaveInterstitial() {
+  for (auto it = core_->shownInterstitials.rbegin(); it != core_->shownInterstitials.rend(); ++it) {
+    std::shared_ptr<SimInterstitial> i = it->lock();
+    if (!i || i->state != SimInterstitial::State::Showing) continue;
+    core_->post([i] { i->onAdLeavingApplication.raise(*i, {}); });
+    return true;
+  }
+  return false;
+}
+
+namespace {
+// The banner created last, when it is live.
+std::shared_ptr<SimBanner> liveBanner(Core& c) {
+  if (c.banners.empty() || c.banners.back()->destroyed) return nullptr;
+  return c.banners.back();
+}
+}  // namespace
+
+bool SimulatedAds::failBannerLoad(const std::string& message) {
+  auto b = liveBanner(*core_);
+  if (!b || b->state != SimBanner::State::Loading) return false;
+  b->load.failure = message;
+  return true;
+}
+
+bool SimulatedAds::openBanner() {
+  auto b = liveBanner(*core_);
+  if (!b || !b->visible || !b->loaded || b->opened) return false;
+  b->opened = true;
+  core_->post([b] { b->onAdOpening.raise(*b, {}); });
+  return true;
+}
+
+bool SimulatedAds::closeBanner() {
+  auto b = liveBanner(*core_);
+  if (!b || !b->opened) return false;
+  b->opened = false;
+  core_->post([b] { b->onAdClosed.raise(*b, {}); });
+  return true;
+}
+
+bool SimulatedAds::leaveBanner() {
+  auto b = liveBanner(*core_);
+  if (!b || !b->visible || !b->loaded) return false;
+  core_->post([b] { b->onAdLeavingApplication.raise(*b, {}); });
+  return true;
+}
+
 const std::string& SimulatedAds::applicationId() const { return core_->applicationId; }
 bool SimulatedAds::firstInitialized() const { return core_->firstInitialized; }
 
@@ -331,6 +405,7 @@ SimulatedAds::BannerState SimulatedAds::lastBanner() const {
   s.visible = b.visible;
   s.destroyed = b.destroyed;
   s.loaded = b.loaded;
+  s.opened = b.opened;
   return s;
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 // Simulated stand-ins for the two ad networks, with the controls that scripts and tests drive
-// them by. They behave like real networks: a load completes (or fails) on a later frame than the
-// call that started it, a shown advertisement reports its opening and closing on later frames,
-// and a rewarded video pays out only when its viewer has watched it. The runtime calls tick()
-// once a frame; every event is delivered from there, on the main thread.
+// them by. They behave like real networks: every load ends on a later frame than the call that
+// started it, in a fill or a failure; a shown advertisement reports its opening and closing on
+// later frames; a rewarded video pays out only when its viewer has watched it, and at most once
+// a showing. Each of the first network's events can be raised from here. The runtime calls
+// tick() once a frame; every event is delivered from there, on the main thread.
 //
 // Objects the game keeps after their network is gone (a class-wide interstitial outliving its
 // runtime in tests) stay valid and do nothing.
@@ -58,19 +59,30 @@ class SimulatedAds {
   const AdLedger& ledger() const;
 
   // ---- first network ----
-  // Whether loads of that kind succeed on the next frame (true, the default) or never complete.
+  // Whether loads of that kind fill on the next frame (true, the default) or fail then with the
+  // network's kNoFill message.
   void setInterstitialReady(bool ready);
   void setRewardedReady(bool ready);
+  static constexpr const char* kNoFill = "No fill";
   // The interstitial load in flight (the newest one) reports a failure on the next frame;
   // false when no interstitial is loading.
   bool failInterstitialLoad(const std::string& message);
   bool failRewardedLoad(const std::string& message);
   // The rewarded video being shown pays out / is closed (on the next frame); false when no
-  // rewarded video is being shown.
+  // rewarded video is being shown, or when it has paid out already.
   bool payRewarded(double amount, const std::string& type);
   bool closeRewarded();
   // The player taps the rewarded video being shown and leaves the game for the advertiser.
   bool leaveRewarded();
+  // The same from the interstitial being shown (before it closes itself).
+  bool leaveInterstitial();
+  // The banner: its load in flight reports a failure instead of filling; the player taps the
+  // banner on screen (it opens its advertisement), closes that advertisement, or leaves the game
+  // from it. Each event comes on the next frame; false when the banner is not in that state.
+  bool failBannerLoad(const std::string& message);
+  bool openBanner();
+  bool closeBanner();
+  bool leaveBanner();
   const std::string& applicationId() const;
   bool firstInitialized() const;
   // The banner created last: its ad unit id, position and whether it is on screen.
@@ -82,6 +94,7 @@ class SimulatedAds {
     bool visible = false;
     bool destroyed = false;
     bool loaded = false;
+    bool opened = false;
   };
   BannerState lastBanner() const;
   // Banners created and not destroyed.

@@ -500,6 +500,10 @@ bool Assets::loadSettings(Settings& out, std::string& error) const {
       error = path + ": /" + name + ": expected a text value";
       return false;
     }
+    if (name == kDeveloperModeSetting && value != "on" && value != "off") {
+      error = path + ": /" + name + ": expected \"on\" or \"off\"";
+      return false;
+    }
   }
   for (const auto& [name, value] : j.items()) out.set(name, value.get<std::string>());
   return true;

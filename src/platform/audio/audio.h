@@ -14,7 +14,13 @@ class Audio {
   void addClip(const AudioClip& clip) { clips_[clip.name] = clip; }
   const AudioClip* findClip(std::string_view name) const;
   float listenerVolume() const { return volume_; }
-  void setListenerVolume(float v) { volume_ = v; }
+  void setListenerVolume(float v) {
+    volume_ = v;
+    if (volumeListener_) volumeListener_(v);
+  }
+  // The sound device hears a change of the listener volume at once, to apply it to every voice
+  // that plays (the sound switch must silence a one-shot already playing too).
+  void setListenerVolumeListener(std::function<void(float volume)> fn) { volumeListener_ = std::move(fn); }
 
   // Every one-shot goes through here so tools can see the game's sounds.
   // `sourceVolume` is the playing source's own volume; the listener volume is applied on top.
@@ -39,6 +45,7 @@ class Audio {
   float lastPlayedVolume_ = 1.0f;
   int played_ = 0;
   std::function<void(const AudioClip&, float)> oneShotListener_;
+  std::function<void(float)> volumeListener_;
 };
 
 }  // namespace sg

@@ -26,31 +26,39 @@ void AudioSource::onEnable() {
 
 void AudioSource::onDisable() {
   looping_ = false;
-  playingUntil_ = -1.0;
+  clipUntil_ = -1.0;
+  oneShotsUntil_ = -1.0;
 }
 
 void AudioSource::play() {
   if (clip.empty()) return;
   looping_ = loop;
-  playingUntil_ = now() + clip.length;
+  clipUntil_ = now() + clip.length;
   ++plays_;
 }
 
 void AudioSource::stop() {
   looping_ = false;
-  playingUntil_ = -1.0;
+  clipUntil_ = -1.0;
+  oneShotsUntil_ = -1.0;
 }
 
 void AudioSource::playOneShot(const AudioClip& c) {
   if (c.empty() || !isActiveAndEnabled()) return;
   lastOneShot_ = c;
-  playingUntil_ = std::max(playingUntil_, now() + c.length);
+  // A one-shot does not start the source's own clip, nor stop it.
+  oneShotsUntil_ = std::max(oneShotsUntil_, now() + c.length);
   if (Audio* a = audio()) a->notePlayed(c, volume);
+}
+
+bool AudioSource::clipPlaying() const {
+  if (!isActiveAndEnabled()) return false;
+  return looping_ || now() < clipUntil_;
 }
 
 bool AudioSource::isPlaying() const {
   if (!isActiveAndEnabled()) return false;
-  return looping_ || now() < playingUntil_;
+  return clipPlaying() || now() < oneShotsUntil_;
 }
 
 }  // namespace sg

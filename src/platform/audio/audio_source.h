@@ -19,8 +19,12 @@ class AudioSource : public Component {
   void play();
   void stop();
   void playOneShot(const AudioClip& c);
-  // Playing while enabled and a looping clip runs, or until the last clip's length has passed.
+  // Playing while enabled and a looping clip runs, or until the last clip's length has passed
+  // (its own clip's or a one-shot's).
   bool isPlaying() const;
+  // Its own clip (play(), not a one-shot) is playing: what a sound device gives a voice of its
+  // own. One-shots are heard through Audio's one-shot listener.
+  bool clipPlaying() const;
   // What the listener hears of this source now: its volume times the global listener volume, or 0
   // while it plays nothing.
   float audibleVolume() const;
@@ -32,7 +36,8 @@ class AudioSource : public Component {
  private:
   double now() const;
   bool looping_ = false;
-  double playingUntil_ = -1.0;
+  double clipUntil_ = -1.0;      // its own clip
+  double oneShotsUntil_ = -1.0;  // the last one-shot
   AudioClip lastOneShot_;
   int plays_ = 0;
 };

@@ -24,9 +24,19 @@ struct CopyRemap final : ObjectRemap {
 
 }  // namespace
 
-Prototype::Prototype(std::unique_ptr<GameObject> root) : root_(std::move(root)) { index(*root_); }
+Prototype::Prototype(std::unique_ptr<GameObject> root) : owned_(std::move(root)), root_(owned_.get()) { index(*root_); }
+
+Prototype::Prototype(const GameObject& live) : root_(&live) { index(live); }
 
 Prototype::~Prototype() = default;
+
+std::unique_ptr<GameObject> Prototype::copyOf(const GameObject& original) {
+  const Prototype tree(original);
+  std::unique_ptr<GameObject> copy = tree.instantiate();
+  copy->transform().setPosition(original.transform().position());
+  copy->transform().setRotation(original.transform().rotation());
+  return copy;
+}
 
 void Prototype::index(const GameObject& o) {
   ordinal_[keyOf(o)] = order_.size();

@@ -7,6 +7,10 @@
 
 namespace sg {
 
+// The developer setting: "on" lets the development keys act (P adds coins, Q and D erase the
+// save); "off", or no such setting, leaves them dead so a stray key never touches a player's save.
+inline constexpr const char* kDeveloperModeSetting = "developerMode";
+
 class Settings {
  public:
   // The value of `name`, or "" when the settings do not hold it.
@@ -16,6 +20,7 @@ class Settings {
   }
   bool has(std::string_view name) const { return values_.find(name) != values_.end(); }
   void set(std::string name, std::string value) { values_[std::move(name)] = std::move(value); }
+  bool developerMode() const { return get(kDeveloperModeSetting) == "on"; }
 
  private:
   std::map<std::string, std::string, std::less<>> values_;

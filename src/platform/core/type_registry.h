@@ -1,6 +1,7 @@
 #pragma once
 // One registry of component types: name, factory, designer fields and methods callable by name.
 // The scene loader, buttons, delayed calls, named messages and the scenario interpreter all use it.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <functional>
@@ -402,6 +403,28 @@ class TypeBuilder {
     return *this;
   }
 
+  // An enum whose stored number may lie outside its names (a designer's value the component
+  // answers with doing nothing): a whole number of the 32-bit range, or its decimal text, is taken
+  // as it is; a name as for enumField. It reads as its name, or as its number.
+  template <class E, class C>
+  requires std::is_base_of_v<C, T> TypeBuilder& openEnumField(std::string name, E C::*member,
+                                                              std::vector<std::string> names) {
+    enumField(std::move(name), member, names);
+    info_.fields.back().setJson = [member, names](Component* c, const FieldValue& j, RefResolver& r) {
+      int number = 0;
+      if (j.is_number_integer()) {
+        FieldCodec<int>::fromJson(number, j, r);
+      } else if (j.is_string() && isNumberName(j.get<std::string>(), names)) {
+        number = parseIntText(j.get<std::string>());
+      } else {
+        number = enumIndex(j, names);
+      }
+      static_cast<T*>(c)->*member = static_cast<E>(number);
+      c->onValidate();
+    };
+    return *this;
+  }
+
   // A class-wide enum, stored and read by name like enumField. An empty entry of `names` marks a
   // value the enum does not define (a gap in its numbering).
   template <class E>
@@ -423,8 +446,44 @@ class TypeBuilder {
     return *this;
   }
 
-  // Class-wide state of the type that scenes and scripts do not see; restarted like a class-wide
-  // field. Any copyable value: a notification's listener list, a weak reference to the program.
+  // Working state that scripts read but no scene sets: values kept in a form of their own (a
+  // notification read as its listener count, a ray-cast record, an ad object). A scene or a
+  // script that sets it is told it cannot.
+  TypeBuilder& readOnly(std::string name, FieldKind kind, std::function<Value(const T&)> get) {
+    FieldInfo f;
+    f.name = name;
+    f.kind = kind;
+    f.setJson = [name](Component*, const FieldValue&, RefResolver&) {
+      throw LoadError("\"" + name + "\" is working state of the component and cannot be set");
+    };
+    f.get = [get = std::move(get)](Component* c) { return get(*static_cast<const T*>(c)); };
+    info_.fields.push_back(std::move(f));
+    return *this;
+  }
+
+  // Working state that refers to an object (the collider a ray cast hit): reads as the object's
+  // name, and terms that follow references (active:TYPE.FIELD) reach the object.
+  TypeBuilder& readOnlyRef(std::string name, std::function<GameObject*(const T&)> object) {
+    readOnly(std::move(name), FieldKind::ObjectRef, [object](const T& c) {
+      const GameObject* o = object(c);
+      return o ? Value::ofString(o->name()) : Value::null();
+    });
+    info_.fields.back().object = [object = std::move(object)](Component* c, int) {
+      return object(*static_cast<const T*>(c));
+    };
+    return *this;
+  }
+
+  // A class-wide value read the same way.
+  TypeBuilder& staticReadOnly(std::string name, FieldKind kind, std::function<Value()> get) {
+    readOnly(std::move(name), kind, [get = std::move(get)](const T&) { return get(); });
+    info_.fields.back().isStatic = true;
+    return *this;
+  }
+
+  // Class-wide state of the type that scenes and scripts do not set (a read-only field may show
+  // it to scripts); restarted like a class-wide field. Any copyable value: a notification's
+  // listener list, a weak reference to the program.
   template <class F>
   TypeBuilder& classWide(F* variable) {
     info_.classWideRestarts.push_back(restartsAt(variable));
@@ -459,6 +518,16 @@ class TypeBuilder {
 
  private:
   static int enumIndex(const FieldValue& j, const std::vector<std::string>& names);
+  // Decimal text that names no value of the enum: a number of an open enum.
+  static bool isNumberName(const std::string& text, const std::vector<std::string>& names) {
+    if (std::find(names.begin(), names.end(), text) != names.end()) return false;
+    try {
+      parseIntText(text);
+      return true;
+    } catch (const LoadError&) {
+      return false;
+    }
+  }
   TypeBuilder& add(std::string name, MethodArg::Kind takes, std::function<void(Component*, const MethodArg&)> fn) {
     info_.methods.push_back(MethodInfo{std::move(name), takes, std::move(fn)});
     return *this;

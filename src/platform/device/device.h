@@ -70,6 +70,10 @@ class Device {
   int capturesFailed() const { return capturesFailed_; }
   // End of the frame: pending captures (at the size the frame had), then a resolution request.
   void endOfFrame();
+  // The application's package identifier, as the platform reports it (the store page of the
+  // game is named by it).
+  const std::string& applicationIdentifier() const { return applicationId_; }
+  void setApplicationIdentifier(std::string id) { applicationId_ = std::move(id); }
 
  private:
   bool quit_ = false;
@@ -98,6 +102,7 @@ class Device {
   std::string screenshotDir_;
   int capturesWritten_ = 0;
   int capturesFailed_ = 0;
+  std::string applicationId_ = "com.stuntgame.carstunts";
 };
 
 }  // namespace sg

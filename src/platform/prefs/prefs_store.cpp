@@ -139,7 +139,10 @@ bool PrefsStore::writeTogether(Together changes) {
 bool PrefsStore::persist(const std::string& key, const PrefsValue& value) {
   if (!backend_) return true;
   if (!lastWriteFailed()) {
-    if (backend_->put(key, value)) return true;
+    if (backend_->put(key, value)) {
+      noteCommitted();
+      return true;
+    }
     unsaved_.insert(key);
     return noteFailure("key \"" + key + "\"");
   }
@@ -160,6 +163,7 @@ bool PrefsStore::saveUnsaved() {
   unsavedDeleteAll_ = false;
   unsaved_.clear();
   unsavedBlobs_.clear();
+  noteCommitted();
   if (failing_) {
     failing_ = false;
     log_->line("prefs: saving to " + path_ + " works again; nothing is left unsaved");

@@ -88,6 +88,9 @@ class PrefsStore {
   // True while the latest write could not be stored: some values live only in memory until a
   // later write gets them to the file.
   bool lastWriteFailed() const { return unsavedDeleteAll_ || !unsaved_.empty() || !unsavedBlobs_.empty(); }
+  // Called after every write that reached the file: where the file itself is only a cache of
+  // slower storage (the browser's), this is where it is flushed.
+  void setCommitListener(std::function<void()> listener) { committed_ = std::move(listener); }
 
  private:
   struct KeyHash {
@@ -98,6 +101,10 @@ class PrefsStore {
   using Blobs = std::unordered_map<std::string, std::vector<std::uint8_t>, KeyHash, std::equal_to<>>;
 
   PrefsStore(std::string path, std::unique_ptr<PrefsBackend> backend, Log* log);
+  void noteCommitted() {
+    if (committed_) committed_();
+  }
+  std::function<void()> committed_;
 
   Cache::iterator slot(std::string_view key);
   bool persist(const std::string& key, const PrefsValue& value);

@@ -10,10 +10,15 @@
 namespace sg {
 
 namespace {
-void* eglLoader(const char* name) { return reinterpret_cast<void*>(eglGetProcAddress(name)); }
+[[maybe_unused]] void* eglLoader(const char* name) { return reinterpret_cast<void*>(eglGetProcAddress(name)); }
 }  // namespace
 
 std::unique_ptr<EglOffscreen> EglOffscreen::create(std::string& error) {
+#ifdef __EMSCRIPTEN__
+  // A browser has no surfaceless GL: pictures are drawn by the page's own context (the window).
+  error = "the browser build draws pictures only on the page's canvas";
+  return nullptr;
+#else
   auto getPlatformDisplay =
       reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
   if (!getPlatformDisplay) {
@@ -49,6 +54,7 @@ std::unique_ptr<EglOffscreen> EglOffscreen::create(std::string& error) {
   }
   if (!loadGles(eglLoader, error)) return nullptr;
   return self;
+#endif
 }
 
 // The display stays initialised for the rest of the process: it is one per process anyway, and

@@ -64,13 +64,15 @@ bool writeScreenPng(const Device& device, const PictureFn& picture, const std::s
   return picture(static_cast<int>(w), static_cast<int>(h), image, error) && writePng(path, image, error);
 }
 
-void installScreenCapture(Device& device, Log& log, PictureFn picture) {
-  device.setCaptureHandler(
-      [&device, &log, picture = std::move(picture)](const std::string& path, int scale, std::string& error) {
-        const bool ok = writeScreenPng(device, picture, path, scale, error);
-        if (!ok) log.line("screenshot not written: " + path + ": " + error);
-        return ok;
-      });
+void installScreenCapture(Device& device, Log& log, PictureFn picture,
+                          std::function<void(const std::string& path)> written) {
+  device.setCaptureHandler([&device, &log, picture = std::move(picture), written = std::move(written)](
+                               const std::string& path, int scale, std::string& error) {
+    const bool ok = writeScreenPng(device, picture, path, scale, error);
+    if (!ok) log.line("screenshot not written: " + path + ": " + error);
+    if (ok && written) written(path);
+    return ok;
+  });
 }
 
 }  // namespace sg

@@ -57,8 +57,10 @@ class OffscreenRenderer {
 
 // The game's screen as a picture of the given size, at the game's current time.
 using PictureFn = std::function<bool(int width, int height, RgbaImage& out, std::string& error)>;
-// Makes the device's screen captures write PNGs drawn by `picture`; failures go to the log.
-void installScreenCapture(Device& device, Log& log, PictureFn picture);
+// Makes the device's screen captures write PNGs drawn by `picture`; failures go to the log, and
+// `written` (when given) is told the path of each picture written.
+void installScreenCapture(Device& device, Log& log, PictureFn picture,
+                          std::function<void(const std::string& path)> written = nullptr);
 // Writes the current frame at the device's screen size times `scale` to a PNG file.
 bool writeScreenPng(const Device& device, const PictureFn& picture, const std::string& path, int scale,
                     std::string& error);

@@ -52,7 +52,8 @@ class Text : public Component {
   X(Play, "play", 0xf04b)                                                                                         \
   X(Star, "star", 0xf005)                                                                                         \
   X(StarEmpty, "star-o", 0xf006)                                                                                  \
-  X(Lock, "lock", 0xf023) X(Unlock, "unlock", 0xf09c) X(Film, "film", 0xf008) X(VolumeUp, "volume-up", 0xf028)    \
+  X(Lock, "lock", 0xf023)                                                                                         \
+  X(Unlock, "unlock", 0xf09c) X(Film, "film", 0xf008) X(VolumeUp, "volume-up", 0xf028)                            \
       X(VolumeOff, "volume-off", 0xf026) X(ChevronLeft, "chevron-left", 0xf053)                                   \
           X(ChevronRight, "chevron-right", 0xf054) X(ArrowLeft, "arrow-left", 0xf060) X(Home, "home", 0xf015)     \
               X(Refresh, "refresh", 0xf021) X(Pause, "pause", 0xf04c) X(Check, "check", 0xf00c)                   \

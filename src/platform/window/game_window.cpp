@@ -1,8 +1,10 @@
 #include "platform/window/game_window.h"
 
 #include <SDL.h>
+#ifndef __EMSCRIPTEN__
 #include <dlfcn.h>
 #include <link.h>
+#endif
 
 #include <cstdlib>
 #include <cstring>
@@ -65,6 +67,7 @@ Key keyOf(SDL_Keycode k) {
 // from modules without names. Keeping the driver's libraries loaded lets a leak checker name
 // (and its suppressions match) them.
 void pinGlDriver() {
+#ifndef __EMSCRIPTEN__
   dl_iterate_phdr(
       [](dl_phdr_info* info, size_t, void*) {
         const char* n = info->dlpi_name;
@@ -74,6 +77,7 @@ void pinGlDriver() {
         return 0;
       },
       nullptr);
+#endif
 }
 
 }  // namespace

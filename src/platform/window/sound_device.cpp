@@ -70,6 +70,13 @@ struct SoundDevice::Impl {
   std::string dir;
   std::map<std::string, Mix_Chunk*, std::less<>> chunks;
   Pitched pitched[kChannels];
+  // What each channel plays and at which volume of its own, before the listener volume: a change
+  // of the listener volume re-applies it to every channel, one-shots included.
+  struct Channel {
+    std::string clip;
+    float volume = 1.0f;
+  };
+  Channel channels[kChannels];
   struct Voice {
     int channel = -1;
     int playCount = 0;
@@ -81,7 +88,10 @@ struct SoundDevice::Impl {
   Audio* audio = nullptr;
 
   ~Impl() {
-    if (audio) audio->setOneShotListener(nullptr);
+    if (audio) {
+      audio->setOneShotListener(nullptr);
+      audio->setListenerVolumeListener(nullptr);
+    }
     Mix_HaltChannel(-1);
     for (auto& [name, c] : chunks)
       if (c) Mix_FreeChunk(c);
@@ -99,6 +109,27 @@ struct SoundDevice::Impl {
   }
 
   int volumeOf(float v) const { return static_cast<int>(std::clamp(v * listener, 0.0f, 1.0f) * MIX_MAX_VOLUME); }
+
+  // Sets a channel's own volume, under the listener volume.
+  void setVolume(int ch, float volume) {
+    channels[ch].volume = volume;
+    Mix_Volume(ch, volumeOf(volume));
+  }
+
+  void listenerChanged(float volume) {
+    listener = volume;
+    for (int ch = 0; ch < kChannels; ++ch)
+      if (Mix_Playing(ch)) Mix_Volume(ch, volumeOf(channels[ch].volume));
+  }
+
+  void oneShot(const AudioClip& clip, float volume) {
+    Mix_Chunk* c = chunk(clip.name);
+    if (!c) return;
+    const int ch = Mix_PlayChannel(-1, c, 0);
+    if (ch < 0 || ch >= kChannels) return;
+    channels[ch].clip = clip.name;
+    setVolume(ch, volume);
+  }
 
   void halt(Voice& v) {
     if (v.channel >= 0) Mix_HaltChannel(v.channel);
@@ -122,25 +153,29 @@ struct SoundDevice::Impl {
     p.pitch = src.pitch;
     SDL_UnlockAudio();
     Mix_RegisterEffect(ch, pitchEffect, nullptr, &p);
-    Mix_Volume(ch, volumeOf(src.volume));
+    channels[ch].clip = src.clip.name;
+    setVolume(ch, src.volume);
     v.channel = ch;
   }
 
   void source(const AudioSource& src) {
     Voice& v = voices[key(src.id())];
     v.seen = true;
-    // A finished one-shot voice frees its channel for others.
+    // A finished voice frees its channel for others.
     if (v.channel >= 0 && !Mix_Playing(v.channel)) v.channel = -1;
-    const bool playing = src.isPlaying() && !src.clip.empty();
+    // Only the source's own clip has a voice here: its one-shots came through the one-shot
+    // listener, and they never start that clip.
+    const bool playing = src.clipPlaying() && !src.clip.empty();
     if (!playing) {
-      if (v.channel >= 0 && (src.looping() || !src.isActiveAndEnabled() || !src.isPlaying())) halt(v);
+      halt(v);
       v.playCount = src.playCount();
+      v.clip = src.clip.name;
       return;
     }
     if (v.playCount != src.playCount() || v.clip != src.clip.name || (v.channel < 0 && src.looping())) start(v, src);
     if (v.channel >= 0) {
       pitched[v.channel].pitch = src.pitch;
-      Mix_Volume(v.channel, volumeOf(src.volume));
+      setVolume(v.channel, src.volume);
     }
   }
 
@@ -171,12 +206,9 @@ std::unique_ptr<SoundDevice> SoundDevice::open(Runtime& rt, const std::string& c
   d->impl_->dir = clipDir;
   Impl* im = d->impl_.get();
   im->audio = &rt.audio();
-  rt.audio().setOneShotListener([im](const AudioClip& clip, float volume) {
-    if (Mix_Chunk* c = im->chunk(clip.name)) {
-      const int ch = Mix_PlayChannel(-1, c, 0);
-      if (ch >= 0) Mix_Volume(ch, im->volumeOf(volume));
-    }
-  });
+  im->listener = rt.audio().listenerVolume();
+  rt.audio().setOneShotListener([im](const AudioClip& clip, float volume) { im->oneShot(clip, volume); });
+  rt.audio().setListenerVolumeListener([im](float volume) { im->listenerChanged(volume); });
   return d;
 }
 
@@ -200,5 +232,12 @@ void SoundDevice::update(Runtime& rt) {
 }
 
 int SoundDevice::voices() const { return Mix_Playing(-1); }
+
+std::vector<SoundDevice::Voice> SoundDevice::playing() const {
+  std::vector<Voice> out;
+  for (int ch = 0; ch < kChannels; ++ch)
+    if (Mix_Playing(ch)) out.push_back({impl_->channels[ch].clip, Mix_Volume(ch, -1)});
+  return out;
+}
 
 }  // namespace sg

@@ -3,6 +3,7 @@
 // the loaded scenes (loops, restarts, stops) with its pitch and volume under the listener volume.
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace sg {
 
@@ -19,6 +20,13 @@ class SoundDevice {
   // Once a frame, after the game's frame: starts, stops and re-pitches the sources' voices.
   void update(Runtime& rt);
   int voices() const;
+
+  // What plays now, one entry a voice: its clip and its mixer volume (0 to 128).
+  struct Voice {
+    std::string clip;
+    int volume = 0;
+  };
+  std::vector<Voice> playing() const;
 
  private:
   SoundDevice() = default;

@@ -605,12 +605,17 @@ TEST_F(AssetsTest, SettingsComeFromTheSettingsFile) {
   EXPECT_EQ(settings.get("moreGamesLink"), "https://example.org/games");
   EXPECT_TRUE(settings.has("empty"));
   EXPECT_EQ(settings.get("missing"), "");
+  EXPECT_FALSE(settings.developerMode()) << "no developer setting: the development keys stay dead";
+  sg::test::writeBytes(dir.file("settings.json"), R"({"developerMode": "on"})");
+  ASSERT_TRUE(assets.loadSettings(settings, error)) << error;
+  EXPECT_TRUE(settings.developerMode());
 
   sg::Settings untouched;
   const std::pair<const char*, const char*> bad[] = {
       {R"({"moreGamesLink": 3})", "settings.json: /moreGamesLink: expected a text value"},
       {R"(["a"])", "settings.json: expected an object of setting name -> text"},
       {R"({"a": "b",)", "settings.json:1:"},
+      {R"({"a": "b", "developerMode": "yes"})", "settings.json: /developerMode: expected \"on\" or \"off\""},
   };
   for (const auto& [text, says] : bad) {
     sg::test::writeBytes(dir.file("settings.json"), text);

@@ -83,3 +83,29 @@ TEST(Prototype, ACopyHasTheTreeItsValuesAndReferencesIntoItself) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Prototype, ACopyOfALiveObjectTakesItsSubtreeAndItsWorldPose) {
+  auto parent = std::make_unique<sg::GameObject>("Sounds");
+  parent->transform().setLocalPosition({10, 0, 0});
+  sg::GameObject* coin = parent->addDetachedChild(std::make_unique<sg::GameObject>("CoinSound"));
+  coin->transform().setLocalPosition({0, 2, 0});
+  sg::GameObject* outside = parent->addDetachedChild(std::make_unique<sg::GameObject>("Elsewhere"));
+  auto* probe = coin->addComponent<ProtoProbe>();
+  sg::GameObject* spark = coin->addDetachedChild(std::make_unique<sg::GameObject>("Spark"));
+  probe->partner = spark;
+  probe->parts = {outside};
+
+  std::unique_ptr<sg::GameObject> copy = sg::Prototype::copyOf(*coin);
+  EXPECT_EQ(copy->parent(), nullptr);
+  EXPECT_EQ(copy->transform().position(), (sg::Vector3{10, 2, 0})) << "where the original stands";
+  sg::GameObject* copySpark = copy->findChild("Spark");
+  ASSERT_NE(copySpark, nullptr);
+  EXPECT_NE(copySpark, spark);
+  EXPECT_EQ(copy->getComponent<ProtoProbe>()->partner.get(), copySpark);
+  EXPECT_EQ(copy->getComponent<ProtoProbe>()->parts[0].get(), outside) << "outside the copy: the same object";
+  EXPECT_EQ(coin->findChild("Spark"), spark) << "the original is untouched";
+}
+
+}  // namespace

@@ -306,7 +306,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The null device's numbers, made in the test's own folder.
         LeftAloneCase{"Device",
                       [](const TempDir&, const std::string& p) {
-                        return ::mknod(p.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0;
+                        return ::mknod(p.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;  // makedev may be a macro: no ::
                       },
                       nullptr, "is a device"},
         LeftAloneCase{"JournalIsAFolder",

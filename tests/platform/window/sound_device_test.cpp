@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <SDL_mixer.h>
+
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "platform/audio/audio_source.h"
 #include "platform/core/scene.h"
@@ -60,6 +64,42 @@ TEST_F(Sound, LoopsFollowTheirSourcesAndOneShotsGetAVoice) {
   ASSERT_TRUE(rt.scenes().loadNow("Other"));
   device->update(rt);
   EXPECT_LE(device->voices(), 1) << "the engine loop left with its scene";
+}
+
+// The clips of what plays, in channel order.
+std::vector<std::string> clips(const sg::SoundDevice& d) {
+  std::vector<std::string> out;
+  for (const auto& v : d.playing()) out.push_back(v.clip);
+  return out;
+}
+
+TEST_F(Sound, AOneShotPlaysItsOwnClipOnlyNotItsSourcesClip) {
+  // The source has a clip of its own (a designer's default) that nothing plays.
+  oneShots->clip = sg::AudioClip{"engine", 2.0f};
+  device->update(rt);
+  oneShots->playOneShot(sg::AudioClip{"click", 0.2f});
+  device->update(rt);
+  EXPECT_EQ(clips(*device), std::vector<std::string>{"click"});
+  oneShots->play();  // its own clip, asked for
+  device->update(rt);
+  EXPECT_EQ(device->voices(), 2);
+}
+
+TEST_F(Sound, TheListenerVolumeReachesEveryVoiceAtOnceOneShotsIncluded) {
+  engine->play();
+  device->update(rt);
+  oneShots->playOneShot(sg::AudioClip{"click", 0.2f});
+  ASSERT_EQ(device->voices(), 2);
+  for (const auto& v : device->playing()) EXPECT_EQ(v.volume, MIX_MAX_VOLUME) << v.clip;
+  // The sound switch turns everything off within the frame: no device update in between.
+  rt.audio().setListenerVolume(0.0f);
+  for (const auto& v : device->playing()) EXPECT_EQ(v.volume, 0) << v.clip << " still heard";
+  // A one-shot started in the same frame, before the device's update, is silent too.
+  oneShots->playOneShot(sg::AudioClip{"claps", 0.5f});
+  ASSERT_EQ(device->voices(), 3);
+  for (const auto& v : device->playing()) EXPECT_EQ(v.volume, 0) << v.clip << " still heard";
+  rt.audio().setListenerVolume(1.0f);
+  for (const auto& v : device->playing()) EXPECT_EQ(v.volume, MIX_MAX_VOLUME) << v.clip;
 }
 
 TEST_F(Sound, AClipWithoutAFileStaysSilent) {

@@ -1,0 +1,142 @@
+#!/usr/bin/env bash
+# Builds the browser build's libraries from Debian's own source packages (apt-get source) with
+# Emscripten, into a cache outside the clone that later runs reuse: Bullet (LinearMath, collision,
+# dynamics), the SQLite amalgamation, zlib and libpng, SDL2 and SDL2_mixer (WAV only: the game's
+# clips are WAV), googletest, and the header-only JSON and font libraries of the desktop build.
+# Every library is built with threads and exceptions, as the game is.
+#   scripts/web_deps.sh      prints the cache's install prefix on its last line
+# STUNTGAME_WEB_CACHE chooses the cache (default ~/.cache/stuntgame-web).
+set -euo pipefail
+cache=${STUNTGAME_WEB_CACHE:-$HOME/.cache/stuntgame-web}
+prefix=$cache/prefix
+src=$cache/src
+build=$cache/build
+mkdir -p "$prefix/include" "$prefix/lib" "$src" "$build"
+jobs=$(nproc)
+[ "$jobs" -gt 6 ] && jobs=6
+# The flags every library shares with the game: a change rebuilds them all.
+flags="-O2 -pthread -fexceptions -ffp-contract=off"
+flags_id=$(echo "$flags $(emcc --version | head -1)" | md5sum | cut -c1-12)
+# Debian's Emscripten finds its JavaScript tools (acorn) through NODE_PATH.
+export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
+log=$cache/build.log
+: >"$log"
+
+# fetch PACKAGE: the unpacked Debian source tree of PACKAGE (with Debian's patches), once.
+fetch() {
+  local pkg=$1 dir
+  dir=$(find "$src" -maxdepth 1 -mindepth 1 -type d -name "${pkg}-*" 2>/dev/null | head -1)
+  if [ -z "$dir" ]; then
+    (cd "$src" && apt-get source -qq "$pkg" >>"$log" 2>&1) || {
+      echo "web_deps: apt-get source $pkg failed (is a deb-src entry configured? scripts/setup.sh --web adds one)" >&2
+      tail -5 "$log" >&2
+      exit 1
+    }
+    dir=$(find "$src" -maxdepth 1 -mindepth 1 -type d -name "${pkg}-*" | head -1)
+  fi
+  echo "$dir"
+}
+
+# done_already NAME: true when NAME was built from this source with these flags.
+stamp() { echo "$build/$1.$flags_id.done"; }
+done_already() { [ -f "$(stamp "$1")" ]; }
+mark_done() { touch "$(stamp "$1")"; }
+
+# compile_lib NAME SRCDIR CFLAGS FILE...: compiles FILEs (relative to SRCDIR) in parallel into
+# lib/libNAME.a.
+compile_lib() {
+  local name=$1 dir=$2 cflags=$3
+  shift 3
+  local out=$build/$name
+  rm -rf "$out"
+  mkdir -p "$out"
+  printf '%s\n' "$@" | xargs -P "$jobs" -I{} sh -c \
+    'f={}; o="$0/$(echo "$f" | tr / _).o"; case "$f" in *.cpp) c=em++;; *) c=emcc;; esac; cd "$1" && $c $2 $3 -c "$f" -o "$o"' \
+    "$out" "$dir" "$flags" "$cflags" >>"$log" 2>&1 || {
+    echo "web_deps: compiling $name failed; see $log" >&2
+    exit 1
+  }
+  rm -f "$prefix/lib/lib$name.a"
+  emar rcs "$prefix/lib/lib$name.a" "$out"/*.o
+}
+
+start=$(date +%s)
+if ! done_already bullet; then
+  echo "web_deps: Bullet" >&2
+  dir=$(fetch bullet)
+  mapfile -t files < <(cd "$dir/src" && find LinearMath BulletCollision BulletDynamics -name '*.cpp' | sort)
+  compile_lib bullet "$dir/src" "-I$dir/src -w" "${files[@]}"
+  (cd "$dir/src" && find LinearMath BulletCollision BulletDynamics -name '*.h' -exec cp --parents {} "$prefix/include/" \;
+   cp btBulletCollisionCommon.h btBulletDynamicsCommon.h "$prefix/include/")
+  mark_done bullet
+fi
+
+if ! done_already sqlite; then
+  echo "web_deps: SQLite" >&2
+  dir=$(fetch sqlite3)
+  # The amalgamation is generated from the source tree by its own native build (tclsh).
+  rm -rf "$build/sqlite-gen" && mkdir -p "$build/sqlite-gen"
+  (cd "$build/sqlite-gen" && "$dir/configure" >>"$log" 2>&1 && make sqlite3.c >>"$log" 2>&1) || {
+    echo "web_deps: generating the SQLite amalgamation failed; see $log" >&2
+    exit 1
+  }
+  cp "$build/sqlite-gen/sqlite3.h" "$prefix/include/"
+  compile_lib sqlite3 "$build/sqlite-gen" "-DSQLITE_THREADSAFE=1 -DSQLITE_OMIT_LOAD_EXTENSION -w" sqlite3.c
+  mark_done sqlite
+fi
+
+if ! done_already png; then
+  echo "web_deps: zlib and libpng" >&2
+  dir=$(fetch zlib)
+  mapfile -t files < <(cd "$dir" && ls adler32.c compress.c crc32.c deflate.c gzclose.c gzlib.c gzread.c gzwrite.c \
+    infback.c inffast.c inflate.c inftrees.c trees.c uncompr.c zutil.c)
+  compile_lib z "$dir" "-DHAVE_UNISTD_H -w" "${files[@]}"
+  cp "$dir/zlib.h" "$dir/zconf.h" "$prefix/include/"
+  dir=$(fetch libpng1.6)
+  cp "$dir/scripts/pnglibconf.h.prebuilt" "$dir/pnglibconf.h"
+  mapfile -t files < <(cd "$dir" && ls png.c pngerror.c pngget.c pngmem.c pngpread.c pngread.c pngrio.c pngrtran.c \
+    pngrutil.c pngset.c pngtrans.c pngwio.c pngwrite.c pngwtran.c pngwutil.c)
+  compile_lib png "$dir" "-I$prefix/include -DPNG_ARM_NEON_OPT=0 -w" "${files[@]}"
+  cp "$dir/png.h" "$dir/pngconf.h" "$dir/pnglibconf.h" "$prefix/include/"
+  mark_done png
+fi
+
+if ! done_already sdl2; then
+  echo "web_deps: SDL2 and SDL2_mixer" >&2
+  dir=$(fetch libsdl2)
+  rm -rf "$build/sdl2"
+  emcmake cmake -S "$dir" -B "$build/sdl2" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+    -DCMAKE_C_FLAGS="$flags" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_PTHREADS=ON -DSDL_THREADS=ON \
+    >>"$log" 2>&1
+  cmake --build "$build/sdl2" -j"$jobs" >>"$log" 2>&1
+  cmake --install "$build/sdl2" >>"$log" 2>&1
+  dir=$(fetch libsdl2-mixer)
+  rm -rf "$build/sdl2_mixer"
+  emcmake cmake -S "$dir" -B "$build/sdl2_mixer" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+    -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" -DCMAKE_C_FLAGS="$flags" -DBUILD_SHARED_LIBS=OFF \
+    -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MP3=OFF \
+    -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS=OFF -DSDL2MIXER_WAVE=ON -DSDL2MIXER_INSTALL=ON \
+    >>"$log" 2>&1
+  cmake --build "$build/sdl2_mixer" -j"$jobs" >>"$log" 2>&1
+  cmake --install "$build/sdl2_mixer" >>"$log" 2>&1
+  mark_done sdl2
+fi
+
+if ! done_already gtest; then
+  echo "web_deps: googletest" >&2
+  dir=$(fetch googletest)
+  rm -rf "$build/gtest"
+  emcmake cmake -S "$dir" -B "$build/gtest" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+    -DCMAKE_CXX_FLAGS="$flags" -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON >>"$log" 2>&1
+  cmake --build "$build/gtest" -j"$jobs" >>"$log" 2>&1
+  cmake --install "$build/gtest" >>"$log" 2>&1
+  mark_done gtest
+fi
+
+# Header-only libraries come from the desktop build's own Debian packages.
+mkdir -p "$prefix/include/nlohmann"
+cp -r /usr/include/nlohmann/. "$prefix/include/nlohmann/"
+cp /usr/include/stb/stb_truetype.h "$prefix/include/"
+end=$(date +%s)
+echo "web_deps: libraries ready in $((end - start)) s" >&2
+echo "$prefix"
