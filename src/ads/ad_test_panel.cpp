@@ -3,8 +3,10 @@
 #include "ads/admob_intilization.h"
 #include "ads/watch_video.h"
 #include "device/toast_message.h"
+#include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/core/services.h"
+#include "platform/core/settings.h"
 #include "platform/core/type_registry.h"
 
 SG_COMPONENT(test) {
@@ -23,6 +25,10 @@ namespace {
 // The panel's result callback outlives the panel: it logs where the panel ran while that runs.
 sg::ServicesRef panelServices;
 }  // namespace
+
+void test::awake() {
+  if (!services().settings().developerMode()) gameObject().setActive(false);
+}
 
 void test::interadmob() {
   if (!ads::firstNetworkService(*this, "interadmob")) return;

@@ -5,6 +5,8 @@
 
 class test : public sg::Component {
  public:
+  // A developer's tool: the panel hides itself unless the developer setting is on.
+  void awake() override;
   void interadmob();
   // Shows a loaded first-network video; requests none. It pays out to whichever requester asked
   // last.
