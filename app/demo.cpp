@@ -77,7 +77,15 @@ class Player {
     throw std::runtime_error("gave up waiting for " + what + " (in the scene " + scene() + ")");
   }
   int waitForScene(const std::string& name) {
-    const int frames = waitFor([&] { return scene() == name; }, "the scene " + name);
+    // A scene whose file cannot be read or built never comes: say which file and why at once.
+    const std::string errorBefore = rt_.scenes().lastError();
+    const int frames = waitFor(
+        [&] {
+          const std::string& error = rt_.scenes().lastError();
+          if (!error.empty() && error != errorBefore) throw std::runtime_error(error);
+          return scene() == name;
+        },
+        "the scene " + name);
     rt_.frame();  // its components start
     return frames + 1;
   }
@@ -234,6 +242,13 @@ int playRaces(Player& p, sg::Runtime& rt, AdsWatch& ads, std::ostream& out) {
 }  // namespace
 
 int runDemo(const HostOptions& options, std::ostream& out, std::ostream& err) {
+  if (!(options.fps >= kDemoMinFps && options.fps <= kDemoMaxFps)) {
+    std::ostringstream shown;
+    shown << options.fps;
+    err << "stuntgame demo: --fps: the demo's autopilots drive at " << kDemoMinFps << " to " << kDemoMaxFps
+        << " frames a second, not " << shown.str() << " (run and play take 1 to 1000)\n";
+    return 2;
+  }
   HostOptions quiet = options;
   quiet.echoLog = false;
   try {

@@ -22,13 +22,23 @@ std::string rangeProblem(const std::string& shown) {
 }  // namespace
 
 std::string defaultAssetDir() {
+#ifdef __EMSCRIPTEN__
+  // Under node the running program is node itself, and the page gives --assets: the browser
+  // build's command line, run from its build folder, plays the clone's assets.
+  return SG_ASSET_DIR;
+#else
   std::error_code ec;
   const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (!ec) {
-    const std::filesystem::path installed = (program.parent_path() / SG_ASSETS_FROM_BIN).lexically_normal();
-    if (std::filesystem::is_regular_file(installed / "scenes" / "scene_list.json", ec)) return installed.string();
-  }
-  return SG_ASSET_DIR;
+  if (ec) return {};
+  const std::filesystem::path installed = (program.parent_path() / SG_ASSETS_FROM_BIN).lexically_normal();
+  if (std::filesystem::is_directory(installed, ec)) return installed.string();
+  // Only a program run from the build folder it was built in plays the clone's assets: an
+  // installed or copied one that has none beside it is told where they should be.
+  const std::filesystem::path built = std::filesystem::weakly_canonical(SG_BUILD_DIR, ec);
+  const std::filesystem::path inBuild = program.lexically_relative(built);
+  if (!ec && !inBuild.empty() && *inBuild.begin() != "..") return SG_ASSET_DIR;
+  return installed.string();
+#endif
 }
 
 bool parseFrameRate(const std::string& text, double& fps, std::string& error) {
@@ -61,6 +71,8 @@ Host::Host(const HostOptions& o) {
   if (!(o.fps >= kMinFps && o.fps <= kMaxFps)) throw std::runtime_error(rangeProblem(std::to_string(o.fps)));
   rt.setFrameTime(1.0 / o.fps);
   std::error_code ec;
+  if (o.assetDir.empty())
+    throw std::runtime_error("cannot tell where the program is, so not where its assets are: give --assets DIR");
   if (!std::filesystem::is_directory(o.assetDir, ec)) throw std::runtime_error(o.assetDir + ": no such asset folder");
   auto assets = std::make_unique<sg::Assets>(o.assetDir);
   std::vector<std::string> list;

@@ -14,8 +14,11 @@ class OffscreenRenderer;
 namespace app {
 
 // Where the game's assets are: beside an installed program, share/stuntgame/assets next to its
-// bin folder (found from the program's own path, so an installed tree can be moved); otherwise
-// the assets of the clone it was built in.
+// bin folder (found from the program's own path, so an installed tree can be moved). A program
+// run from the build folder it was built in, with nothing installed beside it, plays the assets
+// of the clone it was built from. Anywhere else the answer is the installed place even when it
+// is missing, so that the game stops naming where it looked. "" when the program's own path is
+// unknown.
 std::string defaultAssetDir();
 
 struct HostOptions {

@@ -34,7 +34,7 @@ const char* kUsage =
     "replay plays a level's best run in the window, or writes it to a video (--video FILE.mp4)\n"
     "--prefs FILE  the preferences store file (default: $XDG_DATA_HOME/stuntgame/prefs.db)\n"
     "--memory      keep preferences in memory only\n"
-    "--fps N       frames per second of game time, 1 to 1000 (default 60)\n"
+    "--fps N       frames per second of game time, 1 to 1000 (default 60; the demo 20 to 240)\n"
     "--assets DIR  play the scenes, templates and clips of another asset folder\n"
     "              (default: the installed assets, or the clone's)\n"
     "--size WxH    the screen (the window, or the headless frame) in pixels (default 1280x720)\n"

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <ostream>
 
 #include "app/scenario_session.h"
@@ -35,20 +36,9 @@ bool readScript(const std::string& path, std::string& text, std::string& problem
     problem = "it is a folder";
     return false;
   }
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      problem = std::strerror(errno);
-      ::close(fd);
-      return false;
-    }
-    text.append(buffer, static_cast<std::size_t>(n));
-  }
+  const bool read = sg::readToEnd(fd, std::numeric_limits<std::size_t>::max(), text, problem);
   ::close(fd);
-  return true;
+  return read;
 }
 
 }  // namespace

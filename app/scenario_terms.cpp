@@ -96,7 +96,7 @@ const std::vector<ScenarioTerm> kTerms = {
      [](ScenarioSession& s, const std::string&) { return Value::ofFloat(s.rt().time().timeScale()); }},
     {"quit", false, "true once the game quit",
      [](ScenarioSession& s, const std::string&) { return Value::ofBool(s.rt().device().hasQuit()); }},
-    {"log", false, "every log line so far (compare with contains)",
+    {"log", false, "the latest log lines, at least the last 1000 (compare with contains)",
      [](ScenarioSession& s, const std::string&) {
        s.rt().syncAndroid();  // with what Android's UI thread logged
        return Value::ofString(s.rt().log().joined());

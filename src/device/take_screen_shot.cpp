@@ -6,6 +6,7 @@
 #include "platform/device/device.h"
 #include "platform/prefs/prefs_store.h"
 #include "progress/prefs_keys.h"
+#include "progress/total_coins.h"
 
 namespace {
 // Enum fields are stored as positions in their name list; the key list follows the key codes.
@@ -38,5 +39,5 @@ void takeScreenShot::update() {
   const int n = prefs().getInt(keys::kScreenshotNumber, 0);
   d.captureScreenshot(fileName(resolution, n, currentSize), static_cast<int>(currentSize));
   // The counter counts requests, written or not.
-  prefs().setInt(keys::kScreenshotNumber, prefs().getInt(keys::kScreenshotNumber, 0) + 1);
+  prefs().setInt(keys::kScreenshotNumber, progress::saturatedAdd(prefs().getInt(keys::kScreenshotNumber, 0), 1));
 }

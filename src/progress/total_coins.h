@@ -21,6 +21,6 @@ class TotalCoins : public sg::Component {
 };
 
 namespace progress {
-// The balance moved by `delta`, held inside the 32-bit range instead of wrapping round.
+// A balance or counter moved by `delta`, held inside the 32-bit range instead of wrapping round.
 int saturatedAdd(int balance, long long delta);
 }  // namespace progress

@@ -16,6 +16,7 @@
 #include "platform/vehicle_kit/kit_camera.h"
 #include "platform/vehicle_kit/kit_car_controller.h"
 #include "progress/prefs_keys.h"
+#include "progress/total_coins.h"
 #include "race/camera_rotator.h"
 #include "race/game_ui_controller.h"
 #include "race/track.h"
@@ -149,7 +150,7 @@ void GameManager::DestroyCar() {
 }
 
 void GameManager::CountCoin() {
-  prefs().setInt(keys::kGameCoin, prefs().getInt(keys::kGameCoin, 0) + 1);
+  prefs().setInt(keys::kGameCoin, progress::saturatedAdd(prefs().getInt(keys::kGameCoin, 0), 1));
   ShowCoin();
   PlayCoinEffect();
 }

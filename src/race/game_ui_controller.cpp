@@ -10,6 +10,7 @@
 #include "platform/prefs/prefs_store.h"
 #include "platform/vehicle_kit/kit_camera.h"
 #include "progress/prefs_keys.h"
+#include "progress/total_coins.h"
 
 SG_COMPONENT(GameUiController) {
   t.field("PauseMenu", &GameUiController::PauseMenu)
@@ -52,7 +53,7 @@ void GameUiController::ActiveGameCompletePopUp() {
   const int level = prefs().getInt(keys::kSelectedLevel, 0);
   prefs().setInt(keys::unlockLevel(level), keys::kUnlockedMarker);
   // After the last level there is nothing to go on to.
-  show(NextLevelButton, services().hasTemplate("Level " + std::to_string(level + 1)));
+  show(NextLevelButton, services().hasTemplate("Level " + std::to_string(progress::saturatedAdd(level, 1))));
   show(GameCompletMenu, true);
 }
 
@@ -81,7 +82,7 @@ void GameUiController::OnClickRestart() {
 }
 
 void GameUiController::OnClickNextLevel() {
-  prefs().setInt(keys::kSelectedLevel, prefs().getInt(keys::kSelectedLevel, 0) + 1);
+  prefs().setInt(keys::kSelectedLevel, progress::saturatedAdd(prefs().getInt(keys::kSelectedLevel, 0), 1));
   OnClickRestart();
 }
 

@@ -218,7 +218,7 @@ void Car::onCollisionEnter(const sg::Collision& collision) {
     }
     doOnce = false;
     if (Zor_IngameUiControl* hud = Zor_IngameUiControl::Static.get())
-      hud->chancesCount -= 1;
+      hud->chancesCount = progress::saturatedAdd(hud->chancesCount, -1);
     else
       reportOnce(kNoHud, "Car: no HUD in the scene; staying put");
     ResetCarStateToStart();

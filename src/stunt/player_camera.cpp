@@ -4,6 +4,7 @@
 #include "platform/math/quaternion.h"
 #include "platform/prefs/prefs_store.h"
 #include "progress/prefs_keys.h"
+#include "progress/total_coins.h"
 
 sg::Handle<PlayerCamera> PlayerCamera::Static;
 
@@ -57,7 +58,7 @@ void PlayerCamera::lateUpdate() {
 }
 
 void PlayerCamera::ChangeCamera() {
-  camIndex = camIndex + 1;
+  camIndex = progress::saturatedAdd(camIndex, 1);
   prefs().setInt(keys::kPlayerCam, camIndex);
   if (camIndex > static_cast<int>(OffectTypes.size()) - 1) {
     camIndex = 0;

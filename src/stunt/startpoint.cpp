@@ -3,6 +3,7 @@
 #include "platform/core/game_object.h"
 #include "platform/core/type_registry.h"
 #include "platform/physics/physics_components.h"
+#include "progress/total_coins.h"
 #include "stunt/ingame_ui_control.h"
 
 sg::Handle<Startpoint> Startpoint::Static;
@@ -22,5 +23,6 @@ void Startpoint::onTriggerEnter(const sg::Handle<sg::Collider>& other) {
   const sg::Handle<Startpoint> self(this);
   Reset();
   if (!self) return;
-  if (Zor_IngameUiControl* hud = Zor_IngameUiControl::Static.get()) hud->chancesCount -= 1;
+  if (Zor_IngameUiControl* hud = Zor_IngameUiControl::Static.get())
+    hud->chancesCount = progress::saturatedAdd(hud->chancesCount, -1);
 }

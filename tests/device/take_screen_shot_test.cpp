@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 #include "app/host.h"
 #include "platform/assets/json_field.h"
@@ -116,6 +117,18 @@ TEST_F(ScreenShotKey, CounterAdvancesWhenTheFileCannotBeWritten) {
   const auto& lines = rt().log().lines();
   EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
                           [](const std::string& l) { return l.find("screenshot not written") != std::string::npos; }));
+}
+
+// A save whose counter reached the top of the range names every later picture with that number,
+// never a negative one.
+TEST_F(ScreenShotKey, CounterStopsAtTheTopOfItsRange) {
+  boot();
+  rt().prefs().setInt(keys::kScreenshotNumber, std::numeric_limits<int>::max());
+  press();
+  press();
+  EXPECT_EQ(rt().prefs().getInt(keys::kScreenshotNumber, -1), std::numeric_limits<int>::max());
+  EXPECT_TRUE(exists("ScreenShot-640X1136-2147483647size_1_.png"));
+  EXPECT_EQ(rt().device().capturesWritten(), 2);
 }
 
 TEST_F(ScreenShotKey, OnlyTheConfiguredKeyGoingDownCaptures) {

@@ -481,16 +481,20 @@ INSTANTIATE_TEST_SUITE_P(Contacts, ArmingTest,
                                            ArmCase{"WallBegins", Kind::ContactBegin, 2, false, 0}),
                          [](const auto& info) { return std::string(info.param.label); });
 
-// A score or gate count set (or run) up to the top of the int range stays there.
-TEST_F(CarFixture, CountersStopAtTheTopOfTheirRange) {
+// A score or gate count set (or run) up to the top of the int range stays there, and a chance
+// count at the bottom stays at the bottom.
+TEST_F(CarFixture, CountersStopAtTheEndsOfTheirRange) {
   load();
   step(60);
   hud->ingamescore = std::numeric_limits<int>::max();
   Car::checkPointCount = std::numeric_limits<int>::max();
+  hud->chancesCount = std::numeric_limits<int>::min();
   touch(Kind::ContactEnd, *container);
   touch(Kind::TriggerEnter, *gates[0]);
   EXPECT_EQ(hud->ingamescore, std::numeric_limits<int>::max());
   EXPECT_EQ(Car::checkPointCount, std::numeric_limits<int>::max());
+  touch(Kind::ContactBegin, *bounds);
+  EXPECT_EQ(hud->chancesCount, std::numeric_limits<int>::min());
 }
 
 TEST_F(CarFixture, EveryContactJoltsTheFrontWheelsToATenthOfTheInput) {

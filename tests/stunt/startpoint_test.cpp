@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "platform/core/type_registry.h"
 #include "platform/physics/physics_components.h"
 #include "stunt/hud_test_support.h"
@@ -45,6 +47,13 @@ TEST_F(StartpointFixture, EachStuntBlockEntryResetsTheCarAndCostsAChance) {
   sensor->onTriggerEnter(block);
   EXPECT_EQ(car->resets, 2);
   EXPECT_EQ(level.hud->chancesCount, 3);
+}
+
+// A designer's count at the bottom of the range stays there.
+TEST_F(StartpointFixture, ChancesStopAtTheBottomOfTheirRange) {
+  level.hud->chancesCount = std::numeric_limits<int>::min();
+  sensor->onTriggerEnter(block);
+  EXPECT_EQ(level.hud->chancesCount, std::numeric_limits<int>::min());
 }
 
 TEST_F(StartpointFixture, OnlyAnObjectNamedExactlyContainerCounts) {

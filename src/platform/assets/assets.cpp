@@ -1,9 +1,13 @@
 #include "platform/assets/assets.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <set>
@@ -13,6 +17,7 @@
 
 #include "platform/assets/json_field.h"
 #include "platform/audio/audio.h"
+#include "platform/core/file_kind.h"
 #include "platform/core/log.h"
 #include "platform/core/prototype.h"
 #include "platform/core/scene.h"
@@ -24,13 +29,46 @@ namespace sg {
 
 using nlohmann::json;
 
-bool readTextFile(const std::string& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  out = ss.str();
+bool readToEnd(int fd, std::size_t limit, std::string& out, std::string& problem) {
+  std::string text;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      problem = std::strerror(errno);
+      return false;
+    }
+    text.append(buffer, static_cast<std::size_t>(n));
+    if (text.size() > limit) {
+      problem = "it is larger than " + std::to_string(limit >> 20) + " MiB";
+      return false;
+    }
+  }
+  out = std::move(text);
   return true;
+}
+
+bool readTextFile(const std::string& path, std::string& out, std::string& problem) {
+  // Not blocking: a FIFO must be refused, not waited on for a writer that never comes.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) {
+    problem = std::strerror(errno);
+    return false;
+  }
+  struct stat st {};
+  bool ok = false;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    problem = std::string("it is ") + kindOfFile(st.st_mode) + ", not a regular file";
+  } else if (static_cast<unsigned long long>(st.st_size) > kMaxAssetFileBytes) {
+    problem = "it is larger than " + std::to_string(kMaxAssetFileBytes >> 20) + " MiB";
+  } else {
+    // A file that grows while it is read is held to the same limit.
+    ok = readToEnd(fd, kMaxAssetFileBytes, out, problem);
+  }
+  ::close(fd);
+  return ok;
 }
 
 namespace {
@@ -408,9 +446,10 @@ const json* Assets::templateJson(const std::string& name, std::string& error) co
   if (auto it = cache_->templates.find(name); it != cache_->templates.end()) return it->second.get();
   const std::string path = templatePath(name);
   std::string text;
+  std::string problem;
   auto j = std::make_unique<json>();
-  if (!readTextFile(path, text)) {
-    error = path + ": cannot read the template";
+  if (!readTextFile(path, text, problem)) {
+    error = path + ": cannot read the template (" + problem + ")";
     return nullptr;
   }
   if (!parseJson(text, path, *j, error)) return nullptr;
@@ -435,8 +474,9 @@ bool Assets::hasTemplate(std::string_view name) const {
 bool Assets::loadSceneList(std::vector<std::string>& out, std::string& error) {
   const std::string path = root_ + "/scenes/scene_list.json";
   std::string text;
-  if (!readTextFile(path, text)) {
-    error = path + ": cannot read the scene list";
+  std::string problem;
+  if (!readTextFile(path, text, problem)) {
+    error = path + ": cannot read the scene list (" + problem + ")";
     return false;
   }
   json j;
@@ -447,10 +487,19 @@ bool Assets::loadSceneList(std::vector<std::string>& out, std::string& error) {
   }
   std::vector<std::string> names;
   std::map<std::string, std::string, std::less<>> files;
+  // A plain entry is its own file name: both forms name a file inside scenes/, nowhere else.
+  const auto isFileName = [](const std::string& file) {
+    return !file.empty() && file.find('/') == std::string::npos && file.find("..") == std::string::npos;
+  };
   for (std::size_t k = 0; k < j.size(); ++k) {
     const std::string where = path + ": /" + std::to_string(k) + ": ";
     if (j[k].is_string()) {
-      names.push_back(j[k].get<std::string>());
+      const std::string name = j[k].get<std::string>();
+      if (!isFileName(name)) {
+        error = where + "\"" + name + "\" is not a scene file name";
+        return false;
+      }
+      names.push_back(name);
       continue;
     }
     const bool named = j[k].is_object() && j[k].size() == 2 && j[k].contains("name") && j[k]["name"].is_string() &&
@@ -460,7 +509,7 @@ bool Assets::loadSceneList(std::vector<std::string>& out, std::string& error) {
       return false;
     }
     const std::string file = j[k]["file"].get<std::string>();
-    if (file.empty() || file.find('/') != std::string::npos || file.find("..") != std::string::npos) {
+    if (!isFileName(file)) {
       error = where + "file: \"" + file + "\" is not a scene file name";
       return false;
     }
@@ -477,8 +526,9 @@ namespace {
 // with a message naming the file.
 bool readObjectFile(const std::string& path, const char* what, json& out, std::string& error) {
   std::string text;
-  if (!readTextFile(path, text)) {
-    error = path + ": cannot read the file";
+  std::string problem;
+  if (!readTextFile(path, text, problem)) {
+    error = path + ": cannot read the file (" + problem + ")";
     return false;
   }
   if (!parseJson(text, path, out, error)) return false;
@@ -551,8 +601,9 @@ bool Assets::loadTextureColors(std::map<std::string, Vector3, std::less<>>& out,
 std::unique_ptr<Scene> Assets::buildScene(Services& rt, const std::string& name, int index, std::string& error) const {
   const std::string path = scenePath(name);
   std::string text;
-  if (!readTextFile(path, text)) {
-    error = path + ": cannot read the scene file";
+  std::string problem;
+  if (!readTextFile(path, text, problem)) {
+    error = path + ": cannot read the scene file (" + problem + ")";
     return nullptr;
   }
   return buildSceneFromText(rt, name, index, text, path, error);

@@ -8,6 +8,7 @@
 //                  "children": [ OBJECT, ... ] }
 // Object references are paths from the scene root ("Car/Wheels/FL"); inside a template they
 // start at the template's root object.
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <string>
@@ -78,7 +79,15 @@ class Assets {
   std::unique_ptr<Cache> cache_;
 };
 
-// Reads a whole file; false when it cannot be read.
-bool readTextFile(const std::string& path, std::string& out);
+// Asset files are JSON texts of a few hundred KiB at most: a bigger file is not one of them.
+inline constexpr std::size_t kMaxAssetFileBytes = std::size_t{16} << 20;
+
+// Reads a whole asset file; false, with the reason in `problem`, when it cannot be read, is not a
+// regular file (a FIFO, a device such as /dev/zero, a folder) or is larger than
+// kMaxAssetFileBytes.
+bool readTextFile(const std::string& path, std::string& out, std::string& problem);
+// Reads what an open descriptor still holds, at most `limit` bytes; false, with the reason in
+// `problem`, when a read fails or there is more.
+bool readToEnd(int fd, std::size_t limit, std::string& out, std::string& problem);
 
 }  // namespace sg

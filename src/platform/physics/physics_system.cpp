@@ -449,6 +449,12 @@ struct PhysicsSystem::Impl {
       entries.emplace_back();
       buildStatic(entries.back(), *c);
     }
+    // An object's key carries its generation, so a key of a destroyed object never comes back:
+    // its entry goes, or every scene load would leave its objects' entries behind.
+    std::erase_if(feeds, [](const auto& feed) {
+      const ObjectId id{static_cast<uint32_t>(feed.first), static_cast<uint32_t>(feed.first >> 32)};
+      return Object::resolve(id) == nullptr;
+    });
   }
 
   // Static collider: rebuilt when its shape changed, moved when game code moved it.

@@ -33,14 +33,20 @@ class PrefsStore {
  public:
   // A store that keeps nothing past its own lifetime: tests and `--memory` runs.
   static std::unique_ptr<PrefsStore> inMemory();
-  // Opens (creating if needed) the file store at `path`, made absolute. A regular file there
-  // that reads cleanly and is plainly not a store (not SQLite, another program's database) is
-  // renamed aside (path + ".unreadable-<n>", never replacing anything) together with its journal
-  // files; the store then starts empty at `path` and one log line names both files.
+  // Opens (creating if needed) the file store at `path`, made absolute. A new store is made
+  // whole under a temporary name and renamed into place, so a game killed at any moment leaves
+  // no store or a good one; a journal left by a killed game is rolled back or replayed. A
+  // regular file there that reads cleanly and is plainly not a store (not SQLite, another
+  // program's database) is renamed aside (path + ".unreadable-<n>", never replacing anything)
+  // together with its journal files; the store then starts empty at `path` and one log line
+  // names both files. A store of a later version is read when its table still has our columns
+  // (one log line says so).
   // Returns nullptr, with one line naming the path and the reason in *error, whenever else no
   // store can be had there, and then every file is left exactly as it was: the folder is missing
-  // or not writable, the path is a folder, device, FIFO or socket, the file cannot be read
-  // (disk full, no descriptors, I/O error) or is damaged, or another running game holds it.
+  // or not writable, the file is not writable, the path is a folder, device, FIFO or socket, the
+  // file cannot be read (disk full, no descriptors, I/O error), is damaged or is a store of ours
+  // this version cannot read (its version is named), or another running game holds it. Of two
+  // games started together on one store, exactly one gets it.
   // The store stays locked against other games until it is destroyed.
   // `log` must outlive the store; write failures are reported there.
   // Made by the SQLite backend (platform/prefs_sqlite), which only the host links.

@@ -2,16 +2,21 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <bit>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <limits>
 #include <system_error>
+#include <utility>
+
+#include "platform/core/file_kind.h"
 
 namespace sg {
 
@@ -110,11 +115,18 @@ struct Failure {
   std::string message;
   bool busy = false;     // another connection holds the file locked
   bool foreign = false;  // the file is not an SQLite database at all
+  int code = SQLITE_OK;  // SQLite's extended result code, when SQLite said no
 };
 
 Failure failure(sqlite3* db, int rc) {
   const int primary = rc & 0xff;
-  return Failure{describe(db, rc), isBusy(rc), primary == SQLITE_NOTADB};
+  return Failure{describe(db, rc), isBusy(rc), primary == SQLITE_NOTADB, rc};
+}
+
+// A journal left by a killed program that a look without write access cannot roll back or
+// replay. SQLite recovers it as soon as the file is opened for writing.
+bool needsRecovery(int code) {
+  return code == SQLITE_READONLY_ROLLBACK || code == SQLITE_READONLY_RECOVERY || code == SQLITE_READONLY_CANTINIT;
 }
 
 // Runs a query that yields one row with one column and hands back that column as text.
@@ -132,62 +144,62 @@ bool singleValue(sqlite3* db, const char* sql, std::string* out, Failure* fail) 
 }
 
 enum class FileState {
-  Missing,  // nothing at the path: a new store is made there
-  Fresh,    // an empty file or database: it becomes the store
-  Ours,     // a store of ours that reads cleanly
-  Foreign,  // reads cleanly and is plainly not our store: moved aside
-  Busy,     // held locked by someone else
-  Failed,   // could not be read or is damaged: left exactly as it is
+  Fresh,         // an empty file or database: a new store takes its place
+  Ours,          // a store of ours that reads cleanly
+  OtherVersion,  // ours, but its prefs table is not one this version can read: left alone
+  Foreign,       // reads cleanly and is plainly not our store: moved aside
+  Busy,          // held locked by someone else
+  Recover,       // holds a journal that only opening it for writing can recover
+  Failed,        // could not be read or is damaged: left exactly as it is
 };
 
 struct Classified {
   FileState state;
   std::string reason;
+  int version = 0;  // user_version of a file of ours
 };
 
 Classified classifiedFailure(const Failure& f) {
+  if (needsRecovery(f.code)) return {FileState::Recover, f.message};
   if (f.busy) return {FileState::Busy, f.message};
   if (f.foreign) return {FileState::Foreign, "not a database: " + f.message};
   return {FileState::Failed, f.message};
 }
 
-bool hasOurColumns(sqlite3* db, Failure* fail) {
+// Whether the prefs table has the columns this version reads and writes: "key" as its only
+// primary key, "type" and "value". A later version may have added columns of its own.
+bool hasOurColumns(sqlite3* db, bool* ours, Failure* fail) {
   Statement s;
   int rc = sqlite3_prepare_v2(db, "SELECT name, pk FROM pragma_table_info('prefs')", -1, &s.stmt, nullptr);
-  int seen = 0;
-  bool shapeOk = true;
+  bool keyIsKey = false, hasType = false, hasValue = false, otherKey = false;
   while (rc == SQLITE_OK && (rc = sqlite3_step(s.stmt)) == SQLITE_ROW) {
     const char* name = reinterpret_cast<const char*>(sqlite3_column_text(s.stmt, 0));
     const std::string_view column = name != nullptr ? name : "";
     const bool primary = sqlite3_column_int(s.stmt, 1) != 0;
-    ++seen;
-    shapeOk = shapeOk && (column == "key" ? primary : (column == "type" || column == "value") && !primary);
+    if (column == "key") {
+      keyIsKey = primary;
+    } else {
+      otherKey = otherKey || primary;
+      hasType = hasType || column == "type";
+      hasValue = hasValue || column == "value";
+    }
     rc = SQLITE_OK;
   }
   if (rc != SQLITE_DONE) {
     *fail = failure(db, rc);
     return false;
   }
-  if (seen != 3 || !shapeOk) {
-    *fail = Failure{"its prefs table is missing or has another shape", false, true};
-    return false;
-  }
+  *ours = keyIsKey && hasType && hasValue && !otherKey;
   return true;
 }
 
 // Looks at the file without changing a byte of it, so that whatever is moved aside is exactly
 // what was found.
-Classified classify(const std::string& path) {
-  if (!pathExists(path)) {
-    for (const char* suffix : {"-wal", "-journal"}) {
-      if (pathExists(path + suffix)) return {FileState::Foreign, "journal files without their store"};
-    }
-    return {FileState::Missing, {}};
-  }
+Classified lookAt(const std::string& path) {
   Connection c;
   int rc = sqlite3_open_v2(path.c_str(), &c.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_EXRESCODE, nullptr);
   if (rc != SQLITE_OK) return classifiedFailure(failure(c.db, rc));
-  // Another game holds its store locked for as long as it runs: no point waiting long for it.
+  // Another program holding the file locked is not worth a long wait.
   sqlite3_busy_timeout(c.db, 250);
   Failure f;
   std::string appId;
@@ -200,39 +212,63 @@ Classified classify(const std::string& path) {
   if (appId != std::to_string(SqliteBackend::kApplicationId)) {
     return {FileState::Foreign, "a database of another program"};
   }
-  std::string check;
-  if (!hasOurColumns(c.db, &f) || !singleValue(c.db, "PRAGMA quick_check", &check, &f)) {
+  // From here on the file is ours, whatever is in it: it is read or left where it is.
+  std::string version;
+  bool ours = false;
+  if (!singleValue(c.db, "PRAGMA user_version", &version, &f) || !hasOurColumns(c.db, &ours, &f)) {
     return classifiedFailure(f);
   }
+  const int v = std::atoi(version.c_str());
+  if (!ours) return {FileState::OtherVersion, {}, v};
+  std::string check;
+  if (!singleValue(c.db, "PRAGMA quick_check", &check, &f)) return classifiedFailure(f);
   if (check != "ok") return {FileState::Failed, "damaged: " + check.substr(0, check.find('\n'))};
-  return {FileState::Ours, {}};
+  return {FileState::Ours, {}, v};
 }
 
-const char* kindOfFile(mode_t mode) {
-  if (S_ISDIR(mode)) return "a folder";
-  if (S_ISFIFO(mode)) return "a FIFO";
-  if (S_ISSOCK(mode)) return "a socket";
-  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
-  return "not a regular file";
+// Opens the file for writing just long enough for SQLite to roll back or replay the journal a
+// killed program left, then closes it with the journal's remains as they are.
+bool recover(const std::string& path, Failure* fail) {
+  Connection c;
+  int rc = sqlite3_open_v2(path.c_str(), &c.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXRESCODE, nullptr);
+  if (rc != SQLITE_OK) {
+    *fail = failure(c.db, rc);
+    return false;
+  }
+  sqlite3_db_config(c.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  sqlite3_busy_timeout(c.db, 250);
+  std::string tables;
+  return singleValue(c.db, "SELECT count(*) FROM sqlite_master", &tables, fail);
+}
+
+Classified classify(const std::string& path) {
+  Classified found = lookAt(path);
+  if (found.state != FileState::Recover) return found;
+  Failure f;
+  if (!recover(path, &f)) {
+    Classified failed = classifiedFailure(f);
+    if (failed.state != FileState::Busy) failed.state = FileState::Failed;
+    return failed;
+  }
+  found = lookAt(path);
+  if (found.state == FileState::Recover) found.state = FileState::Failed;
+  return found;
 }
 
 // Only regular files are ever opened, written or renamed: a folder, device, FIFO or socket at the
 // path (or at one of its journal names) is refused before anything touches it. SQLite would wait
 // for ever on a FIFO, and moving a folder aside would take everything in it along.
-bool checkRegularFiles(const std::string& path, std::string* error) {
-  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
-    const std::string name = path + suffix;
-    struct stat st;
-    if (::stat(name.c_str(), &st) == 0) {
-      if (S_ISREG(st.st_mode)) continue;
-      *error = name + " is " + kindOfFile(st.st_mode) + ", not a preferences file; nothing was changed";
-      return false;
-    }
-    const int statErrno = errno;
-    if (pathExists(name)) {
-      *error = name + " is a link to nothing that can be read (" + std::strerror(statErrno) + "); nothing was changed";
-      return false;
-    }
+bool checkRegularFile(const std::string& name, std::string* error) {
+  struct stat st;
+  if (::stat(name.c_str(), &st) == 0) {
+    if (S_ISREG(st.st_mode)) return true;
+    *error = name + " is " + kindOfFile(st.st_mode) + ", not a preferences file; nothing was changed";
+    return false;
+  }
+  const int statErrno = errno;
+  if (pathExists(name)) {
+    *error = name + " is a link to nothing that can be read (" + std::strerror(statErrno) + "); nothing was changed";
+    return false;
   }
   return true;
 }
@@ -254,6 +290,30 @@ bool checkFolder(const std::string& path, std::string* error) {
     *error = "cannot open " + path + ": the folder " + folder + " is not writable (" + std::strerror(errno) +
              "); nothing was changed";
     return false;
+  }
+  return true;
+}
+
+// A store whose file (or journal) cannot be written is refused before SQLite opens it: SQLite
+// would report an I/O error only later, after making journal files beside it.
+bool checkFileAccess(const std::string& name, std::string* error) {
+  if (!pathExists(name)) return true;
+  if (::access(name.c_str(), R_OK) != 0) {
+    *error = "cannot read " + name + " (" + std::strerror(errno) + "); nothing was changed";
+    return false;
+  }
+  if (::access(name.c_str(), W_OK) != 0) {
+    *error = "cannot open " + name + ": the file is not writable (" + std::strerror(errno) + "); nothing was changed";
+    return false;
+  }
+  return true;
+}
+
+// The journals beside the store get the same checks, once the game's lock is held (or there is no
+// store to hold): before that, another game starting at the same moment may be making them.
+bool checkJournals(const std::string& path, std::string* error) {
+  for (const char* suffix : kSidecarSuffixes) {
+    if (!checkRegularFile(path + suffix, error) || !checkFileAccess(path + suffix, error)) return false;
   }
   return true;
 }
@@ -298,11 +358,11 @@ struct Handles {
   sqlite3_stmt* removeAll = nullptr;
 };
 
-// Opens the file for writing, sets it up and reads every row into `out`.
-bool openReadWrite(const std::string& path, bool fresh, SqliteBackend::Opened& out, Handles* handles, Failure* fail) {
+// Opens a store of ours for writing, sets it up and reads every row into `out`. `version` is the
+// store's user_version: one from before the number was written gets it now.
+bool openReadWrite(const std::string& path, int version, SqliteBackend::Opened& out, Handles* handles, Failure* fail) {
   Connection c;
-  int rc = sqlite3_open_v2(path.c_str(), &c.db,
-                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE,
+  int rc = sqlite3_open_v2(path.c_str(), &c.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE,
                            nullptr);
   if (rc == SQLITE_OK) rc = sqlite3_exec(c.db, SqliteBackend::kPragmasSql, nullptr, nullptr, nullptr);
   std::string mode;
@@ -312,8 +372,12 @@ bool openReadWrite(const std::string& path, bool fresh, SqliteBackend::Opened& o
   }
   if (mode != "wal") out.notice = "journal mode of " + path + " is " + mode + ", not wal";
   // In exclusive locking mode the lock a transaction takes is kept until the store closes: from
-  // here on, no other game can read or write this save while this one runs.
-  rc = sqlite3_exec(c.db, "BEGIN EXCLUSIVE; COMMIT", nullptr, nullptr, nullptr);
+  // here on, no other program can read or write this save while this game runs.
+  const std::string lockSql =
+      version < SqliteBackend::kStoreVersion
+          ? "BEGIN EXCLUSIVE; PRAGMA user_version=" + std::to_string(SqliteBackend::kStoreVersion) + "; COMMIT"
+          : std::string("BEGIN EXCLUSIVE; COMMIT");
+  rc = sqlite3_exec(c.db, lockSql.c_str(), nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) {
     *fail = failure(c.db, rc);
     return false;
@@ -321,14 +385,11 @@ bool openReadWrite(const std::string& path, bool fresh, SqliteBackend::Opened& o
   // A locked store needs no shared-memory index, and with the lock held nobody else can be using
   // one: a -shm left by an earlier look at the file goes, so only the store and its journal stay.
   ::unlink((path + "-shm").c_str());
-  if (fresh) {
-    const std::string setup = std::string("BEGIN IMMEDIATE; ") + SqliteBackend::kSchemaSql +
-                              "; PRAGMA application_id=" + std::to_string(SqliteBackend::kApplicationId) + "; COMMIT";
-    rc = sqlite3_exec(c.db, setup.c_str(), nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) {
-      *fail = failure(c.db, rc);
-      return false;
-    }
+  if (version > SqliteBackend::kStoreVersion) {
+    if (!out.notice.empty()) out.notice += "; ";
+    out.notice += path + " was saved by a later version of the game (save version " + std::to_string(version) +
+                  ", this one writes version " + std::to_string(SqliteBackend::kStoreVersion) +
+                  "); playing on with the values this version knows";
   }
   Statement put;
   Statement removeAll;
@@ -353,6 +414,165 @@ bool openReadWrite(const std::string& path, bool fresh, SqliteBackend::Opened& o
   return true;
 }
 
+// A descriptor whose lock (flock, apart from SQLite's own locks) tells other games the save is
+// taken. It may only be closed once no SQLite connection of this process has the file open:
+// closing any descriptor of a file drops every POSIX lock the process holds on it.
+struct LockFd {
+  int fd = -1;
+  LockFd() = default;
+  explicit LockFd(int f) : fd(f) {}
+  LockFd(const LockFd&) = delete;
+  LockFd& operator=(const LockFd&) = delete;
+  LockFd& operator=(LockFd&& o) noexcept {
+    std::swap(fd, o.fd);
+    return *this;
+  }
+  ~LockFd() {
+    if (fd >= 0) ::close(fd);
+  }
+  int release() { return std::exchange(fd, -1); }
+};
+
+enum class Locking {
+  Locked,   // the lock is held on the file now at the path
+  Missing,  // nothing at the path
+  InUse,    // another game holds it
+  Retry,    // the path changed under us: look again
+  Failed,   // `error` says why
+};
+
+bool sameFile(int fd, const std::string& path, bool follow) {
+  struct stat held;
+  struct stat named;
+  if (::fstat(fd, &held) != 0) return false;
+  if ((follow ? ::stat(path.c_str(), &named) : ::lstat(path.c_str(), &named)) != 0) return false;
+  return held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
+// Takes the game's lock on an open descriptor of `path` at once, or learns that another game has
+// it. Taken before SQLite touches the file, so two games starting together never both hold a
+// read lock while each waits for the other to let go: the first one plays, the second is told.
+Locking lockDescriptor(LockFd& lock, const std::string& path, bool follow, std::string* error) {
+  if (::flock(lock.fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EWOULDBLOCK || errno == EINTR) return Locking::InUse;
+    *error = "cannot lock " + path + " (" + std::strerror(errno) + "); nothing was changed";
+    return Locking::Failed;
+  }
+  // Renamed or replaced between the open and the lock: the lock is on a file nobody plays.
+  return sameFile(lock.fd, path, follow) ? Locking::Locked : Locking::Retry;
+}
+
+Locking lockExisting(const std::string& path, LockFd& lock, std::string* error) {
+  lock = LockFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (lock.fd < 0) {
+    if (errno == ENOENT) return pathExists(path) ? Locking::Retry : Locking::Missing;
+    *error = "cannot read " + path + " (" + std::strerror(errno) + "); nothing was changed";
+    return Locking::Failed;
+  }
+  return lockDescriptor(lock, path, true, error);
+}
+
+// Where a new store is built before it is renamed into place.
+std::string newStorePath(const std::string& path) { return path + ".creating"; }
+
+void removeWithJournals(const std::string& path) {
+  for (const char* suffix : kSidecarSuffixes) ::unlink((path + suffix).c_str());
+  ::unlink(path.c_str());
+}
+
+bool syncFolderOf(const std::string& path) {
+  const std::string folder = std::filesystem::path(path).parent_path().string();
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = ::fsync(fd) == 0;
+  ::close(fd);
+  return ok;
+}
+
+// Writes a complete, empty store (table, WAL mode, our mark and version) into the file `temp`.
+bool buildStore(const std::string& temp, Failure* fail) {
+  Connection c;
+  int rc = sqlite3_open_v2(temp.c_str(), &c.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE,
+                           nullptr);
+  // No journal and no syncs while building: until the rename nobody can see the file, and the
+  // whole of it is synced once when it is done.
+  const std::string setup = std::string("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; BEGIN IMMEDIATE; ") +
+                            SqliteBackend::kSchemaSql +
+                            "; PRAGMA application_id=" + std::to_string(SqliteBackend::kApplicationId) +
+                            "; PRAGMA user_version=" + std::to_string(SqliteBackend::kStoreVersion) + "; COMMIT";
+  if (rc == SQLITE_OK) rc = sqlite3_exec(c.db, setup.c_str(), nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) {
+    *fail = failure(c.db, rc);
+    return false;
+  }
+  std::string mode;
+  if (!singleValue(c.db, "PRAGMA journal_mode=WAL", &mode, fail)) return false;
+  if (mode != "wal") {
+    *fail = Failure{"the file system cannot keep a write-ahead journal (journal mode " + mode + ")"};
+    return false;
+  }
+  rc = sqlite3_close(c.release());
+  if (rc != SQLITE_OK) {
+    *fail = Failure{sqlite3_errstr(rc)};
+    return false;
+  }
+  return true;
+}
+
+enum class Creation { Created, Exists, InUse, Retry, Failed };
+
+// Makes a new store at `path`: built and synced under newStorePath(path), then renamed into place
+// (over an empty file when `replace`, else only where nothing is). Until the rename there is no
+// store at `path`; after it, a complete one. On Created `lock` holds the new store's lock.
+Creation createStore(const std::string& path, bool replace, LockFd& lock, std::string* error) {
+  const std::string temp = newStorePath(path);
+  LockFd building(::open(temp.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0644));
+  if (building.fd < 0) {
+    *error = "cannot create " + path + ": " + temp + " (" + std::strerror(errno) + ")";
+    return Creation::Failed;
+  }
+  struct stat st {};
+  if (::fstat(building.fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    *error = "cannot create " + path + ": " + temp + " is " + kindOfFile(st.st_mode);
+    return Creation::Failed;
+  }
+  // Another game building its store right now: it plays, this one does not.
+  switch (lockDescriptor(building, temp, false, error)) {
+    case Locking::Locked:
+      break;
+    case Locking::InUse:
+      return Creation::InUse;
+    case Locking::Failed:
+      return Creation::Failed;
+    default:
+      return Creation::Retry;
+  }
+  // Whatever a killed build left here is ours to start again from.
+  for (const char* suffix : kSidecarSuffixes) ::unlink((temp + suffix).c_str());
+  Failure fail;
+  const bool built = ::ftruncate(building.fd, 0) == 0 && buildStore(temp, &fail);
+  if (!built || ::fsync(building.fd) != 0) {
+    if (built || fail.message.empty()) fail.message = std::strerror(errno);
+    removeWithJournals(temp);
+    *error = "cannot create " + path + " (" + fail.message + ")";
+    return Creation::Failed;
+  }
+  if (replace) {
+    // The journals of the empty file would otherwise be read as the new store's.
+    for (const char* suffix : kSidecarSuffixes) ::unlink((path + suffix).c_str());
+  }
+  if (!(replace ? ::rename(temp.c_str(), path.c_str()) == 0 : renameNoReplace(temp, path))) {
+    const int renameErrno = errno;
+    removeWithJournals(temp);
+    if (renameErrno == EEXIST) return Creation::Exists;  // another game made it first
+    *error = "cannot create " + path + ": cannot rename " + temp + " (" + std::strerror(renameErrno) + ")";
+    return Creation::Failed;
+  }
+  syncFolderOf(path);  // the rename itself survives a power cut
+  lock = std::move(building);
+  return Creation::Created;
+}
+
 }  // namespace
 
 std::string SqliteBackend::literalPath(const std::string& path) {
@@ -373,48 +593,107 @@ SqliteBackend::Opened SqliteBackend::open(const std::string& given) {
     out.error = "cannot open \"" + given + "\": not a usable file path";
     return out;
   }
-  if (!checkRegularFiles(path, &out.error) || !checkFolder(path, &out.error)) return out;
+  if (!checkRegularFile(path, &out.error) || !checkFolder(path, &out.error) || !checkFileAccess(path, &out.error)) {
+    return out;
+  }
+  const std::string inUse = path + ": " + kInUse;
+  // Moves what is at `path` aside; false, with the error set, when it cannot be.
+  const auto moveAsideFor = [&](const std::string& reason) {
+    std::string moveError;
+    if (moveAside(path, &out.movedAsideTo, &moveError)) {
+      out.unreadableReason = reason;
+      return true;
+    }
+    out.error = path + " is not a preferences store (" + reason + ") and " + moveError;
+    return false;
+  };
 
-  Handles handles;
-  Failure fail;
-  const Classified found = classify(path);
-  switch (found.state) {
-    case FileState::Busy:
-      out.error = path + ": " + kInUse;
-      return out;
-    case FileState::Failed:
-      out.error = "cannot read " + path + " (" + found.reason + "); the file is left as it was";
-      return out;
-    case FileState::Missing:
-    case FileState::Fresh:
-    case FileState::Ours:
-      if (openReadWrite(path, found.state != FileState::Ours, out, &handles, &fail)) {
-        out.backend.reset(new SqliteBackend(handles.db, handles.put, handles.removeAll));
-        withBlobs(out);
+  // A few rounds at most: another game starting at the same moment can create, replace or move
+  // the file between two steps; each round ends with a verdict or a change seen.
+  for (int round = 0; round < 5; ++round) {
+    LockFd lock;
+    int version = kStoreVersion;
+    Creation created = Creation::Failed;
+    switch (lockExisting(path, lock, &out.error)) {
+      case Locking::InUse:
+        out.error = inUse;
         return out;
+      case Locking::Failed:
+        return out;
+      case Locking::Retry:
+        continue;
+      case Locking::Missing:
+        if (!checkJournals(path, &out.error)) {
+          if (pathExists(path)) continue;  // another game made its store meanwhile
+          return out;
+        }
+        if (pathExists(path + "-wal") || pathExists(path + "-journal")) {
+          // A store's journals appear only once the store is in place: with the store still
+          // missing after they were seen, they are strays, not those of a game that made one.
+          if (pathExists(path)) continue;
+          if (!moveAsideFor("journal files without their store")) return out;
+        }
+        created = createStore(path, false, lock, &out.error);
+        break;
+      case Locking::Locked: {
+        if (!checkJournals(path, &out.error)) return out;
+        const Classified found = classify(path);
+        switch (found.state) {
+          case FileState::Busy:
+            out.error = inUse;
+            return out;
+          case FileState::Failed:
+          case FileState::Recover:
+            out.error = "cannot read " + path + " (" + found.reason + "); the file is left as it was";
+            return out;
+          case FileState::OtherVersion:
+            out.error = "cannot read " + path + ": it is a save of version " + std::to_string(found.version) +
+                        (found.version > kStoreVersion ? " from a later version of the game, whose prefs table "
+                                                         "this version cannot read"
+                                                       : " whose prefs table is missing or has another shape") +
+                        "; the file is left as it was";
+            return out;
+          case FileState::Ours:
+            version = found.version;
+            created = Creation::Created;
+            break;
+          case FileState::Fresh:
+          case FileState::Foreign: {
+            // An empty file is replaced by the new store; anything else is moved aside first.
+            const bool empty = found.state == FileState::Fresh;
+            if (!empty && !moveAsideFor(found.reason)) return out;
+            LockFd made;
+            created = createStore(path, empty, made, &out.error);
+            if (created == Creation::Created) lock = std::move(made);
+            break;
+          }
+        }
+        break;
       }
-      if (fail.busy) {
-        out.error = path + ": " + kInUse;
-      } else {
-        out.error = "cannot open " + path + " (" + fail.message + ")" +
-                    (found.state == FileState::Missing ? "" : "; the file is left as it was");
-      }
+    }
+    switch (created) {
+      case Creation::Created:
+        break;
+      case Creation::InUse:
+        out.error = inUse;
+        return out;
+      case Creation::Failed:
+        return out;
+      case Creation::Exists:
+      case Creation::Retry:
+        continue;
+    }
+    Handles handles;
+    Failure fail;
+    if (!openReadWrite(path, version, out, &handles, &fail)) {
+      out.error = fail.busy ? inUse : "cannot open " + path + " (" + fail.message + "); the file is left as it was";
       return out;
-    case FileState::Foreign:
-      break;
-  }
-  std::string moveError;
-  if (!moveAside(path, &out.movedAsideTo, &moveError)) {
-    out.error = path + " is not a preferences store (" + found.reason + ") and " + moveError;
+    }
+    out.backend.reset(new SqliteBackend(handles.db, handles.put, handles.removeAll, lock.release()));
+    withBlobs(out);
     return out;
   }
-  out.unreadableReason = found.reason;
-  if (!openReadWrite(path, true, out, &handles, &fail)) {
-    out.error = fail.busy ? path + ": " + kInUse : "cannot create " + path + ": " + fail.message;
-    return out;
-  }
-  out.backend.reset(new SqliteBackend(handles.db, handles.put, handles.removeAll));
-  withBlobs(out);
+  out.error = "cannot open " + path + ": it kept changing while the game opened it";
   return out;
 }
 
@@ -456,8 +735,8 @@ bool SqliteBackend::openBlobs(Opened& out) {
   return true;
 }
 
-SqliteBackend::SqliteBackend(sqlite3* db, sqlite3_stmt* put, sqlite3_stmt* removeAll)
-    : db_(db), put_(put), removeAll_(removeAll) {}
+SqliteBackend::SqliteBackend(sqlite3* db, sqlite3_stmt* put, sqlite3_stmt* removeAll, int lockFd)
+    : db_(db), put_(put), removeAll_(removeAll), lockFd_(lockFd) {}
 
 SqliteBackend::~SqliteBackend() {
   sqlite3_finalize(put_);
@@ -466,6 +745,7 @@ SqliteBackend::~SqliteBackend() {
   sqlite3_finalize(removeBlob_);
   sqlite3_finalize(removeAllBlobs_);
   sqlite3_close_v2(db_);
+  if (lockFd_ >= 0) ::close(lockFd_);
 }
 
 bool SqliteBackend::put(std::string_view key, const PrefsValue& value) {

@@ -24,6 +24,10 @@ class SqliteBackend final : public PrefsBackend {
   // A float is kept as its 32-bit pattern in an INTEGER so that every value, -0 and NaN
   // payloads included, reads back bit for bit (SQLite turns a NaN REAL into NULL).
   static constexpr std::int32_t kApplicationId = 0x53675072;  // "SgPr": marks a file as ours
+  // The layout of our tables, kept in user_version. A file of ours with a higher number comes from
+  // a later version of the game: it is read as long as its prefs table still has our columns.
+  // 0 is a store from before the number was written; it is the same layout as 1.
+  static constexpr int kStoreVersion = 1;
   static constexpr const char* kSchemaSql =
       "CREATE TABLE IF NOT EXISTS prefs("
       "key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) WITHOUT ROWID";
@@ -35,7 +39,11 @@ class SqliteBackend final : public PrefsBackend {
   // even then the file stays consistent. FULL would add an fsync to every single write.
   static constexpr const char* kPragmasSql =
       "PRAGMA locking_mode=EXCLUSIVE; PRAGMA busy_timeout=2000; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL";
-  static constexpr const char* kPutSql = "INSERT OR REPLACE INTO prefs(key, type, value) VALUES(?1, ?2, ?3)";
+  // An update in place rather than INSERT OR REPLACE: a later version's columns of the row keep
+  // their values when this version writes the key.
+  static constexpr const char* kPutSql =
+      "INSERT INTO prefs(key, type, value) VALUES(?1, ?2, ?3) "
+      "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value";
   static constexpr const char* kRemoveAllSql = "DELETE FROM prefs";
   // The game's own data beside the values (the best runs' ghosts): made in every store it opens,
   // old or new, so the prefs table and its readers stay exactly as they were.
@@ -60,13 +68,17 @@ class SqliteBackend final : public PrefsBackend {
     std::string error;             // why backend is null
   };
 
-  // Opens or creates the store at `path`, made absolute first (never read as a URI). Only a
-  // regular file that reads cleanly and is plainly not a store (not SQLite, another program's
-  // database, our mark without our table) is renamed to path + ".unreadable-<n>" with its
-  // journal files, never replacing anything, and a fresh store is created at `path`. Everything
-  // else that goes wrong (disk full, no descriptors, I/O errors, a damaged store, a folder that
-  // is not writable, a path that is not a regular file, a store held by another game) leaves
-  // every file as it was and is reported in `error`. The open store stays locked until closed.
+  // Opens or creates the store at `path`, made absolute first (never read as a URI). A new store
+  // is built complete under a temporary name beside it and renamed into place, so a kill at any
+  // moment leaves either no store or a good one. A journal that SQLite can roll back or replay is
+  // recovered. Only a regular file that reads cleanly and is plainly not a store (not SQLite,
+  // another program's database) is renamed to path + ".unreadable-<n>" with its journal files,
+  // never replacing anything, and a fresh store is created at `path`. A file with our mark is
+  // ours: read when its prefs table has our columns (also one of a later version), otherwise
+  // refused with its version named. Everything else that goes wrong (disk full, no descriptors,
+  // I/O errors, a damaged store, a file or folder that is not writable, a path that is not a
+  // regular file, a store held by another game) leaves every file as it was and is reported in
+  // `error`. The open store stays locked against other games until closed.
   static Opened open(const std::string& path);
   // The absolute form of `path` that open() uses; "" when there is none.
   static std::string literalPath(const std::string& path);
@@ -91,7 +103,7 @@ class SqliteBackend final : public PrefsBackend {
   // open()'s last step: a backend whose blobs cannot be had is no backend.
   static void withBlobs(Opened& out);
   bool exec(const char* sql);
-  SqliteBackend(sqlite3* db, sqlite3_stmt* put, sqlite3_stmt* removeAll);
+  SqliteBackend(sqlite3* db, sqlite3_stmt* put, sqlite3_stmt* removeAll, int lockFd);
   bool finish(sqlite3_stmt* stmt);
 
   sqlite3* db_;
@@ -100,6 +112,7 @@ class SqliteBackend final : public PrefsBackend {
   sqlite3_stmt* putBlob_ = nullptr;
   sqlite3_stmt* removeBlob_ = nullptr;
   sqlite3_stmt* removeAllBlobs_ = nullptr;
+  int lockFd_;  // holds the file's lock against other games; closed after the database
   std::string lastError_;
 };
 

@@ -247,6 +247,23 @@ struct GlesRenderer::Impl {
       if (p) glDeleteProgram(p);
   }
 
+  // A mesh collider goes with its scene, and so does its mesh: its key carries the collider's
+  // generation and never comes back, so every scene load would otherwise leave its meshes behind.
+  uint64_t meshesCheckedAt = 0;  // Object::destroyedCount() when no mesh's collider was dead
+  void dropMeshesOfDeadColliders() {
+    if (Object::destroyedCount() == meshesCheckedAt) return;
+    meshesCheckedAt = Object::destroyedCount();
+    for (auto it = colliderMeshes.begin(); it != colliderMeshes.end();) {
+      const ObjectId id{static_cast<uint32_t>(it->first), static_cast<uint32_t>(it->first >> 32)};
+      if (Object::resolve(id) != nullptr) {
+        ++it;
+        continue;
+      }
+      release(it->second);
+      it = colliderMeshes.erase(it);
+    }
+  }
+
   const GpuMesh* colliderMesh(ObjectId id) {
     auto it = colliderMeshes.find(key(id));
     if (it != colliderMeshes.end()) return &it->second;
@@ -326,6 +343,7 @@ bool GlesRenderer::init(const Font& font, std::string& error) {
 
 void GlesRenderer::draw(const FrameData& f) {
   Impl& im = *impl_;
+  im.dropMeshesOfDeadColliders();
   const float sky[3] = {0.53f, 0.72f, 0.9f};
   glViewport(0, 0, f.width, f.height);
   glDisable(GL_CULL_FACE);

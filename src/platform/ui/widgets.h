@@ -47,27 +47,50 @@ class Text : public Component {
 };
 
 // The icons a widget can show, from the icon font, by name; "coin" is the game's own coin.
-#define SG_ICONS(X)                                                                                               \
-  X(None, "none", 0)                                                                                              \
-  X(Play, "play", 0xf04b)                                                                                         \
-  X(Star, "star", 0xf005)                                                                                         \
-  X(StarEmpty, "star-o", 0xf006)                                                                                  \
-  X(Lock, "lock", 0xf023)                                                                                         \
-  X(Unlock, "unlock", 0xf09c) X(Film, "film", 0xf008) X(VolumeUp, "volume-up", 0xf028)                            \
-      X(VolumeOff, "volume-off", 0xf026) X(ChevronLeft, "chevron-left", 0xf053)                                   \
-          X(ChevronRight, "chevron-right", 0xf054) X(ArrowLeft, "arrow-left", 0xf060) X(Home, "home", 0xf015)     \
-              X(Refresh, "refresh", 0xf021) X(Pause, "pause", 0xf04c) X(Check, "check", 0xf00c)                   \
-                  X(Times, "times", 0xf00d) X(Cart, "shopping-cart", 0xf07a) X(Car, "car", 0xf1b9)                \
-                      X(Trophy, "trophy", 0xf091) X(Gift, "gift", 0xf06b) X(Info, "info-circle", 0xf05a)          \
-                          X(SignOut, "sign-out", 0xf08b) X(PowerOff, "power-off", 0xf011) X(Bolt, "bolt", 0xf0e7) \
-                              X(Magnet, "magnet", 0xf076) X(Gamepad, "gamepad", 0xf11b)                           \
-                                  X(Hand, "hand-pointer-o", 0xf25a) X(Shield, "shield", 0xf132)                   \
-                                      X(ThumbsUp, "thumbs-up", 0xf164) X(Heart, "heart", 0xf004)                  \
-                                          X(Flag, "flag-checkered", 0xf11e) X(Spinner, "circle-o-notch", 0xf1ce)  \
-                                              X(Tachometer, "tachometer", 0xf0e4) X(Th, "th-large", 0xf009)       \
-                                                  X(Circle, "circle", 0xf111) X(Road, "road", 0xf018)             \
-                                                      X(Wrench, "wrench", 0xf0ad) X(Bullhorn, "bullhorn", 0xf0a1) \
-                                                          X(Close, "times-circle", 0xf057) X(Coin, "coin", 0xf111)
+// clang-format off: one icon a line (the formatter folds an X-macro list unevenly).
+#define SG_ICONS(X)                        \
+  X(None, "none", 0)                       \
+  X(Play, "play", 0xf04b)                  \
+  X(Star, "star", 0xf005)                  \
+  X(StarEmpty, "star-o", 0xf006)           \
+  X(Lock, "lock", 0xf023)                  \
+  X(Unlock, "unlock", 0xf09c)              \
+  X(Film, "film", 0xf008)                  \
+  X(VolumeUp, "volume-up", 0xf028)         \
+  X(VolumeOff, "volume-off", 0xf026)       \
+  X(ChevronLeft, "chevron-left", 0xf053)   \
+  X(ChevronRight, "chevron-right", 0xf054) \
+  X(ArrowLeft, "arrow-left", 0xf060)       \
+  X(Home, "home", 0xf015)                  \
+  X(Refresh, "refresh", 0xf021)            \
+  X(Pause, "pause", 0xf04c)                \
+  X(Check, "check", 0xf00c)                \
+  X(Times, "times", 0xf00d)                \
+  X(Cart, "shopping-cart", 0xf07a)         \
+  X(Car, "car", 0xf1b9)                    \
+  X(Trophy, "trophy", 0xf091)              \
+  X(Gift, "gift", 0xf06b)                  \
+  X(Info, "info-circle", 0xf05a)           \
+  X(SignOut, "sign-out", 0xf08b)           \
+  X(PowerOff, "power-off", 0xf011)         \
+  X(Bolt, "bolt", 0xf0e7)                  \
+  X(Magnet, "magnet", 0xf076)              \
+  X(Gamepad, "gamepad", 0xf11b)            \
+  X(Hand, "hand-pointer-o", 0xf25a)        \
+  X(Shield, "shield", 0xf132)              \
+  X(ThumbsUp, "thumbs-up", 0xf164)         \
+  X(Heart, "heart", 0xf004)                \
+  X(Flag, "flag-checkered", 0xf11e)        \
+  X(Spinner, "circle-o-notch", 0xf1ce)     \
+  X(Tachometer, "tachometer", 0xf0e4)      \
+  X(Th, "th-large", 0xf009)                \
+  X(Circle, "circle", 0xf111)              \
+  X(Road, "road", 0xf018)                  \
+  X(Wrench, "wrench", 0xf0ad)              \
+  X(Bullhorn, "bullhorn", 0xf0a1)          \
+  X(Close, "times-circle", 0xf057)         \
+  X(Coin, "coin", 0xf111)
+// clang-format on
 
 enum class IconGlyph {
 #define SG_ICON_ENUM(id, name, cp) id,

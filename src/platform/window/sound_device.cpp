@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
@@ -103,7 +104,11 @@ struct SoundDevice::Impl {
     auto it = chunks.find(name);
     if (it != chunks.end()) return it->second;
     Mix_Chunk* c = nullptr;
-    if (!name.empty() && name.find('/') == std::string::npos) c = Mix_LoadWAV((dir + "/" + name + ".wav").c_str());
+    const std::string path = dir + "/" + name + ".wav";
+    // Only a regular file is read: a FIFO would stop the game waiting for a writer.
+    struct stat st {};
+    if (!name.empty() && name.find('/') == std::string::npos && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+      c = Mix_LoadWAV(path.c_str());
     chunks.emplace(name, c);  // a missing file stays silent and is not looked for again
     return c;
   }

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +20,7 @@
 #include "platform/prefs/prefs_test_support.h"
 #include "platform/runtime/runtime.h"
 #include "platform/ui/widgets.h"
+#include "support/in_child.h"
 
 namespace {
 
@@ -585,12 +591,69 @@ TEST_F(AssetsTest, TwoNamesOfTheListCanOpenOneSceneFile) {
       {R"(["A", {"name": "B", "file": "C", "extra": 1}])", "/1: expected a scene name or"},
       {R"([{"name": "A", "file": "../templates/Crate"}])", "/0: file: \"../templates/Crate\" is not a scene file name"},
       {R"([{"name": "A", "file": ""}])", "/0: file: \"\" is not a scene file name"},
+      // A plain entry is its own file name and is held to the same rule.
+      {R"(["Good", "../../outside"])", "/1: \"../../outside\" is not a scene file name"},
+      {R"(["../templates/Crate"])", "/0: \"../templates/Crate\" is not a scene file name"},
+      {R"(["sub/Good"])", "/0: \"sub/Good\" is not a scene file name"},
+      {R"([""])", "/0: \"\" is not a scene file name"},
   };
   for (const auto& c : cases) {
     sg::test::writeBytes(dir.file("scenes/scene_list.json"), c.list);
     sg::Assets bad(dir.path());
     EXPECT_FALSE(bad.loadSceneList(list, error)) << c.list;
     EXPECT_NE(error.find(c.says), std::string::npos) << error;
+  }
+}
+
+// What the asset reader is given in place of a file: refused with the reason, at once (a FIFO
+// used to wait for ever for a writer, /dev/zero to fill the memory), and a file past the size
+// limit too. Run in a child with an alarm, so that a hang fails instead of stopping the tests.
+TEST(AssetFile, OnlyRegularFilesWithinTheLimitAreRead) {
+  sg::test::TempDir dir;
+  struct Case {
+    const char* what;
+    std::function<bool(const std::string&)> make;
+    const char* problem;  // nullptr: read
+  };
+  const Case cases[] = {
+      {"Regular",
+       [](const std::string& p) {
+         sg::test::writeBytes(p, "{}");
+         return true;
+       },
+       nullptr},
+      {"AtTheLimit",
+       [](const std::string& p) {
+         sg::test::writeBytes(p, "");
+         return ::truncate(p.c_str(), sg::kMaxAssetFileBytes) == 0;
+       },
+       nullptr},
+      {"Fifo", [](const std::string& p) { return ::mkfifo(p.c_str(), 0600) == 0; }, "it is a FIFO, not a regular file"},
+      {"LinkToDevZero", [](const std::string& p) { return ::symlink("/dev/zero", p.c_str()) == 0; },
+       "it is a device, not a regular file"},
+      {"Folder", [](const std::string& p) { return std::filesystem::create_directory(p); },
+       "it is a folder, not a regular file"},
+      {"PastTheLimit",
+       [](const std::string& p) {
+         sg::test::writeBytes(p, "");
+         return ::truncate(p.c_str(), sg::kMaxAssetFileBytes + 1) == 0;
+       },
+       "it is larger than 16 MiB"},
+      {"Missing", [](const std::string&) { return true; }, "No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    const std::string path = dir.file(c.what);
+    ASSERT_TRUE(c.make(path)) << c.what;
+    const std::string failure = sg::test::inChild([&]() -> std::string {
+      ::alarm(10);
+      std::string text;
+      std::string problem;
+      const bool read = sg::readTextFile(path, text, problem);
+      if (c.problem == nullptr) return read ? "" : "not read: " + problem;
+      if (read) return "read " + std::to_string(text.size()) + " bytes";
+      return problem == c.problem ? "" : "the reason given is \"" + problem + "\"";
+    });
+    EXPECT_EQ(failure, "") << c.what;
   }
 }
 

@@ -133,12 +133,6 @@ INSTANTIATE_TEST_SUITE_P(
                        [](const std::string& p) {
                          runSql(p, "CREATE TABLE scores(name TEXT, points INTEGER); INSERT INTO scores VALUES('a', 1)");
                        }},
-        // Marked as ours but without the table: nothing in it can be trusted.
-        UnreadableCase{"OurMarkWithoutPrefsTable",
-                       [](const std::string& p) {
-                         runSql(p, "PRAGMA application_id=" + std::to_string(SqliteBackend::kApplicationId) +
-                                       "; CREATE TABLE prefs(k TEXT, v)");
-                       }},
         UnreadableCase{"RandomBytes",
                        [](const std::string& p) {
                          std::mt19937 random(7);
@@ -184,6 +178,8 @@ struct LeftAloneCase {
   std::function<bool(const TempDir&, const std::string& path)> prepare;
   std::function<std::string()> limit;
   const char* reason;
+  // Refused before SQLite looks at the file: not even an empty journal may appear.
+  bool nothingAppears = false;
   friend void PrintTo(const LeftAloneCase& c, std::ostream* out) { *out << c.what; }
 };
 
@@ -223,7 +219,7 @@ TEST_P(StoreLeftAlone, OpenFailsWithTheReasonAndChangesNothing) {
   // beside it; neither holds anything.
   for (const auto& [name, content] : after) {
     const bool holdsNothing = name == "/prefs.db-shm" || (name == "/prefs.db-wal" && content == "file:");
-    EXPECT_TRUE(before.count(name) || holdsNothing) << name << " appeared";
+    EXPECT_TRUE(before.count(name) || (holdsNothing && !GetParam().nothingAppears)) << name << " appeared";
   }
 }
 
@@ -271,6 +267,32 @@ INSTANTIATE_TEST_SUITE_P(
                         return limitResource(RLIMIT_NOFILE, static_cast<rlim_t>(lowestFree));
                       },
                       "cannot read"},
+        // Ours by its mark, but its prefs table is not one this version reads: the progress in it
+        // may still be read by the version that wrote it.
+        LeftAloneCase{"OurMarkWithoutOurTable",
+                      [](const TempDir&, const std::string& p) {
+                        runSql(p, "PRAGMA application_id=" + std::to_string(SqliteBackend::kApplicationId) +
+                                      "; CREATE TABLE prefs(k TEXT, v); INSERT INTO prefs VALUES('TotalCoins', 5000)");
+                        return true;
+                      },
+                      nullptr, "it is a save of version 0 whose prefs table is missing or has another shape"},
+        LeftAloneCase{"LaterVersionWithAnotherTable",
+                      [](const TempDir&, const std::string& p) {
+                        runSql(p, "PRAGMA application_id=" + std::to_string(SqliteBackend::kApplicationId) +
+                                      "; PRAGMA user_version=3; CREATE TABLE prefs(name TEXT PRIMARY KEY, data BLOB)");
+                        return true;
+                      },
+                      nullptr, "it is a save of version 3 from a later version of the game"},
+        LeftAloneCase{"ReadOnlyFile",
+                      [](const TempDir& d, const std::string& p) {
+                        makeStoreWithRows(p, 3);
+                        return ::chmod(p.c_str(), 0444) == 0 && ::chmod(d.path().c_str(), 0777) == 0;
+                      },
+                      [] {
+                        if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return "setuid failed";
+                        return "";
+                      },
+                      "the file is not writable", true},
         LeftAloneCase{"ReadOnlyFolder",
                       [](const TempDir& d, const std::string& p) {
                         makeStoreWithRows(p, 3);
@@ -281,16 +303,16 @@ INSTANTIATE_TEST_SUITE_P(
                         if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return "setuid failed";
                         return "";
                       },
-                      "is not writable"},
+                      "is not writable", true},
         LeftAloneCase{"Folder",
                       [](const TempDir&, const std::string& p) {
                         std::filesystem::create_directory(p);
                         writeBytes(p + "/keep.txt", "the folder's own file");
                         return true;
                       },
-                      nullptr, "is a folder"},
+                      nullptr, "is a folder", true},
         LeftAloneCase{"Fifo", [](const TempDir&, const std::string& p) { return ::mkfifo(p.c_str(), 0600) == 0; },
-                      nullptr, "is a FIFO"},
+                      nullptr, "is a FIFO", true},
         LeftAloneCase{"Socket",
                       [](const TempDir&, const std::string& p) {
                         sockaddr_un address{};
@@ -302,19 +324,19 @@ INSTANTIATE_TEST_SUITE_P(
                         ::close(fd);
                         return bound;
                       },
-                      nullptr, "is a socket"},
+                      nullptr, "is a socket", true},
         // The null device's numbers, made in the test's own folder.
         LeftAloneCase{"Device",
                       [](const TempDir&, const std::string& p) {
                         return ::mknod(p.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;  // makedev may be a macro: no ::
                       },
-                      nullptr, "is a device"},
+                      nullptr, "is a device", true},
         LeftAloneCase{"JournalIsAFolder",
                       [](const TempDir&, const std::string& p) {
                         makeStoreWithRows(p, 3);
                         return std::filesystem::create_directory(p + "-wal");
                       },
-                      nullptr, "-wal is a folder"}),
+                      nullptr, "-wal is a folder", true}),
     [](const auto& info) { return std::string(info.param.what); });
 
 // SQLite reads a name that starts with "file:" as a URI: "file:important.db" would be the file
@@ -502,6 +524,120 @@ TEST(PrefsStoreFile, AStoreLockedByAnotherProcessIsLeftAlone) {
   ASSERT_NE(store, nullptr);
   EXPECT_EQ(store->size(), 3u);
 }
+
+// A later version of the game added a column to the prefs table: its save is still ours. This
+// version reads the values, writes its own columns only, and leaves the later version's
+// number and column as they were.
+TEST(PrefsStoreFile, ASaveOfALaterVersionWithOurColumnsIsReadAndKept) {
+  TempDir dir;
+  const std::string path = dir.file("prefs.db");
+  runSql(path, "PRAGMA application_id=" + std::to_string(SqliteBackend::kApplicationId) +
+                   "; PRAGMA user_version=2; PRAGMA journal_mode=WAL;"
+                   "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value,"
+                   " changed INTEGER NOT NULL DEFAULT 0) WITHOUT ROWID;"
+                   "INSERT INTO prefs VALUES('TotalCoins', 1, 5000, 41)");
+  Log log;
+  log.setEcho(false);
+  std::string error;
+  auto store = PrefsStore::openFile(path, log, &error);
+  ASSERT_NE(store, nullptr) << error;
+  EXPECT_EQ(store->getInt("TotalCoins"), 5000);
+  ASSERT_EQ(log.lines().size(), 1u) << log.joined();
+  EXPECT_NE(log.lines()[0].find("later version of the game (save version 2"), std::string::npos) << log.lines()[0];
+  EXPECT_TRUE(store->setInt("TotalCoins", 5100));
+  EXPECT_TRUE(store->setInt("Level1", 1));
+  store.reset();
+  for (const auto& name : namesIn(dir.path())) EXPECT_EQ(name.find("unreadable"), std::string::npos) << name;
+  EXPECT_EQ(queryText(path, "SELECT value || ',' || changed FROM prefs WHERE key = 'TotalCoins'"), "5100,41");
+  EXPECT_EQ(queryText(path, "PRAGMA user_version"), "2");
+  store = PrefsStore::openFile(path, log, &error);
+  ASSERT_NE(store, nullptr) << error;
+  EXPECT_EQ(store->getInt("Level1"), 1);
+}
+
+// A new store is whole before the game writes a thing: our mark, our version and its journal mode
+// are in the file, and nothing of its making is left beside it. A store from before the version
+// was written gets it when it is opened.
+TEST(PrefsStoreFile, ANewStoreIsCompleteAndAnOlderOneGetsItsVersion) {
+  TempDir dir;
+  const std::string path = dir.file("prefs.db");
+  Log log;
+  log.setEcho(false);
+  auto store = PrefsStore::openFile(path, log);
+  ASSERT_NE(store, nullptr);
+  EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"prefs.db", "prefs.db-wal"}));
+  store.reset();
+  EXPECT_EQ(queryText(path, "PRAGMA application_id"), std::to_string(SqliteBackend::kApplicationId));
+  EXPECT_EQ(queryText(path, "PRAGMA user_version"), std::to_string(SqliteBackend::kStoreVersion));
+  EXPECT_EQ(queryText(path, "PRAGMA journal_mode"), "wal");
+
+  const std::string older = dir.file("older.db");
+  runSql(older, "PRAGMA application_id=" + std::to_string(SqliteBackend::kApplicationId) + "; " +
+                    SqliteBackend::kSchemaSql + "; INSERT INTO prefs VALUES('TotalCoins', 1, 300)");
+  store = PrefsStore::openFile(older, log);
+  ASSERT_NE(store, nullptr);
+  EXPECT_EQ(store->getInt("TotalCoins"), 300);
+  store.reset();
+  EXPECT_EQ(queryText(older, "PRAGMA user_version"), std::to_string(SqliteBackend::kStoreVersion));
+  EXPECT_TRUE(log.lines().empty()) << log.joined();
+}
+
+// A program killed inside a transaction of a rollback journal leaves changed pages in the file and
+// the journal that undoes them. `setup` runs first and is kept; `unfinished` is never committed.
+void leaveHotJournal(const std::string& path, const std::string& setup, const std::string& unfinished) {
+  const std::string failure = inChild([&]() -> std::string {
+    sqlite3* db = nullptr;
+    if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) return "cannot open";
+    // A tiny page cache spills the unfinished changes into the file itself.
+    const std::string sql = setup + "; PRAGMA journal_mode=DELETE; PRAGMA cache_size=2; BEGIN; " + unfinished +
+                            "; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000)"
+                            " INSERT INTO filler SELECT randomblob(500) FROM n";
+    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) return sqlite3_errmsg(db);
+    ::_exit(0);  // killed: no commit, no rollback
+  });
+  ASSERT_EQ(failure, "");
+  ASSERT_TRUE(std::filesystem::exists(path + "-journal"));
+}
+
+struct HotJournalCase {
+  const char* what;
+  std::string setup;
+  std::string unfinished;
+  int coins;  // what the store holds once the journal is rolled back
+  friend void PrintTo(const HotJournalCase& c, std::ostream* out) { *out << c.what; }
+};
+
+class HotJournal : public ::testing::TestWithParam<HotJournalCase> {};
+
+// SQLite can undo what the killed program did, so the game does: the store opens with what was
+// committed, quietly, and nothing is moved aside or refused.
+TEST_P(HotJournal, IsRolledBackAndTheStoreOpens) {
+  TempDir dir;
+  const std::string path = dir.file("prefs.db");
+  leaveHotJournal(path, GetParam().setup, GetParam().unfinished);
+  Log log;
+  log.setEcho(false);
+  std::string error;
+  auto store = PrefsStore::openFile(path, log, &error);
+  ASSERT_NE(store, nullptr) << error;
+  EXPECT_EQ(store->getInt("TotalCoins"), GetParam().coins);
+  EXPECT_EQ(store->size(), GetParam().coins > 0 ? 1u : 0u);
+  EXPECT_TRUE(log.lines().empty()) << log.joined();
+  EXPECT_TRUE(store->setInt("TotalCoins", 1));
+  store.reset();
+  for (const auto& name : namesIn(dir.path())) EXPECT_EQ(name.find("unreadable"), std::string::npos) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, HotJournal,
+    ::testing::Values(HotJournalCase{"OverAStoreWithProgress",
+                                     "PRAGMA application_id=" + std::to_string(SqliteBackend::kApplicationId) + "; " +
+                                         SqliteBackend::kSchemaSql +
+                                         "; INSERT INTO prefs VALUES('TotalCoins', 1, 500); CREATE TABLE filler(b)",
+                                     "UPDATE prefs SET value = 0 WHERE key = 'TotalCoins'", 500},
+                      // How a game killed while it set up a new file in place used to leave it.
+                      HotJournalCase{"OverANewEmptyFile", "SELECT 1", "CREATE TABLE filler(b)", 0}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 constexpr int kKillValues = 200;
 

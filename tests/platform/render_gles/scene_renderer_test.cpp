@@ -96,7 +96,7 @@ TEST_F(LevelFrame, TheSameStateGivesTheSamePictureBitForBit) {
 
 TEST_F(LevelFrame, MatchesTheGoldenPicture) {
   const sg::RgbaImage img = picture();
-  const std::string golden = std::string(SG_TEST_SOURCE_DIR) + "/platform/render_gles/goldens/level1_start.png";
+  const std::string golden = SG_TEST_SOURCE_DIR "/platform/render_gles/goldens/level1_start.png";
   if (std::getenv("SG_UPDATE_GOLDENS")) {
     std::string error;
     ASSERT_TRUE(sg::writePng(golden, img, error)) << error;
