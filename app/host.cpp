@@ -79,7 +79,10 @@ Host::Host(const HostOptions& o) {
   std::string error;
   if (!assets->loadSceneList(list, error)) throw std::runtime_error(error);
   if (!assets->loadClips(rt.audio(), rt.log(), error)) throw std::runtime_error(error);
-  if (!assets->loadTextureColors(textureColors_, error)) throw std::runtime_error(error);
+  auto looks = std::make_shared<sg::Looks>();
+  if (!assets->loadTextureColors(looks->textures, error)) throw std::runtime_error(error);
+  if (!looks->meshes.loadFolder(o.assetDir + "/meshes", error)) throw std::runtime_error(error);
+  looks_ = std::move(looks);
   if (!assets->loadSettings(rt.settings(), error)) throw std::runtime_error(error);
   rt.scenes().setSceneList(std::move(list));
   rt.setAssets(std::move(assets));
@@ -100,7 +103,7 @@ Host::~Host() {
 bool Host::picture(int width, int height, sg::RgbaImage& out, std::string& error) {
   if (!renderer_) {
     renderer_ = std::make_unique<sg::OffscreenRenderer>();
-    renderer_->setTextureColors(textureColors_);
+    renderer_->setLooks(looks_);
   }
   sg::Runtime& rt = *runtime_;
   return renderer_->picture(rt.scenes(), rt.time().realtimeSinceStartup(), width, height, out, error);

@@ -54,13 +54,14 @@ class Host {
   bool writePicture(const std::string& path, int scale, std::string& error);
   // Whether GL has been started (only a picture starts it).
   bool rendererStarted() const;
-  // The colours of the renderers' texture names (assets/textures.json).
-  const sg::TextureColors& textureColors() const { return textureColors_; }
+  // The colours of the renderers' texture names (assets/textures.json) and the meshes they
+  // name (assets/meshes).
+  const std::shared_ptr<const sg::Looks>& looks() const { return looks_; }
   // Boots the scene at list position 0.
   bool start(std::string* error = nullptr);
 
  private:
-  sg::TextureColors textureColors_;
+  std::shared_ptr<const sg::Looks> looks_;
   std::unique_ptr<sg::OffscreenRenderer> renderer_;
   std::unique_ptr<sg::Runtime> runtime_;
 };

@@ -1,4 +1,5 @@
 // stuntgame: the headless game. `run FILE.scn` plays a scenario script, `demo` a playthrough.
+#include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -60,6 +61,9 @@ bool parseSize(const std::string& text, int& w, int& h) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A line shows when it is printed, also through a pipe (a window's first line, a demo's
+  // progress).
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   if (argc < 2) {
     std::cerr << kUsage;
     return 2;

@@ -41,13 +41,14 @@ class PlaySession {
 
  private:
   void noteOpened();
+  std::string screenName() const;
   PlayOptions options_;
   std::ostream& out_;
   std::unique_ptr<Host> host_;
   std::unique_ptr<sg::GameWindow> window_;
   std::unique_ptr<sg::SceneRenderer> renderer_;
   std::unique_ptr<sg::SoundDevice> sound_;
-  long long frame_ = 0;
+  long long frame_ = 0, drawn_ = 0;
   // For the report: every scene root that was shown at some time, in the order they opened.
   std::vector<std::string> opened_;
 };
@@ -67,7 +68,7 @@ bool PlaySession::start(std::ostream& err) {
     return false;
   }
   renderer_ = std::make_unique<sg::SceneRenderer>();
-  renderer_->setTextureColors(host_->textureColors());
+  renderer_->setLooks(host_->looks());
   if (!sg::loadGles(sg::GameWindow::glProc, error) || !renderer_->init(error)) {
     err << "stuntgame: " << error << "\n";
     return false;
@@ -136,10 +137,35 @@ bool PlaySession::gameFrame() {
   return true;
 }
 
+std::string PlaySession::screenName() const {
+  if (const sg::TypeInfo* t = sg::TypeRegistry::instance().find("MainMenuScreens"))
+    if (const sg::FieldInfo* f = t->field("currentScreen"); f && f->isStatic) return f->get(nullptr).toString();
+  return {};
+}
+
 void PlaySession::draw() {
   sg::Runtime& rt = host_->runtime();
   renderer_->drawScreen(rt.scenes(), rt.time().realtimeSinceStartup(), window_->width(), window_->height());
   window_->present();
+  ++drawn_;
+#ifdef __EMSCRIPTEN__
+  std::string shown;
+  float player[3] = {};
+  bool hasPlayer = false;
+  if (sg::Scene* s = rt.scenes().activeScene()) {
+    for (const auto& root : s->roots())
+      if (root->activeSelf()) shown += root->name() + " ";
+    if (sg::GameObject* p = s->findWithTag("Player")) {
+      const sg::Vector3 at = p->transform().position();
+      player[0] = at.x, player[1] = at.y, player[2] = at.z;
+      hasPlayer = true;
+    }
+  }
+  std::string held;
+  for (const std::string& w : window_->heldWidgets()) held += w + " ";
+  sg::web::publishState(rt.scenes().activeSceneName(), shown, screenName(), held, hasPlayer ? player : nullptr, frame_,
+                        drawn_);
+#endif
 }
 
 void PlaySession::finish() {
@@ -149,10 +175,9 @@ void PlaySession::finish() {
     out_ << "scene " << rt.scenes().activeSceneName() << "\n";
     out_ << "timescale " << rt.time().timeScale() << "\n";
     out_ << "window " << window_->width() << "x" << window_->height() << "\n";
+    out_ << "frames " << frame_ << "\n";
     out_ << "quit " << (rt.device().hasQuit() ? "true" : "false") << "\n";
-    if (const sg::TypeInfo* t = sg::TypeRegistry::instance().find("MainMenuScreens"))
-      if (const sg::FieldInfo* f = t->field("currentScreen"); f && f->isStatic)
-        out_ << "screen " << f->get(nullptr).toString() << "\n";
+    if (const std::string screen = screenName(); !screen.empty()) out_ << "screen " << screen << "\n";
     out_ << "opened";
     for (const std::string& n : opened_) out_ << " " << n;
     out_ << "\nshown";

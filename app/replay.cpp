@@ -10,7 +10,9 @@
 #include "platform/core/scene_manager.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/scene3d/components.h"
+#ifdef SG_VIDEO_FILES
 #include "platform/video/video_file.h"
+#endif
 
 namespace app {
 
@@ -145,6 +147,10 @@ int runReplay(const ReplayOptions& options, std::ostream& out, std::ostream& err
     return runPlay(play, out, err);
   }
 
+#ifndef SG_VIDEO_FILES
+  err << "stuntgame: this build writes no video files: --video needs the desktop build\n";
+  return 2;
+#else
   playing.echoLog = false;
   std::unique_ptr<Host> host;
   try {
@@ -178,6 +184,7 @@ int runReplay(const ReplayOptions& options, std::ostream& out, std::ostream& err
   out << "wrote the best run of " << options.level << " to " << options.video << ": " << video->frames()
       << " frames at " << fps << " frames a second (" << seconds << " s, " << video->codecName() << ")\n";
   return 0;
+#endif
 }
 
 }  // namespace app

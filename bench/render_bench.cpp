@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <new>
@@ -29,7 +31,9 @@
 #include "app/scenario.h"
 #include "platform/physics/physics_components.h"
 #include "platform/render_gles/egl_offscreen.h"
+#include "platform/render_gles/gl_program.h"
 #include "platform/render_gles/gl_target.h"
+#include "platform/render_gles/mesh_shaders.h"
 #include "platform/render_gles/scene_renderer.h"
 
 namespace {
@@ -72,6 +76,7 @@ struct World {
       rt.frame();
     }
     egl = sg::EglOffscreen::create(error);
+    renderer.setLooks(host->looks());
     if (!egl || !renderer.init(error) || !target.bind(1280, 720, error)) egl.reset();
   }
   void drawEngine() {
@@ -86,30 +91,6 @@ World& world() {
   return w;
 }
 
-const char* kVs = R"(#version 300 es
-precision highp float;
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec3 aNormal;
-uniform mat4 uViewProj;
-out vec3 vNormal;
-out vec3 vWorld;
-void main() { vNormal = aNormal; vWorld = aPos; gl_Position = uViewProj * vec4(aPos, 1.0); }
-)";
-const char* kFs = R"(#version 300 es
-precision highp float;
-in vec3 vNormal;
-in vec3 vWorld;
-uniform vec4 uColor;
-uniform vec3 uEye;
-out vec4 fragColor;
-void main() {
-  vec3 n = normalize(vNormal);
-  float sun = max(dot(n, normalize(vec3(-0.36, 0.82, -0.44))), 0.0);
-  vec3 lit = uColor.rgb * (0.28 + 0.62 * sun + 0.18 * (0.5 + 0.5 * n.y));
-  float haze = clamp((length(vWorld - uEye) - 120.0) / 500.0, 0.0, 0.75);
-  fragColor = vec4(mix(lit, vec3(0.53, 0.72, 0.9), haze), uColor.a);
-}
-)";
 const char* kUiVs = R"(#version 300 es
 precision highp float;
 layout(location = 0) in vec2 aPos;
@@ -124,117 +105,130 @@ out vec4 fragColor;
 void main() { fragColor = vColor; }
 )";
 
-const char* kPuffVs = R"(#version 300 es
-precision highp float;
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec2 aCorner;
-layout(location = 2) in vec4 aColor;
-uniform mat4 uViewProj;
-out vec2 vCorner;
-out vec4 vColor;
-void main() { vCorner = aCorner; vColor = aColor; gl_Position = uViewProj * vec4(aPos, 1.0); }
-)";
-const char* kPuffFs = R"(#version 300 es
-precision highp float;
-in vec2 vCorner;
-in vec4 vColor;
-out vec4 fragColor;
-void main() {
-  float r = dot(vCorner, vCorner);
-  if (r > 1.0) discard;
-  fragColor = vec4(vColor.rgb, vColor.a * (1.0 - r));
-}
-)";
-
+// The renderer's own helper links the bare frame's programs, so both draw with one set of shaders.
 GLuint program(const char* vs, const char* fs) {
-  auto shader = [](GLenum kind, const char* src) {
-    GLuint s = glCreateShader(kind);
-    glShaderSource(s, 1, &src, nullptr);
-    glCompileShader(s);
-    return s;
-  };
-  GLuint p = glCreateProgram();
-  glAttachShader(p, shader(GL_VERTEX_SHADER, vs));
-  glAttachShader(p, shader(GL_FRAGMENT_SHADER, fs));
-  glLinkProgram(p);
+  std::string error;
+  const GLuint p = sg::linkProgram(vs, fs, error);
+  if (!p) {
+    std::fprintf(stderr, "render_bench: %s\n", error.c_str());
+    std::abort();
+  }
   return p;
 }
 
-// The bare program: the engine's last frame flattened into world-space vertex buffers once.
+// The bare program: the engine's last frame flattened into world-space vertex buffers once, each
+// vertex with its surface pattern, drawn with the engine's own sky, mesh and particle shaders
+// (the same textures, made in the same shader) and no engine at all.
 struct Bare {
   struct Mesh {
     GLuint vao, vbo;
     GLsizei count;
     sg::Rgba color;
+    int material;
   };
   std::vector<Mesh> meshes;
-  GLuint meshProgram = 0, uiProgram = 0, uiVao = 0, uiVbo = 0;
+  GLuint meshPrograms[sg::kMaterialCount] = {};
+  GLuint skyProgram = 0, uiProgram = 0, uiVao = 0, uiVbo = 0, skyVao = 0, skyVbo = 0;
   GLsizei uiCount = 0;
   GLuint puffProgram = 0, puffVao = 0, puffVbo = 0;
   GLsizei puffCount = 0;
   sg::Mat4 viewProj;
-  sg::Vector3 eye;
+  sg::Vector3 eye, right, up, forward;
+  float tanY = 0;
+  std::vector<float> shadows;
+  int shadowCount = 0;
 
-  explicit Bare(const sg::FrameData& f) {
-    meshProgram = program(kVs, kFs);
+  Bare(const sg::FrameData& f, const sg::Looks& looks) {
+    for (int k = 0; k < sg::kMaterialCount; ++k)
+      meshPrograms[k] = program(sg::kMeshVertexShader, sg::meshFragmentShader(k).c_str());
+    skyProgram = program(sg::kSkyVertexShader, sg::kSkyFragmentShader);
     uiProgram = program(kUiVs, kUiFs);
     viewProj = sg::Mat4::perspective(f.fieldOfView, 1280.0f / 720.0f, f.nearClip, 1500.0f) *
                sg::Mat4::view(f.eye, f.cameraRotation);
     eye = f.eye;
+    right = f.cameraRotation * sg::Vector3::right();
+    up = f.cameraRotation * sg::Vector3::up();
+    forward = f.cameraRotation * sg::Vector3::forward();
+    tanY = std::tan(f.fieldOfView * 0.5f * 3.14159265f / 180.0f);
+    shadows.assign(4 * sg::FrameData::kMaxShadows, 0.0f);
+    for (const sg::ShadowBlob& b : f.shadows) {
+      if (shadowCount == static_cast<int>(sg::FrameData::kMaxShadows)) break;
+      float* o = &shadows[4 * static_cast<std::size_t>(shadowCount++)];
+      o[0] = b.position.x, o[1] = b.position.y, o[2] = b.position.z, o[3] = b.radius;
+    }
     std::vector<float> local, world;
     for (const sg::MeshDraw& d : f.meshes) {
-      if (d.collider.isNull()) {
-        sg::builtinMeshVertices(static_cast<sg::BuiltinMesh>(d.builtin), local);
-      } else {
+      bool ownPattern = false;
+      if (!d.collider.isNull()) {
         auto* mc = dynamic_cast<sg::MeshCollider*>(static_cast<sg::Component*>(sg::Object::resolve(d.collider)));
         if (!mc) continue;
         sg::triangleMeshVertices(mc->vertices(), mc->triangles(), local);
+      } else if (d.mesh < sg::kBuiltinMeshCount) {
+        sg::builtinMeshVertices(static_cast<sg::BuiltinMesh>(d.mesh), local);
+      } else {
+        local = looks.meshes.at(d.mesh - sg::kBuiltinMeshCount).vertices;
+        ownPattern = true;
       }
       world.clear();
-      for (std::size_t k = 0; k + 5 < local.size(); k += 6) {
+      constexpr int kF = sg::kMeshVertexFloats;
+      for (std::size_t k = 0; k + kF - 1 < local.size(); k += kF) {
         const float* v = &local[k];
         for (int r = 0; r < 3; ++r)
           world.push_back(d.model.at(r, 0) * v[0] + d.model.at(r, 1) * v[1] + d.model.at(r, 2) * v[2] +
                           d.model.at(r, 3));
         for (int r = 0; r < 3; ++r)
           world.push_back(d.normal[r] * v[3] + d.normal[3 + r] * v[4] + d.normal[6 + r] * v[5]);
+        world.insert(world.end(), v + 6, v + 10);
+        if (ownPattern)
+          world.insert(world.end(), v + 10, v + 13);
+        else
+          world.insert(world.end(), {v[0] * d.scale.x, v[2] * d.scale.z, d.scale.x * 0.5f});
       }
-      Mesh m{0, 0, static_cast<GLsizei>(world.size() / 6), d.color};
+      Mesh m{0, 0, static_cast<GLsizei>(world.size() / kF), d.color, d.material};
       glGenVertexArrays(1, &m.vao);
       glGenBuffers(1, &m.vbo);
       glBindVertexArray(m.vao);
       glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
       glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(world.size() * sizeof(float)), world.data(),
                    GL_STATIC_DRAW);
-      glEnableVertexAttribArray(0);
-      glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 24, nullptr);
-      glEnableVertexAttribArray(1);
-      glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<void*>(12));
+      const GLsizei stride = kF * sizeof(float);
+      const int sizes[4] = {3, 3, 4, 3}, at[4] = {0, 3, 6, 10};
+      for (GLuint a = 0; a < 4; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribPointer(a, sizes[a], GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(static_cast<std::size_t>(at[a]) * sizeof(float)));
+      }
       meshes.push_back(m);
     }
-    // The puffs, turned to face the camera once.
-    puffProgram = program(kPuffVs, kPuffFs);
+    const float sky[6] = {-1, -1, 3, -1, -1, 3};
+    glGenVertexArrays(1, &skyVao);
+    glGenBuffers(1, &skyVbo);
+    glBindVertexArray(skyVao);
+    glBindBuffer(GL_ARRAY_BUFFER, skyVbo);
+    glBufferData(GL_ARRAY_BUFFER, sizeof sky, sky, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    // The particles with the engine's own shader, their corners uploaded once.
+    puffProgram = program(sg::kParticleVertexShader, sg::kParticleFragmentShader);
     std::vector<float> puffs;
-    const sg::Vector3 right = f.cameraRotation * sg::Vector3::right(), up = f.cameraRotation * sg::Vector3::up();
     for (const sg::Billboard& b : f.particles) {
       const float corners[6][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
-      for (const auto& c : corners) {
-        const sg::Vector3 p = b.position + (right * c[0] + up * c[1]) * (0.5f * b.size);
-        puffs.insert(puffs.end(), {p.x, p.y, p.z, c[0], c[1], b.color.r, b.color.g, b.color.b, b.color.a});
-      }
+      for (const auto& c : corners)
+        puffs.insert(puffs.end(), {b.position.x, b.position.y, b.position.z, c[0], c[1], b.size,
+                                   static_cast<float>(b.style), b.angle, b.color.r, b.color.g, b.color.b, b.color.a});
     }
     glGenVertexArrays(1, &puffVao);
     glGenBuffers(1, &puffVbo);
     glBindVertexArray(puffVao);
     glBindBuffer(GL_ARRAY_BUFFER, puffVbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(puffs.size() * sizeof(float)), puffs.data(), GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 36, nullptr);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 36, reinterpret_cast<void*>(12));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, 36, reinterpret_cast<void*>(20));
-    puffCount = static_cast<GLsizei>(puffs.size() / 9);
+    const int psizes[4] = {3, 2, 3, 4}, pat[4] = {0, 3, 5, 8};
+    for (GLuint a = 0; a < 4; ++a) {
+      glEnableVertexAttribArray(a);
+      glVertexAttribPointer(a, psizes[a], GL_FLOAT, GL_FALSE, 48,
+                            reinterpret_cast<void*>(static_cast<std::size_t>(pat[a]) * sizeof(float)));
+    }
+    puffCount = static_cast<GLsizei>(puffs.size() / 12);
     glGenVertexArrays(1, &uiVao);
     glGenBuffers(1, &uiVbo);
     glBindVertexArray(uiVao);
@@ -250,30 +244,60 @@ struct Bare {
   }
 
   void draw() {
+    const sg::Vector3 sun = sg::Vector3{0.36f, -0.82f, 0.44f}.normalized();
+    const float horizon[3] = {0.74f, 0.83f, 0.9f}, zenith[3] = {0.3f, 0.52f, 0.85f};
     glViewport(0, 0, 1280, 720);
-    glEnable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
-    glDepthMask(GL_TRUE);
-    glClearColor(0.53f, 0.72f, 0.9f, 1);
+    glClearColor(0.6f, 0.68f, 0.8f, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glUseProgram(meshProgram);
-    glUniformMatrix4fv(glGetUniformLocation(meshProgram, "uViewProj"), 1, GL_FALSE, viewProj.m);
-    glUniform3f(glGetUniformLocation(meshProgram, "uEye"), eye.x, eye.y, eye.z);
-    const GLint color = glGetUniformLocation(meshProgram, "uColor");
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    bool ready[sg::kMaterialCount] = {};
     for (const Mesh& m : meshes) {
+      const GLuint prog = meshPrograms[m.material];
+      glUseProgram(prog);
+      if (!ready[m.material]) {
+        ready[m.material] = true;
+        glUniformMatrix4fv(glGetUniformLocation(prog, "uViewProj"), 1, GL_FALSE, viewProj.m);
+        glUniform3f(glGetUniformLocation(prog, "uEye"), eye.x, eye.y, eye.z);
+        glUniform3f(glGetUniformLocation(prog, "uSun"), sun.x, sun.y, sun.z);
+        glUniform3fv(glGetUniformLocation(prog, "uHorizon"), 1, horizon);
+        glUniform3fv(glGetUniformLocation(prog, "uZenith"), 1, zenith);
+        glUniform4fv(glGetUniformLocation(prog, "uShadows"), static_cast<GLsizei>(sg::FrameData::kMaxShadows),
+                     shadows.data());
+        glUniform1i(glGetUniformLocation(prog, "uShadowCount"), shadowCount);
+      }
       glBindVertexArray(m.vao);
-      glUniform4f(color, m.color.r, m.color.g, m.color.b, m.color.a);
+      const float u[32] = {1, 0, 0, m.color.r, 0, 1, 0, m.color.g, 0, 0, 1, m.color.b, 0, 0, 0, m.color.a,
+                           1, 0, 0, 0,         0, 1, 0, 1,         0, 0, 1, 0,         1, 1, 1, 0};
+      glUniform4fv(glGetUniformLocation(prog, "uDraw"), 8, u);
       glDrawArrays(GL_TRIANGLES, 0, m.count);
     }
+    glDepthMask(GL_FALSE);
+    glDepthFunc(GL_LEQUAL);
+    glUseProgram(skyProgram);
+    glUniform3f(glGetUniformLocation(skyProgram, "uRight"), right.x, right.y, right.z);
+    glUniform3f(glGetUniformLocation(skyProgram, "uUp"), up.x, up.y, up.z);
+    glUniform3f(glGetUniformLocation(skyProgram, "uForward"), forward.x, forward.y, forward.z);
+    glUniform2f(glGetUniformLocation(skyProgram, "uTan"), tanY * 1280.0f / 720.0f, tanY);
+    glUniform3f(glGetUniformLocation(skyProgram, "uSun"), sun.x, sun.y, sun.z);
+    glUniform3fv(glGetUniformLocation(skyProgram, "uHorizon"), 1, horizon);
+    glUniform3fv(glGetUniformLocation(skyProgram, "uZenith"), 1, zenith);
+    glBindVertexArray(skyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDepthFunc(GL_LESS);
     glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
     if (puffCount > 0) {
+      glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
       glUseProgram(puffProgram);
       glUniformMatrix4fv(glGetUniformLocation(puffProgram, "uViewProj"), 1, GL_FALSE, viewProj.m);
+      glUniform3f(glGetUniformLocation(puffProgram, "uRight"), right.x, right.y, right.z);
+      glUniform3f(glGetUniformLocation(puffProgram, "uUp"), up.x, up.y, up.z);
       glBindVertexArray(puffVao);
       glDrawArrays(GL_TRIANGLES, 0, puffCount);
     }
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDisable(GL_DEPTH_TEST);
     glUseProgram(uiProgram);
     glBindVertexArray(uiVao);
@@ -313,7 +337,7 @@ void BM_BareFrame(benchmark::State& state) {
     return;
   }
   w.drawEngine();
-  Bare bare(w.renderer.lastFrame());
+  Bare bare(w.renderer.lastFrame(), *w.host->looks());
   for (int k = 0; k < 5; ++k) bare.draw();
   long long frames = 0;
   const auto start = std::chrono::steady_clock::now();
@@ -324,7 +348,7 @@ void BM_BareFrame(benchmark::State& state) {
   const double secs =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / static_cast<double>(frames);
   state.counters["fps"] = 1.0 / secs;
-  state.counters["draws"] = static_cast<double>(bare.meshes.size() + 2);
+  state.counters["draws"] = static_cast<double>(bare.meshes.size() + 3);
 }
 BENCHMARK(BM_BareFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
@@ -337,7 +361,7 @@ void BM_EngineOverBare(benchmark::State& state) {
     return;
   }
   w.drawEngine();
-  Bare bare(w.renderer.lastFrame());
+  Bare bare(w.renderer.lastFrame(), *w.host->looks());
   std::vector<double> engine, plain;
   engine.reserve(1 << 16);
   plain.reserve(1 << 16);
@@ -372,8 +396,8 @@ void BM_BuildFrame(benchmark::State& state) {
   }
   sg::FrameData f;
   sg::Runtime& rt = w.host->runtime();
-  const sg::TextureColors& textures = w.host->textureColors();
-  for (auto _ : state) sg::buildFrame(rt.scenes(), font, textures, 1280, 720, 1.0f, f);
+  const sg::Looks& looks = *w.host->looks();
+  for (auto _ : state) sg::buildFrame(rt.scenes(), font, looks, 1280, 720, 1.0f, f);
   state.counters["shapes"] = static_cast<double>(f.meshes.size());
   state.counters["ui_vertices"] = static_cast<double>(f.ui.size());
 }

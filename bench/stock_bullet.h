@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <utility>
@@ -15,16 +16,48 @@
 
 namespace bench {
 
-// The recorded world built and stepped the way a Bullet program would do it alone: rigid bodies
-// and fixed collision objects in one btDiscreteDynamicsWorld, triggers as objects without contact
-// response, and the car on Bullet's own btRaycastVehicle with its btDefaultVehicleRaycaster, fed
-// the same wheel inputs (engine force and brake as torque / radius, steering in radians). Bullet's
-// tyre model is not ours, so the car takes its own line: the figure is what stock Bullet costs
-// for this world and these inputs, not a replay of the drive.
+// The wheels' ray caster a careful Bullet program writes: Bullet's default one, except that the
+// rays pass through trigger volumes (the default one stops at the first object, and a wheel over
+// a checkpoint would lose the ground).
+class SolidVehicleRaycaster : public btVehicleRaycaster {
+ public:
+  explicit SolidVehicleRaycaster(btDynamicsWorld& world) : world_(world) {}
+
+  void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
+    btCollisionWorld::ClosestRayResultCallback ray(from, to);
+    ray.m_collisionFilterMask = btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::SensorTrigger;
+    world_.rayTest(from, to, ray);
+    if (!ray.hasHit()) return nullptr;
+    const btRigidBody* body = btRigidBody::upcast(ray.m_collisionObject);
+    if (body == nullptr || !body->hasContactResponse()) return nullptr;
+    result.m_hitPointInWorld = ray.m_hitPointWorld;
+    result.m_hitNormalInWorld = ray.m_hitNormalWorld.normalized();
+    result.m_distFraction = ray.m_closestHitFraction;
+    return const_cast<btRigidBody*>(body);
+  }
+
+ private:
+  btDynamicsWorld& world_;
+};
+
+// The recorded world built and stepped the way a careful Bullet program would do it alone:
+// rigid bodies and fixed collision objects in one btDiscreteDynamicsWorld; still objects are not
+// re-bounded every step; triggers are objects without contact response that see every solid
+// object (their manifolds are how they notice the car), and a moving body's triggers follow it
+// after each step; the car on Bullet's own btRaycastVehicle. After every step the program reads
+// the dispatcher's manifolds into the set of touching pairs and works out which pairs began
+// (with their contact points) and which ended, as a game needs for its contact and trigger
+// callbacks.
+//
+// The recorded wheel inputs are applied as Bullet's (engine force and brake as torque / radius,
+// steering in radians). Bullet's tyre model is not ours, so left alone the car would take its
+// own line; the drive benchmarks put it where the recorded car was before every step
+// (placeBody), so both worlds do the same step's work along the same path.
 class StockBulletWorld {
  public:
   StockBulletWorld() : dispatcher_(&config_), world_(&dispatcher_, &broadphase_, &solver_, &config_) {
     world_.setGravity(btVector3(0, -9.81f, 0));
+    world_.setForceUpdateAllAabbs(false);
   }
   ~StockBulletWorld() {
     for (auto& [key, b] : bodies_) remove(b);
@@ -99,12 +132,12 @@ class StockBulletWorld {
     if (Body* b = find(c.body); b && b->rigid)
       b->rigid->setLinearVelocity(b->rigid->getLinearVelocity() + toBt(c.delta));
   }
-  void operator()(const op::SetShapeEnabled&) {}  // the drive switches no collider
+  void operator()(const op::SetShapeEnabled&) {}  // the drives switch no collider
   void operator()(const op::AddWheel& c) {
     Body* b = find(c.body);
     if (b == nullptr || !b->rigid) return;
     if (!b->vehicle) {
-      b->raycaster = std::make_unique<btDefaultVehicleRaycaster>(&world_);
+      b->raycaster = std::make_unique<SolidVehicleRaycaster>(world_);
       b->vehicle =
           std::make_unique<btRaycastVehicle>(btRaycastVehicle::btVehicleTuning(), b->rigid.get(), b->raycaster.get());
       b->vehicle->setCoordinateSystem(0, 1, 2);
@@ -132,7 +165,11 @@ class StockBulletWorld {
     if (const Wheel* w = wheel(c.wheel)) w->body->vehicle->setSteeringValue(c.degrees * sg::kDeg2Rad, w->index);
   }
   void operator()(const op::SetGravity& c) { world_.setGravity(toBt(c.gravity)); }
-  void operator()(const op::Step& c) { world_.stepSimulation(c.dt, 0, c.dt); }
+  void operator()(const op::Step& c) {
+    world_.stepSimulation(c.dt, 0, c.dt);
+    for (Body* b : following_) follow(*b);
+    readPairs();
+  }
 
   // Puts a body where another simulation had it, with its velocities (the body's frame, as the
   // facade reports it).
@@ -150,6 +187,11 @@ class StockBulletWorld {
     return b ? frame(*b).getOrigin() : btVector3(0, 0, 0);
   }
 
+  // Pairs that began and ended touching over all steps so far: the program's callbacks would
+  // run this often.
+  long long pairsBegun() const { return begun_; }
+  long long pairsEnded() const { return ended_; }
+
  private:
   struct Body {
     float mass = 0;
@@ -162,7 +204,7 @@ class StockBulletWorld {
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btRigidBody> rigid;
     std::vector<std::pair<std::unique_ptr<btCollisionObject>, btTransform>> objects;  // fixed colliders, triggers
-    std::unique_ptr<btDefaultVehicleRaycaster> raycaster;
+    std::unique_ptr<SolidVehicleRaycaster> raycaster;
     std::unique_ptr<btRaycastVehicle> vehicle;
     std::vector<btVector3> wheelTops;
   };
@@ -171,6 +213,12 @@ class StockBulletWorld {
     int index;
     float radius;
   };
+  // A touching pair, by its two objects (in address order).
+  using Pair = std::pair<const btCollisionObject*, const btCollisionObject*>;
+  struct Point {
+    btVector3 at, normal;
+  };
+
   static uint64_t key(sg::BodyId b) { return (static_cast<uint64_t>(b.generation) << 32) | b.index; }
   static uint64_t key(sg::WheelId w) { return (static_cast<uint64_t>(w.generation) << 32) | w.index; }
   static btVector3 toBt(const sg::Vector3& v) { return {v.x, v.y, v.z}; }
@@ -185,15 +233,62 @@ class StockBulletWorld {
     return it == wheels_.end() ? nullptr : &it->second;
   }
   btTransform frame(const Body& b) const { return b.rigid ? b.rigid->getWorldTransform() * offset(-b.com) : b.pose; }
+  void follow(Body& b) {
+    const btTransform f = frame(b);
+    for (auto& [o, local] : b.objects) o->setWorldTransform(f * local);
+  }
   void place(Body& b, const btTransform& t) {
     if (b.rigid) {
       b.rigid->setWorldTransform(t * offset(b.com));
       b.rigid->setInterpolationWorldTransform(t * offset(b.com));
       b.rigid->activate(true);
-    } else {
-      b.pose = t;
+      follow(b);
+      return;
     }
-    for (auto& [o, local] : b.objects) o->setWorldTransform(frame(b) * local);
+    b.pose = t;
+    follow(b);
+    // A still object is re-bounded only when it is moved.
+    for (auto& [o, local] : b.objects) world_.updateSingleAabb(o.get());
+  }
+
+  // The touching pairs after this step, against those after the last one.
+  void readPairs() {
+    touching_.clear();
+    for (int m = 0; m < dispatcher_.getNumManifolds(); ++m) {
+      const btPersistentManifold* manifold = dispatcher_.getManifoldByIndexInternal(m);
+      bool touches = false;
+      for (int p = 0; p < manifold->getNumContacts() && !touches; ++p)
+        touches = manifold->getContactPoint(p).getDistance() <= kContactSlop;
+      if (!touches) continue;
+      const btCollisionObject* a = manifold->getBody0();
+      const btCollisionObject* b = manifold->getBody1();
+      touching_.push_back(a < b ? Pair{a, b} : Pair{b, a});
+      manifolds_.push_back(manifold);
+    }
+    std::sort(touching_.begin(), touching_.end());
+    touching_.erase(std::unique(touching_.begin(), touching_.end()), touching_.end());
+    changed_.clear();
+    std::set_difference(touching_.begin(), touching_.end(), before_.begin(), before_.end(),
+                        std::back_inserter(changed_));
+    begun_ += static_cast<long long>(changed_.size());
+    // The contact points of the pairs that began, for the callbacks.
+    points_.clear();
+    for (const btPersistentManifold* manifold : manifolds_) {
+      const btCollisionObject* a = manifold->getBody0();
+      const btCollisionObject* b = manifold->getBody1();
+      if (!std::binary_search(changed_.begin(), changed_.end(), a < b ? Pair{a, b} : Pair{b, a})) continue;
+      for (int p = 0; p < manifold->getNumContacts(); ++p) {
+        const btManifoldPoint& pt = manifold->getContactPoint(p);
+        if (pt.getDistance() <= kContactSlop)
+          points_.push_back({(pt.m_positionWorldOnA + pt.m_positionWorldOnB) * 0.5f, pt.m_normalWorldOnB});
+      }
+    }
+    manifolds_.clear();
+    changed_.clear();
+    std::set_difference(before_.begin(), before_.end(), touching_.begin(), touching_.end(),
+                        std::back_inserter(changed_));
+    ended_ += static_cast<long long>(changed_.size());
+    std::swap(before_, touching_);
   }
 
   void create(const sg::BodyDesc& d, sg::BodyId id) {
@@ -210,17 +305,19 @@ class StockBulletWorld {
       if (fixed || sd.isTrigger) {
         std::unique_ptr<btCollisionObject> o;
         if (sd.isTrigger) {
-          // Out of the vehicle rays' way, as a Bullet program keeps its sensors, and blind to
-          // the level's still geometry (a checkpoint standing on the road is nothing to it).
+          // A sensor: no contact response, out of the wheel rays' way, seeing every solid object.
+          // A still one sleeps (never re-bounded); one on a moving body follows it.
           o = std::make_unique<btCollisionObject>();
           o->setCollisionShape(shape.get());
           o->setWorldTransform(pose * local);
-          o->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE);
-          world_.addCollisionObject(
-              o.get(), btBroadphaseProxy::SensorTrigger,
-              btBroadphaseProxy::AllFilter ^ (btBroadphaseProxy::DefaultFilter | btBroadphaseProxy::StaticFilter));
+          o->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE |
+                               (fixed ? btCollisionObject::CF_STATIC_OBJECT : btCollisionObject::CF_KINEMATIC_OBJECT));
+          world_.addCollisionObject(o.get(), btBroadphaseProxy::SensorTrigger,
+                                    btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::SensorTrigger);
+          o->forceActivationState(fixed ? ISLAND_SLEEPING : DISABLE_DEACTIVATION);
         } else {
-          // A static rigid body: the default vehicle ray caster only stands on rigid bodies.
+          // A static rigid body: the vehicle ray caster only stands on rigid bodies. Bullet puts
+          // static bodies to sleep as they are added.
           btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, shape.get());
           info.m_startWorldTransform = pose * local;
           info.m_friction = d.friction;
@@ -250,9 +347,16 @@ class StockBulletWorld {
     info.m_angularDamping = d.angularDamping;
     b.rigid = std::make_unique<btRigidBody>(info);
     world_.addRigidBody(b.rigid.get());
+    // The body's own triggers do not report the body itself.
+    for (auto& [o, local] : b.objects) {
+      o->setIgnoreCollisionCheck(b.rigid.get(), true);
+      b.rigid->setIgnoreCollisionCheck(o.get(), true);
+    }
+    if (!b.objects.empty()) following_.push_back(&b);
     if (d.type == sg::BodyDesc::Type::Kinematic) (*this)(op::SetKinematic{id, true});
   }
   void remove(Body& b) {
+    following_.erase(std::remove(following_.begin(), following_.end(), &b), following_.end());
     if (b.vehicle) world_.removeAction(b.vehicle.get());
     for (auto& [o, local] : b.objects) {
       if (auto* r = btRigidBody::upcast(o.get()))
@@ -261,7 +365,20 @@ class StockBulletWorld {
         world_.removeCollisionObject(o.get());
     }
     if (b.rigid) world_.removeRigidBody(b.rigid.get());
+    // The pairs of a removed object go with it.
+    auto isMine = [&](const btCollisionObject* o) {
+      if (o == b.rigid.get()) return true;
+      for (auto& [mine, local] : b.objects)
+        if (o == mine.get()) return true;
+      return false;
+    };
+    before_.erase(std::remove_if(before_.begin(), before_.end(),
+                                 [&](const Pair& p) { return isMine(p.first) || isMine(p.second); }),
+                  before_.end());
   }
+
+  // The facade's threshold for a contact point to count as touching.
+  static constexpr btScalar kContactSlop = 0.01f;
 
   btDefaultCollisionConfiguration config_;
   btCollisionDispatcher dispatcher_;
@@ -270,6 +387,12 @@ class StockBulletWorld {
   btDiscreteDynamicsWorld world_;
   std::map<uint64_t, Body> bodies_;
   std::map<uint64_t, Wheel> wheels_;
+  std::vector<Body*> following_;  // moving bodies with triggers
+  std::vector<Pair> before_, touching_, changed_;
+  std::vector<const btPersistentManifold*> manifolds_;
+  std::vector<Point> points_;
+  long long begun_ = 0;
+  long long ended_ = 0;
 };
 
 }  // namespace bench

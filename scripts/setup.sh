@@ -12,8 +12,9 @@ packages=(g++ cmake make pkg-config libgtest-dev libgmock-dev googletest libbenc
           fonts-dejavu-core fonts-roboto-unhinted fonts-font-awesome libpng-dev python3-glad
           # The layer graph picture of the README (tools/layer_graph.sh).
           graphviz
-          # The window tests: a virtual X display and something to press its keys.
-          xvfb xauth xdotool
+          # The window tests: a virtual X display, something to press its keys and something to
+          # look at what the window shows.
+          xvfb xauth xdotool x11-apps
           # The asset generators of tools/ (checked by a test) and the source format check.
           python3 clang-format-14)
 # --web: also what the browser build needs: Emscripten, Chromium for its browser test, Debian's

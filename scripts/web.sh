@@ -19,6 +19,11 @@ fi
 scripts/setup.sh --web
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 prefix=$(scripts/web_deps.sh | tail -1)
+# The browser test's driver (web/test): puppeteer-core from npm, at the locked version, driving
+# the system chromium; it never downloads a browser of its own.
+if [ ! -d web/test/node_modules/puppeteer-core ]; then
+  PUPPETEER_SKIP_DOWNLOAD=1 npm ci --prefix web/test --no-audit --no-fund >/dev/null
+fi
 jobs=$(nproc)
 [ "$jobs" -gt 6 ] && jobs=6
 # node 20's fetch makes Emscripten 3.1.6's loader take the browser's path for the wasm file.

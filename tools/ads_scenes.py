@@ -49,7 +49,8 @@ def video_lock(parent, lock, watch, position=None, where=None, caption=None, nes
         # The cover spans the card, clear, and wears its badge: a press on it shakes it.
         badge = [obj(covers, [ui.inside(0, 0, 1, 1), comp("Image", alpha=0.0), comp("Button"), comp("LockedPress")],
                      badge)]
-    lock_obj = obj(lock, [where, comp("Image", color=[0.08, 0.05, 0.16], alpha=0.9, cornerRadius=18),
+    # Over a button the card is opaque, so the button's caption never shows through the lock.
+    lock_obj = obj(lock, [where, comp("Image", color=[0.08, 0.05, 0.16], alpha=1.0 if covers else 0.9, cornerRadius=18),
                           comp("Button"), comp("RewardedVideoAdCaller"), comp("LockedPress")],
                    badge + ([watch_button] if nested else []), position=position)
     return [lock_obj] if nested else [lock_obj, watch_button]

@@ -24,21 +24,26 @@ GRASS = [0.33, 0.58, 0.28]
 GATE = [1.0, 0.85, 0.10]
 
 
-def look(color=None, mesh=None, visible=True):
-    """A renderer: `color` for the object's colliders, or a built-in `mesh` sized by the scale."""
+def look(color=None, mesh=None, visible=True, material=None, **extra):
+    """A renderer: `color` for the object's colliders, or a built-in `mesh` sized by the scale;
+    `material` patterns its surface (asphalt, ramp, checker, grass, stripes, glow...)."""
     fields = {"visible": visible}
     if color is not None:
         fields["color"] = list(color)
     if mesh:
         fields["mesh"] = mesh
+    if material:
+        fields["material"] = material
+    fields.update(extra)
     return {"type": "Renderer", "fields": fields}
 
 
-def box(name, pos, size, rot=(0, 0, 0), trigger=False, tag=None, active=True, color=None, visible=True):
+def box(name, pos, size, rot=(0, 0, 0), trigger=False, tag=None, active=True, color=None, visible=True,
+        material=None):
     o = {"name": name, "position": list(pos), "rotation": list(rot),
          "components": [{"type": "BoxCollider", "fields": {"size": list(size), "isTrigger": trigger}}]}
     if color is not None or not visible:
-        o["components"].append(look(color, visible=visible))
+        o["components"].append(look(color, visible=visible, material=material))
     if tag:
         o["tag"] = tag
     if not active:
@@ -69,21 +74,22 @@ def car_template():
                 "steerCurve": [[0, 0, 0, 0.04], [25, 1, 0.04, 0]], "speedBoostChange": 0.1}},
             {"type": "CarRayControl", "fields": {"Playeranimator": "Car/Model", "hitParticlePrefab": "HitSparks"}},
             {"type": "CarTweek", "fields": {"limit": 12}},
-            # Drawn by its parts below, not as its collider box.
-            look(visible=False),
+            # Drawn by its model below, not as its collider box; a soft shadow under it.
+            look(visible=False, shadow=3.4),
+            # The model wears the vehicle last shown in the player garage.
+            {"type": "VehicleSkin", "fields": {"slot": "stunt", "model": "Car/Model"}},
         ],
         "children": [
             {"name": "COM", "position": [0, -0.25, 0.1]},
-            {"name": "Body", "position": [0, 0.32, 0], "scale": [1.55, 0.55, 4.0], "components": [
-                look([0.85, 0.12, 0.10], "Cube")]},
-            # The cabin.
-            {"name": "Model", "position": [0, 0.8, -0.35], "scale": [1.5, 0.45, 2.0], "components": [
+            # The body (tools/make_vehicles.py), standing on the road where the wheels touch it.
+            {"name": "Model", "position": [0, -0.24, 0], "components": [
                 {"type": "Animator"},
-                {"type": "Renderer", "fields": {"mainTexture": "car_red", "mesh": "Cube", "color": [0.16, 0.2, 0.28]}}]},
-            {"name": "Bumper", "position": [0, 0.25, 2.0], "scale": [1.7, 0.3, 0.12], "components": [
-                look([0.15, 0.15, 0.16], "Cube")]},
-            {"name": "Exhaust", "position": [0, 0.2, -2.1], "components": [
-                {"type": "ParticleSystem", "fields": {"emissionEnabled": False, "color": [0.3, 0.7, 1.0], "size": 0.6}}]},
+                {"type": "Renderer", "fields": {"mainTexture": "car_red", "mesh": "player0"}}]},
+            # The nitrous flame out of the back while the boost runs.
+            {"name": "Exhaust", "position": [0, 0.3, -2.15], "components": [
+                {"type": "ParticleSystem", "fields": {"emissionEnabled": False, "color": [0.35, 0.65, 1.0], "size": 0.75,
+                                                      "style": "flame", "count": 18, "lifetime": 0.3,
+                                                      "direction": [0, 0.2, -2.2], "spread": 0.15}}]},
             {"name": "Wheels", "children": wheels},
             {"name": "Tyres", "children": tyres},
             {"name": "AntiRoll", "components": [
@@ -97,15 +103,15 @@ def car_template():
                 "colliders": ["Car/Wheels/WheelFL", "Car/Wheels/WheelFR", "Car/Wheels/WheelRL", "Car/Wheels/WheelRR"],
                 "Skidmarks": "Car/WheelsOnGround/Skidmarks"}}],
              "children": [{"name": "Skidmarks", "components": [
-                 {"type": "ParticleSystem", "fields": {"color": [0.55, 0.5, 0.45], "size": 0.35}}]}]},
+                 {"type": "ParticleSystem", "fields": {"color": [0.55, 0.5, 0.45], "size": 0.35, "style": "smoke"}}]}]},
             {"name": "WingL", "position": [-0.9, 0.5, -1.5], "components": [{"type": "wingControl", "fields": {
                 "targetRotationAngle": [0, 0, 30], "originalRotationAngle": [0, 0, 0], "liftSpeed": 2}}],
              "children": [{"name": "Blade", "position": [-0.45, 0, 0], "scale": [0.9, 0.06, 0.6],
-                           "components": [look([0.85, 0.85, 0.88], "Cube")]}]},
+                           "components": [look([0.85, 0.85, 0.88], "Cube", material="stripes")]}]},
             {"name": "WingR", "position": [0.9, 0.5, -1.5], "components": [{"type": "wingControl", "fields": {
                 "targetRotationAngle": [0, 0, -30], "originalRotationAngle": [0, 0, 0], "liftSpeed": 2}}],
              "children": [{"name": "Blade", "position": [0.45, 0, 0], "scale": [0.9, 0.06, 0.6],
-                           "components": [look([0.85, 0.85, 0.88], "Cube")]}]},
+                           "components": [look([0.85, 0.85, 0.88], "Cube", material="stripes")]}]},
         ],
     }
 
@@ -150,9 +156,10 @@ class Course:
         cx, cz = self._ahead(length / 2)
         cy = self.y + climb / 2 - 0.5 * math.cos(math.radians(pitch))
         self.pieces += 1
-        color = RAMP if climb > 0 else ASPHALT[self.pieces % 2]
+        ramp = climb > 0
+        color = RAMP if ramp else ASPHALT[self.pieces % 2]
         self.objects.append(box("Container", (cx, cy, cz), (self.WIDTH, 1, real + 0.2), (pitch, self.heading, bank),
-                                color=color))
+                                color=color, material="ramp" if ramp else "asphalt"))
         self.x, self.z = self._ahead(length)
         self.y += climb
 
@@ -185,7 +192,7 @@ class Course:
         cx, cz = self._ahead(length / 2)
         self.objects.append({"name": "Container", "position": [cx, self.y, cz], "rotation": [0, self.heading, 0],
                              "components": [{"type": "MeshCollider", "fields": {"vertices": verts, "triangles": tris}},
-                                            look([0.42, 0.36, 0.55])]})
+                                            look([0.42, 0.36, 0.55], material="asphalt")]})
         self.x, self.z = self._ahead(length)
 
     def gap(self, length, drop=0.0):
@@ -206,24 +213,42 @@ class Course:
     def checkpoint(self):
         self.n += 1
         cx, cz = self._ahead(0)
-        gate = box("CheckPoint%d" % self.n, (cx, self.y + 2, cz), (self.WIDTH + 4, 4, 1), (0, self.heading, 0), trigger=True)
-        # Posts at both ends of the gate, drawn only: the gate itself is an invisible sensor.
+        name = "CheckPoint%d" % self.n
+        gate = box(name, (cx, self.y + 2, cz), (self.WIDTH + 4, 4, 1), (0, self.heading, 0), trigger=True)
+        # Posts at both ends of the gate and a beam over the road, drawn only: the gate itself is
+        # an invisible sensor. The beam lights up once the gate has counted.
         gate["children"] = [{"name": "Post", "position": [side * (self.WIDTH / 2 + 1.5), 0, 0], "scale": [0.5, 4, 0.5],
-                             "components": [look(GATE, "Cube")]} for side in (-1, 1)]
+                             "components": [look(GATE, "Cube", material="stripes")]} for side in (-1, 1)]
+        gate["children"] += [
+            {"name": "Beam", "position": [0, 2.2, 0], "scale": [self.WIDTH + 3.5, 0.5, 0.4],
+             "components": [look([0.25, 0.25, 0.3], "Cube")]},
+            {"name": "Sparks", "position": [0, 2.2, 0], "components": [
+                {"type": "ParticleSystem", "fields": {"playOnAwake": False, "loop": False, "style": "sparkle",
+                                                      "color": [0.5, 1.0, 0.6], "size": 0.9, "count": 40,
+                                                      "lifetime": 1.0, "spread": 6.0, "direction": [0, 0, 0]}}]}]
+        path = "Course/" + name
+        gate["components"].append({"type": "GateLight", "fields": {
+            "lights": [path + "/Beam"], "burst": path + "/Sparks"}})
         self.objects.append(gate)
         self.checkpoints.append((cx, self.y + 0.8, cz, self.heading))
 
     def finish(self):
         cx, cz = self._ahead(2)
         # A banner across the road at body height: the car runs into it.
-        self.objects.append(box("LevelFinish", (cx, self.y + 1.0, cz), (self.WIDTH + 2, 2, 1), (0, self.heading, 0),
-                                color=FINISH))
+        finish = box("LevelFinish", (cx, self.y + 1.0, cz), (self.WIDTH + 2, 2, 1), (0, self.heading, 0),
+                     color=[1, 1, 1], material="checker")
+        # The confetti over the line when the car is through.
+        finish["children"] = [{"name": "Celebration", "position": [0, 4, 4], "components": [
+            {"type": "ParticleSystem", "fields": {"playOnAwake": False, "loop": False, "style": "confetti",
+                                                  "size": 0.35, "count": 160, "lifetime": 2.6, "spread": 9.0,
+                                                  "direction": [0, 1.5, 0]}}]}]
+        self.objects.append(finish)
         for d in (2, 6):
             px, pz = self._ahead(d)
             self.route.append((px, self.y, pz))
         cx, cz = self._ahead(6)
         self.objects.append(box("Container", (cx, self.y - 0.5, cz), (self.WIDTH, 1, 12), (0, self.heading, 0),
-                                color=START))
+                                color=START, material="asphalt"))
 
     def bounds(self):
         xs = [o["position"][0] for o in self.objects]
@@ -235,7 +260,7 @@ class Course:
         top = max(ys) + 20
         # Crash volumes: a floor under the whole course and walls around it, well clear of the
         # road, so that a car that flies or falls off always lands in one.
-        self.objects.append(box("Bounds", (cx, floor, cz), (sx, 2, sz), color=GRASS))
+        self.objects.append(box("Bounds", (cx, floor, cz), (sx, 2, sz), color=GRASS, material="grass"))
         h = top - floor
         mid = (top + floor) / 2
         for name, pos, size in (("BoundsNorth", (cx, mid, cz + sz / 2), (sx, h, 2)),
@@ -263,6 +288,9 @@ def level_objects(course, camera):
         camera,
         driver_input(),
         speedometer(),
+        # Flashes, shakes, speed lines and the finish's confetti: they only draw.
+        {"name": "Feedback", "components": [{"type": "DriveFeedback", "fields": {
+            "view": "Main Camera", "celebration": "Course/LevelFinish/Celebration"}}]},
     ]
     return objs
 
@@ -289,14 +317,17 @@ def label(text, size=30, color=(1, 1, 1)):
 
 def driver_input():
     # Name, place, caption: steering on the left thumb, pedals and nitrous on the right.
-    widgets = [("Right", (0, 0), (190, 30), (330, 170), ">"),
-               ("Left", (0, 0), (30, 30), (170, 170), "<"),
-               ("Forward", (1, 0), (-170, 190), (-30, 330), "GAS"),
-               ("backWard", (1, 0), (-170, 30), (-30, 170), "REV"),
-               ("Brake", (1, 0), (-330, 30), (-190, 170), "BRAKE"),
-               ("Booster", (1, 0), (-330, 190), (-190, 330), "NITRO"),
-               ("Wings", (0, 0), (30, 190), (170, 270), "WINGS"),
-               ("Exit", (0, 1), (30, -220), (170, -170), "EXIT")]
+    # The stunt car drives itself forward: the pedals ("Forward", "backWard", "Brake") would be
+    # dead buttons here, so they are kept out of the layout (switched off), the input still
+    # answering their names.
+    widgets = [("Right", (0, 0), (190, 30), (330, 170), ">", True),
+               ("Left", (0, 0), (30, 30), (170, 170), "<", True),
+               ("Forward", (1, 0), (-170, 190), (-30, 330), "GAS", False),
+               ("backWard", (1, 0), (-170, 30), (-30, 170), "REV", False),
+               ("Brake", (1, 0), (-330, 30), (-190, 170), "BRAKE", False),
+               ("Booster", (1, 0), (-230, 30), (-30, 230), "NITRO", True),
+               ("Wings", (0, 0), (30, 190), (170, 270), "WINGS", True),
+               ("Exit", (0, 1), (30, -220), (170, -170), "EXIT", True)]
     return {"name": "DriverInput", "components": [{"type": "InputController", "fields": {
         "JoyStick_mode": "DriverInput/JoyStickMode", "Button_mode": "DriverInput/ButtonMode"}}],
         "children": [
@@ -304,8 +335,9 @@ def driver_input():
                 {"name": "JoyStick", "components": [rect((0, 0), (40, 40), (400, 200)), pad([0.1, 0.1, 0.12], 0.45),
                                                     {"type": "Joystick", "fields": {"range": 100}}]}]},
             {"name": "ButtonMode", "children": [
-                {"name": w, "components": [rect(a, lo, hi), pad([0.1, 0.1, 0.12], 0.45), label(text, 30),
-                                           {"type": "OnpointerDown"}]} for w, a, lo, hi, text in widgets]},
+                dict({"name": w, "components": [rect(a, lo, hi), pad([0.1, 0.1, 0.12], 0.45), label(text, 30),
+                                                {"type": "OnpointerDown"}]}, **({} if on else {"active": False}))
+                for w, a, lo, hi, text, on in widgets]},
         ]}
 
 
@@ -318,7 +350,7 @@ def speedometer():
 
 def camera(kind):
     cam = {"name": "Main Camera", "tag": "MainCamera", "position": [0, 4, -9], "rotation": [15, 0, 0],
-           "components": [{"type": "Camera", "fields": {"fieldOfView": 60}}]}
+           "components": [{"type": "Camera", "fields": {"fieldOfView": 60}}, {"type": "ViewEffects"}]}
     if kind == "PlayerCamera":
         cam["components"].append({"type": "PlayerCamera", "fields": {
             "targetTrans": "Car", "thisTransform": "Main Camera",
@@ -395,10 +427,20 @@ def level3():
     return c, camera("Camerafallow"), {"speedLimit": 26}
 
 
+def hit_sparks():
+    """The sparks of a crash, where the car hits something."""
+    return {"name": "HitSparks", "components": [{"type": "ParticleSystem", "fields": {
+        "playOnAwake": True, "loop": False, "style": "sparkle", "color": [1.0, 0.8, 0.35], "size": 0.6, "count": 24,
+        "lifetime": 0.6, "spread": 2.5, "direction": [0, 0, 0]}}]}
+
+
 def main():
     root = assets_dir.parse(__doc__)
     with open(os.path.join(root, "templates", "StuntCar.json"), "w") as f:
         json.dump(car_template(), f, indent=1)
+        f.write("\n")
+    with open(os.path.join(root, "templates", "HitSparks.json"), "w") as f:
+        json.dump(hit_sparks(), f)
         f.write("\n")
     with open(os.path.join(root, "scenes", "parts", "stunt_hud.json")) as f:
         hud = json.load(f)["objects"]

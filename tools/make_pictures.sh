@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Draws the golden pictures (every tests/golden/*.scn, each in its own folder) and the README's
-# pictures anew, with the game built in build/:
+# Draws the golden pictures (every tests/golden/*.scn, each in its own folder), which are also the
+# README's pictures, anew, with the game built in build/:
 #   tools/make_pictures.sh [BUILD_DIR]
 # Look at what changed before committing it: a golden is what the tests hold the screens to.
 set -euo pipefail
@@ -12,5 +12,3 @@ for script in "$top"/tests/golden/*.scn; do
   echo "goldens of $(basename "$script")"
   (cd "$top/tests/golden" && "$game" run "$script" --memory >/dev/null 2>&1)
 done
-echo "the README's pictures"
-(cd "$top" && "$game" run tools/readme_pictures.scn --memory >/dev/null 2>&1)

@@ -165,7 +165,8 @@ def player_garage():
     lock = ads_scenes.video_lock(
         "PlayerSelection/Display/" + last, last + "VideoLock", "WatchVideo" + last,
         where=ui.box(0, 62, 320, 100, (0.5, 0), order=2), caption="UNLOCK WITH A VIDEO", nested=True, covers="Buy")
-    display = [obj("Player%d" % k, [comp("Renderer", mainTexture="player%d" % k, mesh="Car")],
+    # Each vehicle in its own low-poly model (tools/make_vehicles.py).
+    display = [obj("Player%d" % k, [comp("Renderer", mainTexture="player%d" % k, mesh="player%d_display" % k)],
                    lock if "Player%d" % k == last else [], active=k == 0, position=GARAGE_CAR_AT, rotation=[0, 125, 0])
                for k in range(6)]
     return obj("PlayerSelection", [ui.full(), comp(
@@ -173,7 +174,10 @@ def player_garage():
         LevelSelectionParent="LevelSelection", buyPopUp="BuyPopUp", PlayerSelectionMenu="PlayerSelection",
         MainMenuParent="MainMenu", UnsufficentCoinsForPlayerselection="UnsufficentCoinsForPlayerselection",
         PlayerMeshObjs=["PlayerSelection/Display/Player%d" % k for k in range(6)],
-        PlayerNameText="PlayerSelection/PlayerName", PlayerPriceDisplayText="PlayerSelection/PlayerPrice")], [
+        PlayerNameText="PlayerSelection/PlayerName", PlayerPriceDisplayText="PlayerSelection/PlayerPrice"),
+        # The stunt levels' car wears the vehicle shown.
+        comp("GarageLook", slot="stunt", displays=["PlayerSelection/Display/Player%d" % k for k in range(6)],
+             meshes=["player%d" % k for k in range(6)])], [
         obj("Display", children=display),
         ui.title("GARAGE"),
         ui.image("NamePlate", ui.box(0, 175, 520, 136, (0.5, 0)), [0.04, 0.05, 0.1], alpha=0.7, radius=24),
@@ -385,8 +389,8 @@ def showroom():
         return obj(name, [comp("BoxCollider", size=[1.2, 0.6, 0.2]), comp("Renderer", mainTexture="button_up")],
                    [obj("Caption", [comp("TextMesh", text=caption, characterSize=0.8, color=ui.INK)],
                         position=[0, -0.02, -0.12])], position=pos, active=active)
-    # Drawn as the renderer's built-in display car, coloured by its texture.
-    cars = [obj("Car%d" % k, [comp("Renderer", mainTexture="car%d" % k, mesh="Car")], active=k == 0, position=[0, 0.5, 0],
+    # Each vehicle's own low-poly model (tools/make_vehicles.py), coloured as it is.
+    cars = [obj("Car%d" % k, [comp("Renderer", mainTexture="car%d" % k, mesh="car%d_display" % k)], active=k == 0, position=[0, 0.5, 0],
                 rotation=[0, 150, 0]) for k in range(6)]
     names = ["next", "previous", "play", "buycar", "wwq"]
     return [
@@ -397,7 +401,10 @@ def showroom():
             # Play shows the showroom's own loading screen, which starts the race.
             loadingLevelObj="ShowroomLoading", menuObj="MainMenu", unSufficentCoinsPopUp="ShowroomUnsufficentCoins",
             carMeshObjs=["ShowroomGarage/Cars/Car%d" % k for k in range(6)], headingText="ShowroomGarage/Heading",
-            carSpeedDisplayText="ShowroomGarage/Speed", carPriceDisplayText="ShowroomGarage/Price")], [
+            carSpeedDisplayText="ShowroomGarage/Speed", carPriceDisplayText="ShowroomGarage/Price"),
+            # The race started from here wears the vehicle shown.
+            comp("GarageLook", slot="race", displays=["ShowroomGarage/Cars/Car%d" % k for k in range(6)],
+                 meshes=["car%d" % k for k in range(6)])], [
             # Its own camera (not the main camera), looking along +Z at the vehicle stand.
             obj("ShowroomCamera", [comp("Camera", fieldOfView=60)], position=[0, 1.5, -8]),
             obj("Stand", [comp("Renderer", mesh="Cylinder", color=[0.3, 0.32, 0.4])], position=[0, 0.2, 0],

@@ -51,9 +51,12 @@ def car_selection_scene(vehicles):
         obj("Wall", [comp("Renderer", mesh="Cube", color=[0.1, 0.12, 0.2])], position=[0, 5, 14], scale=[60, 14, 1]),
         obj("Ground", [comp("Renderer", mesh="Cube", color=[0.16, 0.17, 0.22])], position=[0, -0.6, 0],
             scale=[60, 1, 60]),
-        {"name": "Showroom", "children": [
+        # Each vehicle's own low-poly model (tools/make_vehicles.py), the one it races in; the race
+        # wears the one shown.
+        {"name": "Showroom", "components": [comp("GarageLook", slot="race", displays=["Showroom/" + v[0] for v in vehicles],
+                                                 meshes=["race" + v[0][3:] for v in vehicles])], "children": [
             {"name": v[0], "active": k == 0, "rotation": [0, 140, 0], "components": [
-                {"type": "Renderer", "fields": {"color": v[7], "mesh": "Car"}}]}
+                {"type": "Renderer", "fields": {"color": v[7], "mesh": "race%s_display" % v[0][3:], "shadow": 4.2}}]}
             for k, v in enumerate(vehicles)]},
         {"name": "Canvas", "components": [ui.full()], "children": [
             ui.wallet("CoinPill", "Coins", order=5),

@@ -106,10 +106,20 @@ bool GhostRecorder::finish(std::string_view level, int vehicle, float seconds, g
 
 namespace {
 
+// Whether a player sees `part` or one of its children through a shaped renderer (a vehicle model).
+bool hasModel(const sg::GameObject& part) {
+  const sg::Renderer* renderer = part.getComponent<sg::Renderer>();
+  if (renderer != nullptr && renderer->visible && !renderer->mesh.empty()) return true;
+  for (const auto& child : part.children())
+    if (child->activeSelf() && hasModel(*child)) return true;
+  return false;
+}
+
 // Copies what a player sees of `part` (its renderers, or its box colliders where it has none),
-// posed relative to the vehicle's root, under `ghost` and see-through.
+// posed relative to the vehicle's root, under `ghost` and see-through. A vehicle with a model shows
+// only the model: the boxes hidden inside it would show through a see-through copy.
 void copyLook(const sg::GameObject& part, const sg::Vector3& rootPos, const sg::Quaternion& rootRot,
-              const sg::Vector3& tint, sg::Scene& scene, sg::GameObject& ghost) {
+              const sg::Vector3& tint, bool modelOnly, sg::Scene& scene, sg::GameObject& ghost) {
   sg::Vector3 p;
   sg::Quaternion q;
   part.transform().worldPose(p, q);
@@ -128,7 +138,7 @@ void copyLook(const sg::GameObject& part, const sg::Vector3& rootPos, const sg::
   const sg::Renderer* renderer = part.getComponent<sg::Renderer>();
   if (renderer != nullptr && renderer->visible && !renderer->mesh.empty()) {
     add(renderer->mesh, sg::Vector3::zero(), part.transform().localScale(), renderer->color);
-  } else if (part.activeSelf()) {
+  } else if (part.activeSelf() && !modelOnly) {
     const sg::Vector3 color = renderer != nullptr ? renderer->color : sg::Vector3{0.6f, 0.6f, 0.6f};
     for (const auto& c : part.components()) {
       if (const auto* box = dynamic_cast<const sg::BoxCollider*>(c.get()); box != nullptr && !box->isTrigger())
@@ -136,7 +146,7 @@ void copyLook(const sg::GameObject& part, const sg::Vector3& rootPos, const sg::
     }
   }
   for (const auto& child : part.children()) {
-    if (child->activeSelf()) copyLook(*child, rootPos, rootRot, tint, scene, ghost);
+    if (child->activeSelf()) copyLook(*child, rootPos, rootRot, tint, modelOnly, scene, ghost);
   }
 }
 
@@ -151,14 +161,14 @@ void GhostCar::play(std::shared_ptr<const ghost::Run> run, const sg::GameObject*
     sg::Vector3 p;
     sg::Quaternion q;
     look->transform().worldPose(p, q);
-    copyLook(*look, p, q, tint, *scene, gameObject());
+    copyLook(*look, p, q, tint, hasModel(*look), *scene, gameObject());
   }
   for (std::size_t k = 0; k < run_->wheelCount; ++k) {
     sg::GameObject* w = scene->createObject("Wheel" + std::to_string(k), &gameObject());
     const float d = run_->wheelRadius[k] * 2.0f;
     w->transform().setLocalScale({0.32f, d, d});
     auto* r = w->addComponent<sg::Renderer>();
-    r->mesh = "Cylinder";
+    r->mesh = "Wheel";
     r->color = sg::Vector3{0.1f * tint.x + 0.05f, 0.1f * tint.y + 0.05f, 0.1f * tint.z + 0.05f};
     r->alpha = ghost::kGhostAlpha;
     wheels_[k] = w;

@@ -39,8 +39,9 @@ uint64_t driveLevel1() {
 
 // Like the physics world's golden hash, for the game on top of it: a change of flags, packages or
 // game code that alters the drive is noticed. Re-record it only on purpose, saying why here.
-// Recorded when the wheels' rays moved to the exact box test.
-constexpr uint64_t kLevel1DriveGoldenHash = 7922793665795280415ull;
+// Re-recorded when rotations already of unit length stopped being divided by their length again
+// (the last bits of a few rotations per step no longer change, so the drive differs in them).
+constexpr uint64_t kLevel1DriveGoldenHash = 1449015769374194752ull;
 
 TEST(AutopilotDrive, Level1GivesItsGoldenHash) { EXPECT_EQ(driveLevel1(), kLevel1DriveGoldenHash); }
 

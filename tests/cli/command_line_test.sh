@@ -61,6 +61,20 @@ for fps in 1 2 5 19.9 241 500 1000; do
 done
 [ ! -e "$work/demo-save.db" ] || { echo "FAILED: a refused demo made a save"; failures=$((failures + 1)); }
 
+# `play` with no display to open a window on stops at once with exit 2, rather than running
+# unseen until killed.
+expect 2 "no display to open a window on" env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER \
+  timeout 20 "$game" play --memory
+
+# Output is line-buffered: a demo's first line is there while it still runs.
+( "$game" demo --memory >"$work/demo.out" 2>&1 & echo $! >"$work/demo.pid" )
+for _ in $(seq 1 100); do
+  [ -s "$work/demo.out" ] && break
+  sleep 0.1
+done
+kill "$(cat "$work/demo.pid")" 2>/dev/null
+[ -s "$work/demo.out" ] || { echo "FAILED: the demo printed nothing within 10 s through a pipe"; failures=$((failures + 1)); }
+
 # A save path that is not a regular file is refused and left alone.
 mkdir "$work/save-folder"
 touch "$work/save-folder/keep"

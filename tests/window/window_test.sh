@@ -2,7 +2,7 @@
 # The game in a real window under X (scripts/test.sh starts Xvfb): the window opens, a click on a
 # button's rectangle presses it, Escape is the back key, the arrow keys drive the car, and the
 # screenshot key writes the window's picture.
-#   window_test.sh STUNTGAME CASE      CASE: opens | click | pause | escape | drive | screenshot | replay
+#   window_test.sh STUNTGAME CASE      CASE: opens | click | pause | escape | drive | screenshot | redraw | replay
 set -uo pipefail
 game=$1
 case_name=$2
@@ -137,6 +137,20 @@ case "$case_name" in
     size=$(head -c 24 "$shot" | tail -c 8 | od -An -tu1 | tr -s ' ')
     [ "$size" = " 0 0 5 0 0 0 2 208" ] || fail "the screenshot is not 1280x720: $size"
     # The key's resolution request resized the window.
+    [ "$(report window)" = "640x1136" ] || fail "the window is $(report window), not 640x1136"
+    ;;
+  redraw)
+    # After the screenshot key's own resolution request the window goes on showing the game:
+    # the race clock moves between two looks at it.
+    command -v xwd >/dev/null || { echo "no xwd (x11-apps)" >&2; exit 77; }
+    start --scene Level1
+    xdotool key g
+    sleep 1.5
+    xwd -silent -id "$wid" >"$work/a.xwd" || fail "xwd cannot read the window"
+    sleep 1
+    xwd -silent -id "$wid" >"$work/b.xwd"
+    cmp -s "$work/a.xwd" "$work/b.xwd" && fail "the window shows the same picture for a second after the resize"
+    finish
     [ "$(report window)" = "640x1136" ] || fail "the window is $(report window), not 640x1136"
     ;;
   replay)

@@ -1,5 +1,11 @@
 #include "platform/core/component.h"
 
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
 #include "platform/core/game_object.h"
 #include "platform/core/scene.h"
 #include "platform/core/scene_manager.h"
@@ -9,6 +15,90 @@
 #include "platform/core/type_registry.h"
 
 namespace sg {
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kPooled = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kPooled = false;
+#else
+constexpr bool kPooled = true;
+#endif
+#else
+constexpr bool kPooled = true;
+#endif
+
+// Blocks of one size in chunks of their own, handed out in order; freed blocks are reused first,
+// lowest address first.
+class ComponentPools {
+ public:
+  static constexpr std::size_t kGrain = 16;
+  static constexpr std::size_t kLargest = 2048;  // larger components come from the heap
+  static constexpr std::size_t kChunk = 64 * 1024;
+
+  void* allocate(std::size_t size) {
+    std::lock_guard lock(mutex_);
+    SizeClass& c = classes_[(size + kGrain - 1) / kGrain];
+    if (!c.free.empty()) {
+      // The lowest freed block first: components freed together and made again lie in a row
+      // again.
+      std::pop_heap(c.free.begin(), c.free.end(), std::greater<>());
+      void* p = c.free.back();
+      c.free.pop_back();
+      return p;
+    }
+    const std::size_t block = (size + kGrain - 1) / kGrain * kGrain;
+    if (c.next == nullptr || c.next + block > c.end) {
+      chunks_.push_back(std::make_unique<std::byte[]>(std::max(kChunk, block)));
+      c.next = chunks_.back().get();
+      c.end = c.next + std::max(kChunk, block);
+    }
+    void* p = c.next;
+    c.next += block;
+    return p;
+  }
+  void release(void* p, std::size_t size) {
+    std::lock_guard lock(mutex_);
+    std::vector<void*>& free = classes_[(size + kGrain - 1) / kGrain].free;
+    free.push_back(p);
+    std::push_heap(free.begin(), free.end(), std::greater<>());
+  }
+
+ private:
+  struct SizeClass {
+    std::byte* next = nullptr;
+    std::byte* end = nullptr;
+    std::vector<void*> free;
+  };
+  std::mutex mutex_;
+  SizeClass classes_[kLargest / kGrain + 1];
+  std::vector<std::unique_ptr<std::byte[]>> chunks_;
+};
+
+// Made once and never freed: components may outlive every other static object at exit.
+ComponentPools& pools() {
+  static ComponentPools* p = new ComponentPools;
+  return *p;
+}
+
+}  // namespace
+
+void* Component::operator new(std::size_t size) {
+  if (!kPooled || size > ComponentPools::kLargest) return ::operator new(size);
+  static_assert(alignof(std::max_align_t) <= ComponentPools::kGrain);
+  return pools().allocate(size);
+}
+
+void Component::operator delete(void* p, std::size_t size) noexcept {
+  if (p == nullptr) return;
+  if (!kPooled || size > ComponentPools::kLargest) {
+    ::operator delete(p);
+    return;
+  }
+  pools().release(p, size);
+}
 
 Transform& Component::transform() const { return gameObject_->transform(); }
 
@@ -21,9 +111,14 @@ bool Component::isActiveAndEnabled() const {
   return enabled_ && !destroyed_ && gameObject_ && gameObject_->activeInHierarchy();
 }
 
+void Component::refreshRunnable() { runnable_ = started_ && isActiveAndEnabled(); }
+
 void Component::setEnabled(bool e) {
   if (enabled_ == e) return;
   enabled_ = e;
+  refreshRunnable();
+  // Switched on, it may be one whose start was waiting.
+  if (e && gameObject_ && gameObject_->scene()) gameObject_->scene()->startsToCheck_ = true;
   if (!gameObject_ || !gameObject_->activeInHierarchy() || destroyed_) return;
   if (e) {
     if (!awoken_) {

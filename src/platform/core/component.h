@@ -1,6 +1,8 @@
 #pragma once
 // Behaviour components: attached to a scene object, called by the frame loop at fixed moments.
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -46,6 +48,7 @@ struct Collision {
 
 struct PointerEvent {
   Vector3 position;  // screen point
+  int pointer = 0;   // which pointer: 0 is the primary (the mouse), others further fingers
 };
 
 enum HookBit : uint32_t { kHookUpdate = 1u, kHookFixedUpdate = 2u, kHookLateUpdate = 4u };
@@ -63,6 +66,9 @@ class Component : public Object {
   bool enabled() const { return enabled_; }
   void setEnabled(bool enabled);
   bool isActiveAndEnabled() const;
+  // Started, enabled, not destroyed and on an active object: the frame loop calls its per-frame
+  // hooks. Kept up to date as those change, so the loop reads this one flag of the component.
+  bool runsFrameHooks() const { return runnable_; }
   bool isDestroyed() const { return destroyed_; }
   bool hasStarted() const { return started_; }
 
@@ -117,10 +123,21 @@ class Component : public Object {
   uint32_t hooks() const { return hooks_; }
   void setHooks(uint32_t h) { hooks_ = h; }
 
+  // Components are kept in pools by size: those of one type made one after another lie one after
+  // another in memory, and the frame loop, which visits them in the order they came, walks
+  // memory in order. (Sanitizer builds use the ordinary heap, which sees use after free.)
+  static void* operator new(std::size_t size);
+  static void operator delete(void* p, std::size_t size) noexcept;
+  // Components aligned beyond the pools' 16 bytes come from the heap.
+  static void* operator new(std::size_t size, std::align_val_t align) { return ::operator new(size, align); }
+  // The unsized global forms: clang builds without sized deallocation.
+  static void operator delete(void* p, std::size_t, std::align_val_t align) noexcept { ::operator delete(p, align); }
+
  private:
   friend class GameObject;
   friend class Scene;
   friend class Prototype;
+  void refreshRunnable();
 
   GameObject* gameObject_ = nullptr;
   const TypeInfo* type_ = nullptr;
@@ -130,6 +147,7 @@ class Component : public Object {
   bool enabledState_ = false;  // onEnable ran without a matching onDisable
   bool started_ = false;
   bool destroyed_ = false;
+  bool runnable_ = false;  // runsFrameHooks()
   // Where this component sits in its scene's list of all components and its three hook lists
   // (kNotListed where it is in none), so leaving them is one step.
   static constexpr uint32_t kNotListed = UINT32_MAX;

@@ -66,6 +66,8 @@ void GameObject::updateActiveInHierarchy(bool parentActive) {
   const bool now = parentActive && activeSelf_;
   if (now == activeInHierarchy_) return;
   activeInHierarchy_ = now;
+  for (const auto& c : components_) c->refreshRunnable();
+  if (now && scene_) scene_->startsToCheck_ = true;  // its components' starts may be due
   const Handle<GameObject> self(this);
   // By index: a hook may add components or children.
   for (std::size_t k = 0; k < components_.size(); ++k) {

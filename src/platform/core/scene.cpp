@@ -186,14 +186,12 @@ void Scene::unload() {
 }
 
 void Scene::runStarts() {
+  // Most frames change nothing a waiting component depends on (components on hidden panels wait
+  // here): the list is looked at only after a component came, or one was switched on or its
+  // object activated.
+  if (!startsToCheck_) return;
+  startsToCheck_ = false;
   if (startPending_.empty()) return;
-  // Most frames only components on hidden panels wait here: with nothing to start or drop the
-  // list would be rebuilt as it is, so leave it.
-  const bool anythingToDo = std::any_of(startPending_.begin(), startPending_.end(), [](const Handle<Component>& h) {
-    const Component* c = h.get();
-    return !c || c->started_ || c->destroyed_ || c->isActiveAndEnabled();
-  });
-  if (!anythingToDo) return;
   auto pending = std::move(startPending_);
   startPending_.clear();
   for (auto& h : pending) {
@@ -204,6 +202,7 @@ void Scene::runStarts() {
       continue;
     }
     c->started_ = true;
+    c->refreshRunnable();
     c->start();
   }
 }
@@ -214,7 +213,10 @@ void Scene::track(Component* c) {
     v.push_back(c);
   };
   put(all_, 0);
-  if (!c->started_) startPending_.emplace_back(c);
+  if (!c->started_) {
+    startPending_.emplace_back(c);
+    startsToCheck_ = true;
+  }
   if (c->hooks() & kHookUpdate) put(lists_[0], 1);
   if (c->hooks() & kHookFixedUpdate) put(lists_[1], 2);
   if (c->hooks() & kHookLateUpdate) put(lists_[2], 3);
@@ -278,6 +280,7 @@ void Scene::endComponents(const std::vector<Component*>& comps) {
   for (auto& h : handles)
     if (Component* c = h.get(); c && !c->destroyed_) {
       c->destroyed_ = true;
+      c->runnable_ = false;
       c->stopAllRoutines();
       c->cancelInvoke();
       if (c->awoken_) c->onDestroy();
@@ -327,7 +330,9 @@ void Scene::flushDestroys() {
     for (auto& h : objs)
       if (GameObject* o = h.get()) destroyNow(*o);
   }
-  compactLists();
+  // The gaps close once they are a quarter of the lists, so that a frame that destroys one
+  // object does not walk every component.
+  if (emptySlots_ * 4 > all_.size()) compactLists();
 }
 
 }  // namespace sg

@@ -74,6 +74,7 @@ class Scene {
  private:
   friend class GameObject;
   friend class Transform;
+  friend class Component;
   void noteMoved(GameObject& o) { moved_.emplace_back(&o); }
   static int slot(HookBit h) { return h == kHookUpdate ? 0 : h == kHookFixedUpdate ? 1 : 2; }
   void track(Component* c);
@@ -90,7 +91,10 @@ class Scene {
   bool running_ = false;
   bool listsDirty_ = false;
   bool tearingDown_ = false;
-  bool watching_ = false;       // some object here is watched
+  bool watching_ = false;  // some object here is watched
+  // A component came, or one was switched on or its object activated, since the pending starts
+  // were last looked at: only then can one of them be due.
+  bool startsToCheck_ = false;
   std::size_t emptySlots_ = 0;  // entries of all_ left null since the last compaction
   std::vector<Handle<GameObject>> moved_;
   std::vector<std::unique_ptr<GameObject>> roots_;

@@ -53,11 +53,25 @@ void Input::setAxis(std::string_view name, float value) {
     it->second = value;
 }
 
+std::optional<Vector3> Input::pointerPosition(int pointer) const {
+  if (pointer == 0) return mousePosition_;
+  const auto it = fingers_.find(pointer);
+  if (it == fingers_.end()) return std::nullopt;
+  return it->second;
+}
+
 void Input::beginFrame() {
   down_.fill(false);
   up_.fill(false);
   mouseDown_ = mouseUp_ = false;
+  for (int f : lifted_) fingers_.erase(f);
+  lifted_.clear();
   for (const Event& e : pending_) {
+    if (e.pointer != 0 && e.kind != Event::KeyDown && e.kind != Event::KeyUp) {
+      fingers_[e.pointer] = e.position;
+      if (e.kind == Event::PointerUp) lifted_.push_back(e.pointer);
+      continue;
+    }
     switch (e.kind) {
       case Event::KeyDown:
         down_[idx(e.key)] = true;

@@ -1,5 +1,5 @@
 #pragma once
-// Keyboard, first pointer and named axes, as seen during one frame.
+// Keyboard, pointers (the primary one is the mouse) and named axes, as seen during one frame.
 #include <array>
 #include <map>
 #include <optional>
@@ -72,6 +72,9 @@ class Input {
   bool getMouseButtonUp(int button) const { return button == 0 && mouseUp_; }
   bool getMouseButton(int button) const { return button == 0 && mouseHeld_; }
   Vector3 mousePosition() const { return mousePosition_; }
+  // Where pointer `pointer` is: the mouse's position for 0 (the primary pointer), a further
+  // finger's while it is down (and in the frame it goes up); nullopt for a finger that is not.
+  std::optional<Vector3> pointerPosition(int pointer) const;
   // Named axes ("Horizontal", "Mouse X", "Mouse Y"); 0 for an axis nobody set.
   float getAxis(std::string_view name) const;
   void setAxis(std::string_view name, float value);
@@ -79,10 +82,17 @@ class Input {
   // Host side: events queued now become visible at the start of the next frame.
   void queueKeyDown(Key k) { pending_.push_back({Event::KeyDown, k, {}}); }
   void queueKeyUp(Key k) { pending_.push_back({Event::KeyUp, k, {}}); }
-  void queuePointerDown(const Vector3& screen) { pending_.push_back({Event::PointerDown, Key::None, screen}); }
-  void queuePointerUp(const Vector3& screen) { pending_.push_back({Event::PointerUp, Key::None, screen}); }
+  // Pointer 0 is the primary pointer (the mouse buttons read it); others are further fingers.
+  void queuePointerDown(const Vector3& screen, int pointer = 0) {
+    pending_.push_back({Event::PointerDown, Key::None, screen, pointer});
+  }
+  void queuePointerUp(const Vector3& screen, int pointer = 0) {
+    pending_.push_back({Event::PointerUp, Key::None, screen, pointer});
+  }
   // The pointer moved (a drag, or a mouse hovering): only its position changes.
-  void queuePointerMove(const Vector3& screen) { pending_.push_back({Event::PointerMove, Key::None, screen}); }
+  void queuePointerMove(const Vector3& screen, int pointer = 0) {
+    pending_.push_back({Event::PointerMove, Key::None, screen, pointer});
+  }
   void beginFrame();
 
  private:
@@ -90,6 +100,7 @@ class Input {
     enum Kind { KeyDown, KeyUp, PointerDown, PointerUp, PointerMove } kind;
     Key key;
     Vector3 position;
+    int pointer = 0;
   };
   static std::size_t idx(Key k) { return static_cast<std::size_t>(k); }
   static constexpr std::size_t kKeys = static_cast<std::size_t>(Key::Count);
@@ -98,6 +109,8 @@ class Input {
   Vector3 mousePosition_;
   std::map<std::string, float, std::less<>> axes_;
   std::vector<Event> pending_;
+  std::map<int, Vector3> fingers_;  // the further fingers down, and those that went up this frame
+  std::vector<int> lifted_;         // fingers that went up last frame, forgotten in this one
 };
 
 }  // namespace sg

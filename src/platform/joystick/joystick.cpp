@@ -17,6 +17,7 @@ float Joystick::valueAt(const Vector3& pointer) const {
 
 void Joystick::onPointerDown(const PointerEvent& e) {
   held_ = true;
+  pointer_ = e.pointer;
   origin_ = e.position;
 }
 
@@ -32,7 +33,8 @@ void Joystick::release() {
 }
 
 void Joystick::update() {
-  if (held_) input().setAxis(kAxis, valueAt(input().mousePosition()));
+  if (!held_) return;
+  if (const auto at = input().pointerPosition(pointer_)) input().setAxis(kAxis, valueAt(*at));
 }
 
 }  // namespace sg

@@ -1,5 +1,5 @@
 #pragma once
-// The on-screen joystick: a UI widget that, while a pointer holds it, publishes the pointer's
+// The on-screen joystick: a UI widget that, while a pointer holds it, publishes that pointer's
 // horizontal pull as the input axis "Horizontal" in -1..1. Untouched, it leaves the axis alone,
 // so another source (a script's axis, a hardware stick) can drive it.
 #include "platform/core/component.h"
@@ -27,6 +27,7 @@ class Joystick : public Component {
   void release();
 
   bool held_ = false;
+  int pointer_ = 0;  // the pointer holding it: the stick follows that finger only
   Vector3 origin_;
 };
 

@@ -98,7 +98,9 @@ Vector3 Quaternion::toEuler() const {
 }
 
 Quaternion Quaternion::normalized() const {
-  const float m = std::sqrt(x * x + y * y + z * z + w * w);
+  const float m2 = x * x + y * y + z * z + w * w;
+  if (std::fabs(m2 - 1.0f) <= kUnitTolerance) return *this;
+  const float m = std::sqrt(m2);
   if (m < 1e-8f) return identity();
   return {x / m, y / m, z / m, w / m};
 }
@@ -117,7 +119,11 @@ Quaternion Quaternion::operator*(const Quaternion& o) const {
 float dot(const Quaternion& a, const Quaternion& b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
 
 float angle(const Quaternion& a, const Quaternion& b) {
-  const float d = std::fabs(dot(a.normalized(), b.normalized()));
+  // Near 1, acos turns the last bits of the cosine into hundredths of a degree: the cosine is
+  // taken of the exact unit quaternions, not of ones merely within rounding of unit length.
+  auto rotation = [](const Quaternion& q) { return dot(q, q) < 1e-16f ? Quaternion::identity() : q; };
+  const Quaternion p = rotation(a), q = rotation(b);
+  const float d = std::fabs(dot(p, q)) / std::sqrt(dot(p, p) * dot(q, q));
   return 2.0f * std::acos(clamp(d, 0.0f, 1.0f)) * kRad2Deg;
 }
 

@@ -24,7 +24,10 @@ struct Quaternion {
   // Euler angles in degrees, each in [0, 360).
   Vector3 toEuler() const;
   Quaternion inverse() const { return {-x, -y, -z, w}; }
+  // Of unit length; one that already is (its squared length within kUnitTolerance of 1, a couple
+  // of float roundings) comes back as it is.
   Quaternion normalized() const;
+  static constexpr float kUnitTolerance = 2.5e-7f;
   Vector3 rotate(const Vector3& v) const;
 
   Quaternion operator*(const Quaternion& o) const;

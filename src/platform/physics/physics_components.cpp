@@ -75,6 +75,11 @@ ShapeDesc baseShape(const Collider& c, ShapeDesc::Kind kind) {
 
 // ---- Collider -------------------------------------------------------------------------------
 
+// A collider that goes without its hooks still leaves its body.
+Collider::~Collider() {
+  if (system_) system_->freed(*this);
+}
+
 void Collider::onEnable() {
   if (PhysicsSystem* sys = lookUpSystem(*this)) sys->add(*this);
 }
@@ -191,6 +196,10 @@ ShapeDesc MeshCollider::shape() const {
 
 // ---- Rigidbody ------------------------------------------------------------------------------
 
+Rigidbody::~Rigidbody() {
+  if (system_) system_->freed(*this);
+}
+
 void Rigidbody::onEnable() {
   if (PhysicsSystem* sys = lookUpSystem(*this)) sys->add(*this);
 }
@@ -301,6 +310,10 @@ void Rigidbody::addVelocityChange(const Vector3& dv) {
 }
 
 // ---- WheelCollider --------------------------------------------------------------------------
+
+WheelCollider::~WheelCollider() {
+  if (system_) system_->freed(*this);
+}
 
 void WheelCollider::onEnable() {
   if (PhysicsSystem* sys = lookUpSystem(*this)) sys->add(*this);

@@ -29,6 +29,7 @@ struct PhysicsFieldRegistration;
 
 class Collider : public Component {
  public:
+  ~Collider() override;
   // A trigger volume reports what enters and leaves it and stops nothing.
   bool isTrigger() const { return isTrigger_; }
   void setTrigger(bool trigger);
@@ -133,6 +134,7 @@ class Rigidbody : public Component {
   bool continuous() const { return continuous_; }
   void setContinuous(bool on);
 
+  ~Rigidbody() override;
   void onEnable() override;
   void onDisable() override;
   void onDestroy() override;
@@ -191,6 +193,7 @@ class WheelCollider : public Component {
   float sidewaysFriction() const { return sidewaysFriction_; }
   void setSidewaysFriction(float friction);
 
+  ~WheelCollider() override;
   void onEnable() override;
   void onDisable() override;
   void onDestroy() override;

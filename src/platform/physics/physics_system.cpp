@@ -6,7 +6,6 @@
 #include <tuple>
 #include <typeinfo>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 
 #include "platform/core/game_object.h"
@@ -16,11 +15,6 @@
 namespace sg {
 
 namespace {
-
-uint64_t keyOf(const Object& o) {
-  const ObjectId i = o.id();
-  return (static_cast<uint64_t>(i.generation) << 32) | i.index;
-}
 
 // Versions come from one rising counter, so the largest version along the chain from an object
 // up to (not including) `stop` changes whenever game code writes any of those transforms. It is
@@ -131,27 +125,6 @@ LocalPose relativePose(const GameObject& o, const GameObject& frame) {
           (inv * o.transform().rotation()).normalized()};
 }
 
-template <class T>
-bool alive(const Handle<T>& h) {
-  const T* c = h.get();
-  return c != nullptr && !c->isDestroyed();
-}
-
-template <class T>
-void eraseHandle(std::vector<Handle<T>>& v, const T& c) {
-  v.erase(std::remove_if(v.begin(), v.end(), [&](const Handle<T>& h) { return h.id() == c.id(); }), v.end());
-}
-
-template <class T>
-void pruneDead(std::vector<Handle<T>>& v) {
-  v.erase(std::remove_if(v.begin(), v.end(), [](const Handle<T>& h) { return !alive(h); }), v.end());
-}
-
-template <class T>
-bool hasDead(const std::vector<Handle<T>>& v) {
-  return std::any_of(v.begin(), v.end(), [](const Handle<T>& h) { return !alive(h); });
-}
-
 // The objects whose components hear about an event of `self`: its own and its Rigidbody's.
 std::vector<Handle<GameObject>> listenersOf(Collider& self) {
   std::vector<Handle<GameObject>> out{Handle<GameObject>(&self.gameObject())};
@@ -176,89 +149,166 @@ struct PhysicsSystem::Impl {
     uint64_t localVersion = 0;
   };
   // One body in the world: a Rigidbody's compound, or a static collider (rb null, one shape).
+  // A forgotten entry keeps its place, empty (no owner), until the list is compacted.
   struct Entry {
+    ObjectId ownerId;  // the Rigidbody, or the static collider
     Handle<Rigidbody> rb;
     BodyId body;
     Signature signature;       // of the Rigidbody
     uint64_t poseVersion = 0;  // static bodies; a Rigidbody keeps its own
     std::vector<ShapeSlot> shapes;
     std::vector<WheelSlot> wheels;
+    std::vector<uint64_t> watched;  // keys of the objects whose poses feed this body
 
     bool isStatic() const { return rb.id().isNull(); }
-    ObjectId owner() const { return isStatic() ? shapes[0].collider.id() : rb.id(); }
+    bool empty() const { return ownerId.isNull(); }
+    ObjectId owner() const { return ownerId; }
   };
   // What a Rigidbody's body is made of right now.
   struct Parts {
     std::vector<Collider*> colliders;
     std::vector<WheelCollider*> wheels;
   };
+  // A switched-on component, with the place it came in (bodies are created in that order).
+  template <class T>
+  struct Registered {
+    Handle<T> handle;
+    uint64_t order = 0;
+  };
 
   explicit Impl(PhysicsWorld& w) : world(w) {}
 
   PhysicsWorld& world;
-  // Registered components, in the order they came. Bodies are created in that order (Rigidbodies
+  // Registered components by key. Bodies are created in the order the components came (Rigidbodies
   // first, then static colliders), so the same scene always gives the same world.
-  std::vector<Handle<Rigidbody>> rigidbodies;  // switched on
-  std::vector<Handle<Collider>> colliders;     // switched on at least once and not destroyed
-  std::vector<Handle<WheelCollider>> wheels;   // switched on
-  std::unordered_set<uint64_t> colliderKeys;
-  std::unordered_set<uint64_t> wheelKeys;
+  std::unordered_map<uint64_t, Registered<Rigidbody>> rigidbodies;  // switched on
+  std::unordered_map<uint64_t, Registered<Collider>> colliders;     // switched on at least once, not destroyed
+  std::unordered_map<uint64_t, Registered<WheelCollider>> wheels;   // switched on
+  uint64_t nextOrder = 0;
+  // Bodies in the order they were built; `entryOf` finds one by its owner's key, `moving` lists
+  // the Rigidbody ones (ascending), and `partOf` the owner a body's collider or wheel is part of.
   std::vector<Entry> entries;
+  std::unordered_map<uint64_t, uint32_t> entryOf;
+  std::vector<uint32_t> moving;
+  std::unordered_map<uint64_t, uint64_t> partOf;
+  std::size_t emptyEntries = 0;
   // The entry whose body an object's pose feeds (its own, or the one its collider or wheel is
   // part of), by object key; kept as entries are built.
   std::unordered_map<uint64_t, ObjectId> feeds;
   std::vector<Handle<GameObject>> moved;  // reused between syncs
   std::vector<ObjectId> touched;
-  bool dirty = true;
+  // What changed since the last structure pass: Rigidbodies whose bodies and colliders whose
+  // static bodies may need building, rebuilding or forgetting (by key). Only those are looked at.
+  std::vector<uint64_t> changedRigidbodies;
+  std::vector<uint64_t> changedColliders;
+  // Entries whose designer values and switches are checked at the next sync (after a pass).
+  std::vector<uint64_t> recheck;
+  bool dirty = false;
   // Parts whose designer values were set since the last sync: their bodies are checked.
   std::vector<Handle<Component>> changed;
-  // Object::destroyedCount() when the lists last held no dead component: until it moves, none
-  // can have died (one destroyed with its hooks also sets `dirty` through remove()).
-  uint64_t checkedDestroyedCount = 0;
 
-  Entry* findEntry(ObjectId owner) {
-    for (Entry& e : entries)
-      if (e.owner() == owner) return &e;
-    return nullptr;
+  Entry* findEntry(ObjectId owner) { return findEntry(keyOf(owner)); }
+  Entry* findEntry(uint64_t ownerKey) {
+    const auto it = entryOf.find(ownerKey);
+    return it == entryOf.end() ? nullptr : &entries[it->second];
   }
+  static uint64_t keyOf(ObjectId i) { return (static_cast<uint64_t>(i.generation) << 32) | i.index; }
+  static uint64_t keyOf(const Object& o) { return keyOf(o.id()); }
 
   // The entry a Rigidbody, collider or wheel is part of; nullptr while it is in no body.
-  Entry* entryWith(ObjectId part) {
-    for (Entry& e : entries) {
-      if (e.rb.id() == part) return &e;
-      for (const ShapeSlot& s : e.shapes)
-        if (s.collider.id() == part) return &e;
-      for (const WheelSlot& w : e.wheels)
-        if (w.wheel.id() == part) return &e;
-    }
+  Entry* entryWith(const Component& part) {
+    const uint64_t key = keyOf(part);
+    if (const auto it = entryOf.find(key); it != entryOf.end()) return &entries[it->second];
+    if (const auto it = partOf.find(key); it != partOf.end()) return findEntry(it->second);
     return nullptr;
   }
 
-  // Takes entry k's body out of the world and clears the ids its components hold.
+  // Takes entry k's body out of the world and clears the ids its components hold. The entry
+  // stays in its place, empty, so that forgetting costs the same however many bodies there are.
   void forget(std::size_t k) {
     Entry& e = entries[k];
+    if (e.empty()) return;
     world.destroyBody(e.body);
+    const uint64_t owner = keyOf(e.ownerId);
     if (Rigidbody* rb = e.rb.get(); rb && rb->body_ == e.body) rb->body_ = {};
     for (WheelSlot& w : e.wheels)
       if (WheelCollider* wc = w.wheel.get()) wc->wheel_ = {};
-    entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(k));
+    dropParts(e, owner);
+    entryOf.erase(owner);
+    e = Entry{};
+    ++emptyEntries;
   }
 
   void forget(ObjectId owner) {
-    for (std::size_t k = 0; k < entries.size(); ++k)
-      if (entries[k].owner() == owner) {
-        forget(k);
-        return;
-      }
+    if (const auto it = entryOf.find(keyOf(owner)); it != entryOf.end()) forget(it->second);
   }
 
-  bool needsStructurePass() {
-    if (dirty) return true;
-    const uint64_t destroyed = Object::destroyedCount();
-    if (destroyed == checkedDestroyedCount) return false;
-    if (hasDead(rigidbodies) || hasDead(colliders) || hasDead(wheels)) return true;
-    checkedDestroyedCount = destroyed;
-    return false;
+  // The body's colliders and wheels are no longer part of it, nor do their objects' poses feed
+  // it (a destroyed object's key never comes back: left in `feeds`, it would stay for good).
+  void dropParts(Entry& e, uint64_t owner) {
+    for (const ShapeSlot& s : e.shapes)
+      if (auto it = partOf.find(keyOf(s.collider.id())); it != partOf.end() && it->second == owner) partOf.erase(it);
+    for (const WheelSlot& w : e.wheels)
+      if (auto it = partOf.find(keyOf(w.wheel.id())); it != partOf.end() && it->second == owner) partOf.erase(it);
+    for (uint64_t key : e.watched)
+      if (auto it = feeds.find(key); it != feeds.end() && it->second == e.ownerId) feeds.erase(it);
+    e.watched.clear();
+  }
+
+  // Closes the gaps forgotten entries left, once they are half of the list.
+  void compactIfSparse() {
+    if (emptyEntries * 2 <= entries.size()) return;
+    entries.erase(std::remove_if(entries.begin(), entries.end(), [](const Entry& e) { return e.empty(); }),
+                  entries.end());
+    emptyEntries = 0;
+    entryOf.clear();
+    moving.clear();
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+      entryOf[keyOf(entries[k].ownerId)] = static_cast<uint32_t>(k);
+      if (!entries[k].isStatic()) moving.push_back(static_cast<uint32_t>(k));
+    }
+  }
+
+  // A new entry at the end of the list for `owner`.
+  Entry& appendEntry(ObjectId owner, bool isStatic) {
+    const auto k = static_cast<uint32_t>(entries.size());
+    entries.emplace_back();
+    entries.back().ownerId = owner;
+    entryOf[keyOf(owner)] = k;
+    if (!isStatic) moving.push_back(k);
+    return entries.back();
+  }
+
+  // The nearest Rigidbody above an object (not on it), whose body stops where `o`'s begins.
+  static Rigidbody* rigidbodyAbove(const GameObject& o) {
+    return o.parent() ? o.parent()->getComponentInParent<Rigidbody>() : nullptr;
+  }
+
+  // A Rigidbody came or went: its body, the body above it (whose parts stop at it) and the
+  // colliders below it (which turn static or stop being static) are looked at in the next pass.
+  void rigidbodyChanged(const Rigidbody& rb) {
+    changedRigidbodies.push_back(keyOf(rb));
+    if (const Rigidbody* above = rigidbodyAbove(rb.gameObject())) changedRigidbodies.push_back(keyOf(*above));
+    colliderTree(rb.gameObject(), true);
+    dirty = true;
+  }
+  void colliderTree(const GameObject& o, bool isRoot) {
+    if (!isRoot && o.getComponent<Rigidbody>() != nullptr) return;
+    for (const auto& comp : o.components())
+      if (comp->isDestroyed())
+        continue;
+      else if (dynamic_cast<const Collider*>(comp.get()) != nullptr)
+        changedColliders.push_back(keyOf(*comp));
+    for (const auto& child : o.children()) colliderTree(*child, false);
+  }
+
+  // A collider or wheel came or went: the body it is part of, the one it belongs to now, and its
+  // own static body are looked at in the next pass.
+  void partChanged(const Component& part, Rigidbody* now) {
+    if (auto it = partOf.find(keyOf(part)); it != partOf.end()) changedRigidbodies.push_back(it->second);
+    if (now) changedRigidbodies.push_back(keyOf(*now));
+    if (dynamic_cast<const Collider*>(&part)) changedColliders.push_back(keyOf(part));
+    dirty = true;
   }
 
   // The colliders and wheels of a Rigidbody's body: its object and children, in hierarchy
@@ -267,9 +317,9 @@ struct PhysicsSystem::Impl {
     if (!isRoot && o.getComponent<Rigidbody>() != nullptr) return;
     for (const auto& comp : o.components()) {
       if (comp->isDestroyed()) continue;
-      if (auto* c = dynamic_cast<Collider*>(comp.get()); c && colliderKeys.count(keyOf(*c)))
+      if (auto* c = dynamic_cast<Collider*>(comp.get()); c && colliders.count(keyOf(*c)))
         out.colliders.push_back(c);
-      else if (auto* w = dynamic_cast<WheelCollider*>(comp.get()); w && wheelKeys.count(keyOf(*w)))
+      else if (auto* w = dynamic_cast<WheelCollider*>(comp.get()); w && wheels.count(keyOf(*w)))
         out.wheels.push_back(w);
     }
     for (const auto& child : o.children()) collectParts(*child, false, out);
@@ -310,13 +360,15 @@ struct PhysicsSystem::Impl {
     w.wheel_ = world.addWheel(e.body, d);
     pushInputs(w);
     e.wheels.push_back({Handle<WheelCollider>(&w), signatureOf(w), poseVersion(w.gameObject(), &bodyObject)});
+    partOf[keyOf(w)] = keyOf(e.ownerId);
     watch(w.gameObject(), e);
   }
 
   // Game code moving `o` (or an ancestor) from now on puts it on its scene's list.
-  void watch(GameObject& o, const Entry& e) {
+  void watch(GameObject& o, Entry& e) {
     o.transform().setWatched(true);
     feeds[keyOf(o)] = e.owner();
+    e.watched.push_back(keyOf(o));
   }
 
   void pushInputs(const WheelCollider& w) {
@@ -335,6 +387,15 @@ struct PhysicsSystem::Impl {
     for (WheelSlot& w : e.wheels)
       if (WheelCollider* wc = w.wheel.get()) wc->wheel_ = {};
     world.destroyBody(e.body);
+    // Colliders that left the body may be static bodies of their own now.
+    const uint64_t owner = keyOf(e.ownerId);
+    for (const ShapeSlot& old : e.shapes)
+      if (std::none_of(parts.colliders.begin(), parts.colliders.end(),
+                       [&](const Collider* c) { return c->id() == old.collider.id(); })) {
+        changedColliders.push_back(keyOf(old.collider.id()));
+        dirty = true;
+      }
+    dropParts(e, owner);
 
     BodyDesc d;
     d.type = BodyDesc::Type::Dynamic;  // made kinematic below: wheels need a dynamic body
@@ -360,6 +421,7 @@ struct PhysicsSystem::Impl {
       d.shapes.push_back(std::move(s));
       const ColliderKind kind = kindOf(*c);
       e.shapes.push_back({Handle<Collider>(c), kind, signatureOf(*c, kind), poseVersion(c->gameObject(), &o), true});
+      partOf[keyOf(*c)] = owner;
     }
     e.rb = &rb;
     e.signature = signatureOf(rb);
@@ -384,6 +446,7 @@ struct PhysicsSystem::Impl {
 
   void buildStatic(Entry& e, Collider& c) {
     world.destroyBody(e.body);
+    dropParts(e, keyOf(e.ownerId));
     BodyDesc d;
     d.type = BodyDesc::Type::Static;
     d.position = c.transform().position();
@@ -401,60 +464,80 @@ struct PhysicsSystem::Impl {
     watch(c.gameObject(), e);
   }
 
-  // Works out which bodies should exist and makes it so. Also drops components that died
-  // without a hook (objects made by destroy hooks while a scene unloads go silently with it).
+  // Brings the bodies of what changed since the last pass in line with the components: builds,
+  // rebuilds and forgets only those, so a change costs the same however many bodies there are.
+  // Bodies go first (the last built first), then Rigidbodies are built in the order they came,
+  // then static colliders: a scene loaded at once always gives the same world.
   void structurePass() {
     dirty = false;
-    checkedDestroyedCount = Object::destroyedCount();  // nothing dead is left after the prune
-    pruneDead(rigidbodies);
-    pruneDead(colliders);
-    pruneDead(wheels);
-    colliderKeys.clear();
-    for (const auto& h : colliders) colliderKeys.insert(keyOf(*h.get()));
-    wheelKeys.clear();
-    for (const auto& h : wheels) wheelKeys.insert(keyOf(*h.get()));
+    compactIfSparse();
+    std::vector<uint64_t> rbKeys = std::move(changedRigidbodies);
+    std::vector<uint64_t> colliderKeys = std::move(changedColliders);
+    changedRigidbodies.clear();
+    changedColliders.clear();
+    // A live collider that changed belongs to the body above it now.
+    for (uint64_t key : colliderKeys)
+      if (auto it = colliders.find(key); it != colliders.end())
+        if (Collider* c = it->second.handle.get(); c && !c->isDestroyed())
+          if (Rigidbody* rb = c->attachedRigidbody()) rbKeys.push_back(keyOf(*rb));
+    auto unique = [](std::vector<uint64_t>& v) {
+      std::sort(v.begin(), v.end());
+      v.erase(std::unique(v.begin(), v.end()), v.end());
+    };
+    unique(rbKeys);
+    unique(colliderKeys);
 
     // Wanted: a body for every switched-on Rigidbody and every switched-on static collider.
-    std::vector<Rigidbody*> wantedRbs;
-    for (const auto& h : rigidbodies)
-      if (Rigidbody* rb = h.get(); rb->isActiveAndEnabled()) wantedRbs.push_back(rb);
-    std::vector<Collider*> wantedStatics;
-    for (const auto& h : colliders)
-      if (Collider* c = h.get(); c->isActiveAndEnabled() && c->attachedRigidbody() == nullptr)
-        wantedStatics.push_back(c);
-    std::unordered_set<uint64_t> wanted;
-    for (Rigidbody* rb : wantedRbs) wanted.insert(keyOf(*rb));
-    for (Collider* c : wantedStatics) wanted.insert(keyOf(*c));
-
-    for (std::size_t k = entries.size(); k-- > 0;) {
-      const Object* owner = Object::resolve(entries[k].owner());
-      if (owner == nullptr || !wanted.count(keyOf(*owner))) forget(k);
+    std::vector<std::pair<uint64_t, Rigidbody*>> wantedRbs;
+    std::vector<uint32_t> unwanted;
+    for (uint64_t key : rbKeys) {
+      Rigidbody* rb = nullptr;
+      if (auto it = rigidbodies.find(key); it != rigidbodies.end()) {
+        rb = it->second.handle.get();
+        if (rb && !rb->isDestroyed() && rb->isActiveAndEnabled())
+          wantedRbs.emplace_back(it->second.order, rb);
+        else
+          rb = nullptr;
+      }
+      if (rb == nullptr)
+        if (auto e = entryOf.find(key); e != entryOf.end()) unwanted.push_back(e->second);
     }
+    std::vector<std::pair<uint64_t, Collider*>> wantedStatics;
+    for (uint64_t key : colliderKeys) {
+      Collider* c = nullptr;
+      if (auto it = colliders.find(key); it != colliders.end()) {
+        c = it->second.handle.get();
+        if (c && !c->isDestroyed() && c->isActiveAndEnabled() && c->attachedRigidbody() == nullptr)
+          wantedStatics.emplace_back(it->second.order, c);
+        else
+          c = nullptr;
+      }
+      if (c == nullptr)
+        if (auto e = entryOf.find(key); e != entryOf.end() && entries[e->second].isStatic())
+          unwanted.push_back(e->second);
+    }
+    std::sort(unwanted.begin(), unwanted.end());
+    for (std::size_t k = unwanted.size(); k-- > 0;) forget(unwanted[k]);
 
-    for (Rigidbody* rb : wantedRbs) {
+    std::sort(wantedRbs.begin(), wantedRbs.end());
+    for (const auto& [order, rb] : wantedRbs) {
       const Parts parts = partsOf(*rb);
       Entry* e = findEntry(rb->id());
       if (e == nullptr) {
-        entries.emplace_back();
-        buildRigidbody(entries.back(), *rb, parts);
+        buildRigidbody(appendEntry(rb->id(), false), *rb, parts);
       } else if (!sameColliders(*e, parts) || !wheelsArePrefix(*e, parts)) {
         buildRigidbody(*e, *rb, parts);
       } else {
         for (std::size_t k = e->wheels.size(); k < parts.wheels.size(); ++k)
           addWheel(*e, *parts.wheels[k], rb->gameObject());
       }
+      recheck.push_back(keyOf(*rb));
     }
-    for (Collider* c : wantedStatics) {
+    std::sort(wantedStatics.begin(), wantedStatics.end());
+    for (const auto& [order, c] : wantedStatics) {
       if (findEntry(c->id()) != nullptr) continue;
-      entries.emplace_back();
-      buildStatic(entries.back(), *c);
+      buildStatic(appendEntry(c->id(), true), *c);
     }
-    // An object's key carries its generation, so a key of a destroyed object never comes back:
-    // its entry goes, or every scene load would leave its objects' entries behind.
-    std::erase_if(feeds, [](const auto& feed) {
-      const ObjectId id{static_cast<uint32_t>(feed.first), static_cast<uint32_t>(feed.first >> 32)};
-      return Object::resolve(id) == nullptr;
-    });
   }
 
   // Static collider: rebuilt when its shape changed, moved when game code moved it.
@@ -519,29 +602,29 @@ struct PhysicsSystem::Impl {
       refreshRigidbody(e, values);
   }
 
-  // Brings the bodies up to date: all of them after a change of components, otherwise those
-  // whose parts had designer values set and those whose objects game code moved.
+  // Brings the bodies up to date: those a structure pass touched, those whose parts had designer
+  // values set, and those whose objects game code moved.
   void sync(SceneManager& scenes) {
+    if (dirty) structurePass();
     Scene* lists[2] = {scenes.activeScene(), &scenes.persistentScene()};
-    if (needsStructurePass()) {
-      structurePass();
+    touched.clear();
+    if (!recheck.empty() || !changed.empty()) {
+      std::vector<uint32_t> order;
+      for (uint64_t key : recheck)
+        if (auto it = entryOf.find(key); it != entryOf.end()) order.push_back(it->second);
+      for (const Handle<Component>& h : changed)
+        if (const Component* c = h.get())
+          if (const Entry* e = entryWith(*c)) order.push_back(static_cast<uint32_t>(e - entries.data()));
+      recheck.clear();
       changed.clear();
-      for (Scene* s : lists)
-        if (s) s->takeMoved(moved);  // every pose is checked below
-      for (Entry& e : entries) refresh(e, true);
-      return;
+      std::sort(order.begin(), order.end());
+      order.erase(std::unique(order.begin(), order.end()), order.end());
+      for (uint32_t k : order) {
+        touched.push_back(entries[k].ownerId);
+        refresh(entries[k], true);
+      }
     }
     // A moved car lists its object and every part on it: each body is brought up to date once.
-    touched.clear();
-    for (const Handle<Component>& h : changed) {
-      const Component* c = h.get();
-      if (c == nullptr) continue;
-      Entry* e = entryWith(c->id());
-      if (e == nullptr || std::find(touched.begin(), touched.end(), e->owner()) != touched.end()) continue;
-      touched.push_back(e->owner());
-      refresh(*e, true);
-    }
-    changed.clear();
     for (Scene* s : lists) {
       if (s == nullptr) continue;
       s->takeMoved(moved);
@@ -625,9 +708,9 @@ PhysicsSystem::PhysicsSystem(Services& rt, std::unique_ptr<PhysicsWorld> world)
 PhysicsSystem::~PhysicsSystem() {
   rt_.withdraw<PhysicsSystem>(this);
   // Components that outlive the system must keep neither it nor ids of a world that is gone.
-  auto release = [this](auto& list) {
-    for (auto& h : list)
-      if (auto* c = h.get(); c && c->system_ == this) c->system_ = nullptr;
+  auto release = [this](auto& registered) {
+    for (auto& [key, r] : registered)
+      if (auto* c = r.handle.get(); c && c->system_ == this) c->system_ = nullptr;
   };
   release(impl_->rigidbodies);
   release(impl_->colliders);
@@ -647,67 +730,77 @@ PhysicsSystem& installPhysics(Services& rt, std::unique_ptr<PhysicsWorld> world)
 }
 
 BodyId PhysicsSystem::bodyOf(const Collider& c) const {
-  for (const Impl::Entry& e : impl_->entries)
-    for (const Impl::ShapeSlot& s : e.shapes)
-      if (s.collider.id() == c.id()) return e.body;
-  return {};
+  const Impl::Entry* e = impl_->entryWith(c);
+  return e ? e->body : BodyId{};
 }
 
 std::size_t PhysicsSystem::bodyCount() const {
-  return static_cast<std::size_t>(std::count_if(impl_->entries.begin(), impl_->entries.end(),
-                                                [&](const Impl::Entry& e) { return world_->isAlive(e.body); }));
+  return static_cast<std::size_t>(
+      std::count_if(impl_->entries.begin(), impl_->entries.end(),
+                    [&](const Impl::Entry& e) { return !e.empty() && world_->isAlive(e.body); }));
 }
 
 // ---- registration ---------------------------------------------------------------------------
 
 void PhysicsSystem::add(Rigidbody& rb) {
   rb.system_ = this;
-  eraseHandle(impl_->rigidbodies, rb);
-  impl_->rigidbodies.emplace_back(&rb);
-  impl_->dirty = true;
+  // Switched on again, it comes last.
+  impl_->rigidbodies[Impl::keyOf(rb)] = {Handle<Rigidbody>(&rb), impl_->nextOrder++};
+  impl_->rigidbodyChanged(rb);
 }
 
 void PhysicsSystem::remove(Rigidbody& rb) {
-  eraseHandle(impl_->rigidbodies, rb);
+  impl_->rigidbodies.erase(Impl::keyOf(rb));
   // The body goes at once: a switched-off Rigidbody takes no part in the next step.
   impl_->forget(rb.id());
   rb.body_ = {};
   if (rb.system_ == this) rb.system_ = nullptr;
-  impl_->dirty = true;
+  impl_->rigidbodyChanged(rb);
 }
 
 void PhysicsSystem::add(Collider& c) {
   c.system_ = this;
-  if (impl_->colliderKeys.insert(keyOf(c)).second) impl_->colliders.emplace_back(&c);
-  impl_->dirty = true;
+  impl_->colliders.try_emplace(Impl::keyOf(c), Impl::Registered<Collider>{Handle<Collider>(&c), impl_->nextOrder++});
+  impl_->partChanged(c, c.attachedRigidbody());
 }
 
 void PhysicsSystem::remove(Collider& c) {
   // Switched off, a collider keeps its place in its compound (its shape is disabled at the next
   // sync); destroyed, it leaves it. A static collider's body goes either way, at once.
   if (c.isDestroyed()) {
-    impl_->colliderKeys.erase(keyOf(c));
-    eraseHandle(impl_->colliders, c);
+    impl_->colliders.erase(Impl::keyOf(c));
     if (c.system_ == this) c.system_ = nullptr;
   }
   if (c.isDestroyed() || !c.isActiveAndEnabled())
     if (Impl::Entry* e = impl_->findEntry(c.id()); e && e->isStatic()) impl_->forget(c.id());
-  impl_->dirty = true;
+  impl_->partChanged(c, c.isDestroyed() ? nullptr : c.attachedRigidbody());
 }
 
 void PhysicsSystem::add(WheelCollider& w) {
   w.system_ = this;
-  if (impl_->wheelKeys.insert(keyOf(w)).second) impl_->wheels.emplace_back(&w);
-  impl_->dirty = true;
+  impl_->wheels.try_emplace(Impl::keyOf(w),
+                            Impl::Registered<WheelCollider>{Handle<WheelCollider>(&w), impl_->nextOrder++});
+  impl_->partChanged(w, w.gameObject().getComponentInParent<Rigidbody>());
 }
 
 void PhysicsSystem::remove(WheelCollider& w) {
-  impl_->wheelKeys.erase(keyOf(w));
-  eraseHandle(impl_->wheels, w);
+  impl_->wheels.erase(Impl::keyOf(w));
   // The wheel leaves the world when its body is rebuilt at the next sync; from now on this
   // component reports nothing through it.
   w.wheel_ = {};
   if (w.system_ == this) w.system_ = nullptr;
+  impl_->partChanged(w, nullptr);
+}
+
+void PhysicsSystem::freed(Component& c) {
+  // Its body, or the body it is part of, is brought in line at the next sync; nothing here
+  // reaches the world or the component, which is half gone.
+  const uint64_t key = Impl::keyOf(c);
+  if (impl_->rigidbodies.erase(key)) impl_->changedRigidbodies.push_back(key);
+  if (impl_->colliders.erase(key)) impl_->changedColliders.push_back(key);
+  impl_->wheels.erase(key);
+  if (auto part = impl_->partOf.find(key); part != impl_->partOf.end())
+    impl_->changedRigidbodies.push_back(part->second);
   impl_->dirty = true;
 }
 
@@ -722,7 +815,7 @@ void PhysicsSystem::changed(Component& part) {
 }
 
 BodyId PhysicsSystem::bodyFor(Rigidbody& rb) {
-  if (impl_->needsStructurePass()) impl_->structurePass();
+  if (impl_->dirty) impl_->structurePass();
   return rb.body_;
 }
 
@@ -751,7 +844,8 @@ void PhysicsSystem::fixedStep(float dt) {
 
   // Poses out, parents before children (entries follow the order components came in, which is
   // hierarchy order for a loaded scene).
-  for (Impl::Entry& e : impl.entries) {
+  for (uint32_t k : impl.moving) {
+    const Impl::Entry& e = impl.entries[k];
     Rigidbody* rb = e.rb.get();
     if (rb == nullptr || rb->kinematic() || !world_->isAlive(e.body)) continue;
     rb->transform().setWorldPoseFromPhysics(world_->position(e.body), world_->rotation(e.body));
@@ -777,13 +871,13 @@ void PhysicsSystem::sceneUnloading() {
   };
   for (std::size_t k = impl.entries.size(); k-- > 0;)
     if (inDoomed(Object::resolve(impl.entries[k].owner()))) impl.forget(k);
-  auto drop = [&](auto& v) {
-    v.erase(std::remove_if(v.begin(), v.end(), [&](const auto& h) { return inDoomed(h.get()); }), v.end());
+  auto drop = [&](auto& registered) {
+    std::erase_if(registered, [&](const auto& r) { return inDoomed(r.second.handle.get()); });
   };
   drop(impl.rigidbodies);
   drop(impl.colliders);
   drop(impl.wheels);
-  impl.dirty = true;
+  impl.compactIfSparse();
 }
 
 }  // namespace sg

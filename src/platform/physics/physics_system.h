@@ -52,6 +52,10 @@ class PhysicsSystem : public PhysicsStepper {
   void remove(Collider& c);
   void add(WheelCollider& w);
   void remove(WheelCollider& w);
+  // A registered component is being freed without its disable and destroy hooks (it went with
+  // its scene while a hook of the scene's teardown switched it on, say): its body or the body it
+  // is part of is brought in line at the next sync.
+  void freed(Component& c);
   // Brings bodies up to date with the components (also done before every step and ray cast).
   void sync();
   // A designer value of `part` (a Rigidbody, collider or wheel of this system) changed: the next

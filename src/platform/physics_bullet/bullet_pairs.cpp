@@ -145,30 +145,85 @@ void BulletPhysicsWorld::sweepContinuous(BodyRecord& b, const SolverContacts& he
   }
 }
 
+namespace {
+
+// The box that holds a shape at both ends of a step and on its way between (as a sweep test
+// moves it: its origin along the straight line, turning about it): the union of its boxes at the
+// two ends, grown by how far a turn of `turn` radians can carry a point of it off the straight
+// line. `reach` bounds how far its points are from the body's centre, so no point of it is more
+// than twice that from its own origin.
+void sweptBox(const btCollisionShape& shape, const btTransform& from, const btTransform& to, btScalar reach,
+              btScalar turn, btVector3& lo, btVector3& hi) {
+  btVector3 lo2, hi2;
+  shape.getAabb(from, lo, hi);
+  shape.getAabb(to, lo2, hi2);
+  lo.setMin(lo2);
+  hi.setMax(hi2);
+  const btScalar grow = 2 * reach * turn + gContactBreakingThreshold;
+  lo -= btVector3(grow, grow, grow);
+  hi += btVector3(grow, grow, grow);
+}
+
+// The objects of a broadphase whose boxes overlap a query box.
+struct Candidates : btBroadphaseAabbCallback {
+  std::vector<btCollisionObject*>& out;
+  explicit Candidates(std::vector<btCollisionObject*>& found) : out(found) {}
+  bool process(const btBroadphaseProxy* proxy) override {
+    out.push_back(static_cast<btCollisionObject*>(proxy->m_clientObject));
+    return true;
+  }
+};
+
+}  // namespace
+
+// The bounds of what a moving body's colliders covered in this step.
+void BulletPhysicsWorld::sweptBounds(const BodyRecord& b, btVector3& lo, btVector3& hi) const {
+  const btTransform& start = b.stepStart;
+  const btTransform& end = b.rigid->getWorldTransform();
+  const btScalar turn = start == end ? 0 : start.getRotation().angleShortestPath(end.getRotation());
+  sweptBox(*b.rigid->getCollisionShape(), start, end, b.reach, turn, lo, hi);
+}
+
 // Pairs (trigger, collider) touching after this step or crossed during it. Every body that can
-// move is checked both ways: its colliders against all triggers, its triggers against all
-// colliders.
+// move is checked both ways: its colliders against the triggers near where they went (found in
+// the trigger grid, so that triggers far away cost nothing), its triggers against the colliders
+// near where they went. A pair found touching at the end is not swept for again.
 void BulletPhysicsWorld::readTriggers(PairMap& triggers) const {
   auto add = [&](const Side& trigger, const Side& collider) {
     if (!trigger.valid() || !collider.valid() || trigger.body == collider.body) return;
     if (!trigger.body->shapes[trigger.shape].trigger || collider.body->shapes[collider.shape].trigger) return;
     record(triggers, trigger, collider);
   };
-  bodies_.forEach([&](BodyId, BodyRecord& b) {
-    if (!b.rigid) return;
+  auto found = [&](const Side& trigger, const Side& collider) {
+    return trigger.valid() && collider.valid() && triggers.contains({keyOf(trigger), keyOf(collider)});
+  };
+  for (BodyRecord* m : moving_) {
+    BodyRecord& b = *m;
     const btTransform start = b.stepStart;
     const btTransform end = b.rigid->getWorldTransform();
     const bool moved = !(start == end);
     if (b.compound->getNumChildShapes() > 0) {
-      TouchQuery overlaps(&b, 0);
-      triggerWorld_->contactTest(b.rigid.get(), overlaps);
-      for (const TouchQuery::Touch& t : overlaps.found) add(t.theirs, t.mine);
-      for (int i = 0; moved && i < b.compound->getNumChildShapes(); ++i) {
-        const auto* shape = static_cast<const btConvexShape*>(b.compound->getChildShape(i));
-        const btTransform& child = b.compound->getChildTransform(i);
-        SweepAllHits sweep(&b);
-        triggerWorld_->convexSweepTest(shape, start * child, end * child, sweep);
-        for (const Side& trigger : sweep.hits) add(trigger, Side{&b, shape->getUserIndex()});
+      btVector3 lo, hi;
+      sweptBounds(b, lo, hi);
+      nearTriggers_.clear();
+      triggers_.query(lo, hi, nearTriggers_);
+      // The body's own triggers are not its business here.
+      std::erase_if(nearTriggers_, [&](const btCollisionObject* t) { return t->getUserPointer() == &b; });
+      if (!nearTriggers_.empty()) {
+        TouchQuery overlaps(&b, 0);
+        for (btCollisionObject* t : nearTriggers_) triggerWorld_->contactPairTest(b.rigid.get(), t, overlaps);
+        for (const TouchQuery::Touch& t : overlaps.found) add(t.theirs, t.mine);
+        for (int i = 0; moved && i < b.compound->getNumChildShapes(); ++i) {
+          const auto* shape = static_cast<const btConvexShape*>(b.compound->getChildShape(i));
+          const btTransform& child = b.compound->getChildTransform(i);
+          const Side mine{&b, shape->getUserIndex()};
+          SweepAllHits sweep(&b);
+          for (btCollisionObject* t : nearTriggers_)
+            if (!found(sideOf(t, -1), mine))
+              btCollisionWorld::objectQuerySingle(shape, start * child, end * child, t, t->getCollisionShape(),
+                                                  t->getWorldTransform(), sweep, 0);
+          for (const Side& trigger : sweep.hits) add(trigger, mine);
+        }
       }
     }
     const btTransform frameStart = start * offset(-b.centerOfMass);
@@ -180,14 +235,30 @@ void BulletPhysicsWorld::readTriggers(PairMap& triggers) const {
       TouchQuery overlaps(&b, 0);
       world_->contactTest(s.object.get(), overlaps);
       for (const TouchQuery::Touch& t : overlaps.found) add(mine, t.theirs);
-      if (moved && s.shape->isConvex()) {
-        SweepAllHits sweep(&b);
-        world_->convexSweepTest(static_cast<const btConvexShape*>(s.shape.get()), frameStart * s.local,
-                                frameEnd * s.local, sweep);
-        for (const Side& collider : sweep.hits) add(mine, collider);
+      if (!moved || !s.shape->isConvex()) continue;
+      const auto* shape = static_cast<const btConvexShape*>(s.shape.get());
+      const btTransform from = frameStart * s.local, to = frameEnd * s.local;
+      btVector3 centre;
+      btScalar radius;
+      shape->getBoundingSphere(centre, radius);
+      const btScalar reach = (from(centre) - start.getOrigin()).length() + radius;
+      btVector3 lo, hi;
+      sweptBox(*shape, from, to, reach, start.getRotation().angleShortestPath(end.getRotation()), lo, hi);
+      nearColliders_.clear();
+      Candidates near(nearColliders_);
+      world_->getBroadphase()->aabbTest(lo, hi, near);
+      SweepAllHits sweep(&b);
+      for (btCollisionObject* o : nearColliders_) {
+        // A still collider already touching at the end has nothing more to tell (one of a moving
+        // body could be met with another of its shapes on the way).
+        if (!sweep.needsCollision(o->getBroadphaseHandle()) || (o->getUserIndex2() >= 0 && found(mine, sideOf(o, -1))))
+          continue;
+        btCollisionWorld::objectQuerySingle(shape, from, to, o, o->getCollisionShape(), o->getWorldTransform(), sweep,
+                                            0);
       }
+      for (const Side& collider : sweep.hits) add(mine, collider);
     }
-  });
+  }
 }
 
 void emitChanges(const PairMap& before, const PairMap& now, PhysicsEvent::Kind begin, PhysicsEvent::Kind end,

@@ -100,7 +100,7 @@ bool rayBox(const btTransform& box, const btVector3& half, const btVector3& from
 class QueryRay : public btBroadphaseRayCallback {
  public:
   QueryRay(const btVector3& from, const btVector3& to, const void* skip)
-      : from_(from), to_(to), filter_(from, to, skip) {
+      : from_(from), to_(to), filter_(from, to, skip), skip_(skip) {
     const btVector3 dir = (to - from).normalized();
     m_rayDirectionInverse =
         btVector3(dir[0] == 0 ? BT_LARGE_FLOAT : 1 / dir[0], dir[1] == 0 ? BT_LARGE_FLOAT : 1 / dir[1],
@@ -116,17 +116,14 @@ class QueryRay : public btBroadphaseRayCallback {
     if (m_lambda_max == 0) return false;
     auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
     if (!filter_.needsCollision(obj->getBroadphaseHandle())) return true;
-    const btCollisionShape* shape = obj->getCollisionShape();
-    const btTransform& frame = obj->getWorldTransform();
-    if (shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
-      const auto* compound = static_cast<const btCompoundShape*>(shape);
-      for (int i = 0; i < compound->getNumChildShapes(); ++i)
-        test(obj, compound->getChildShape(i), frame * compound->getChildTransform(i), i);
-    } else {
-      test(obj, shape, frame, -1);
-    }
-    m_lambda_max = fraction * length_;
+    testObject(obj);
     return true;
+  }
+
+  // An object in no broadphase (a trigger, found in the trigger grid).
+  void consider(const btCollisionObject* obj) {
+    if (m_lambda_max == 0 || obj->getUserPointer() == skip_) return;
+    testObject(obj);
   }
 
   btScalar fraction = 1;
@@ -137,6 +134,19 @@ class QueryRay : public btBroadphaseRayCallback {
   btVector3 normal{0, 1, 0};
 
  private:
+  void testObject(const btCollisionObject* obj) {
+    const btCollisionShape* shape = obj->getCollisionShape();
+    const btTransform& frame = obj->getWorldTransform();
+    if (shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
+      const auto* compound = static_cast<const btCompoundShape*>(shape);
+      for (int i = 0; i < compound->getNumChildShapes(); ++i)
+        test(obj, compound->getChildShape(i), frame * compound->getChildTransform(i), i);
+    } else {
+      test(obj, shape, frame, -1);
+    }
+    m_lambda_max = fraction * length_;
+  }
+
   void test(const btCollisionObject* obj, const btCollisionShape* shape, const btTransform& frame, int child) {
     btScalar f = 1;
     btVector3 n;
@@ -165,6 +175,7 @@ class QueryRay : public btBroadphaseRayCallback {
   btVector3 from_;
   btVector3 to_;
   ClosestColliderRay filter_;
+  const void* skip_;
   btScalar length_ = 0;
 };
 

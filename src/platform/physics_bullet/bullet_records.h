@@ -46,6 +46,7 @@ inline btQuaternion toBt(const Quaternion& q) {
   btQuaternion r(q.x, q.y, q.z, q.w);
   const btScalar len2 = r.length2();
   if (!(len2 > 1e-12f) || !std::isfinite(len2)) return btQuaternion::getIdentity();
+  if (std::fabs(len2 - 1) <= Quaternion::kUnitTolerance) return r;  // unit already
   return r / btSqrt(len2);
 }
 
@@ -79,8 +80,16 @@ struct BodyRecord {
   std::unique_ptr<Vehicle> vehicle;
   std::vector<WheelId> wheels;                         // in the vehicle's wheel order
   btTransform stepStart = btTransform::getIdentity();  // centre-of-mass frame when the step began
-  btScalar sweepThreshold = 0;                         // motion per step above which a continuous body is swept
-  btScalar reach = 0;                                  // farthest collider point from the centre of mass
+  uint64_t poseVersion = 0;                            // rises whenever the body's frame changes (steps, teleports)
+  // The body frame and its rotation at poseVersion, worked out once for all its wheels.
+  struct Frame {
+    uint64_t version = 0;
+    btTransform frame;
+    btQuaternion rotation;
+  };
+  mutable Frame wheelFrame;
+  btScalar sweepThreshold = 0;  // motion per step above which a continuous body is swept
+  btScalar reach = 0;           // farthest collider point from the centre of mass
 };
 
 struct WheelRecord {
@@ -91,6 +100,14 @@ struct WheelRecord {
   float brakeTorque = 0;
   float steerAngle = 0;
   uint64_t groundUserData = 0;
+  // The wheel's world pose, worked out at most once per pose of its body and steering angle.
+  struct Pose {
+    uint64_t bodyVersion = 0;  // 0: none yet
+    float steerAngle = 0;
+    Vector3 position;
+    Quaternion rotation;
+  };
+  mutable Pose pose;
 };
 
 inline bool isMoving(const BodyRecord& b) { return b.state.type != BodyDesc::Type::Static && !b.state.kinematic; }

@@ -68,13 +68,14 @@ void BulletPhysicsWorld::followBody(BodyRecord& b) {
     if (!s.object) continue;
     s.object->setWorldTransform(frame * s.local);
     if (s.trigger)
-      triggerWorld_->updateSingleAabb(s.object.get());
+      triggers_.update(s.object.get());
     else
       world_->updateSingleAabb(s.object.get());
   }
 }
 
 void BulletPhysicsWorld::place(BodyRecord& b, const btTransform& frame) {
+  b.poseVersion = ++poseVersions_;
   if (!b.rigid) {
     b.staticPose = frame;
   } else {
@@ -106,7 +107,7 @@ void BulletPhysicsWorld::addShapeObject(BodyRecord& b, std::size_t i) {
   s.object->setRestitution(b.restitution);
   if (s.trigger) {
     s.object->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE);
-    triggerWorld_->addCollisionObject(s.object.get());
+    triggers_.insert(s.object.get());
     ++triggerCount_;
   } else {
     s.object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT |
@@ -121,7 +122,7 @@ void BulletPhysicsWorld::removeShapeObject(BodyRecord& b, std::size_t i) {
   ShapeRecord& s = b.shapes[i];
   if (!s.object) return;
   if (s.trigger) {
-    triggerWorld_->removeCollisionObject(s.object.get());
+    triggers_.remove(s.object.get());
     --triggerCount_;
   } else {
     world_->removeCollisionObject(s.object.get());
@@ -194,6 +195,7 @@ BodyId BulletPhysicsWorld::rawCreateBody(const BodyDesc& desc) {
     if (s.shape) s.shape->setUserIndex(static_cast<int>(i));
   }
   b.id = bodies_.insert(std::move(owned));
+  b.poseVersion = ++poseVersions_;
 
   const btTransform frame(toBt(desc.rotation), toBt(desc.position));
   if (isStatic) {
@@ -222,6 +224,9 @@ BodyId BulletPhysicsWorld::rawCreateBody(const BodyDesc& desc) {
     measure(b);
     if (desc.type == BodyDesc::Type::Kinematic) switchKinematic(b, true);
     b.stepStart = b.rigid->getWorldTransform();
+    const auto at = std::lower_bound(moving_.begin(), moving_.end(), b.id.index,
+                                     [](const BodyRecord* m, uint32_t index) { return m->id.index < index; });
+    moving_.insert(at, &b);
   }
   for (std::size_t i = 0; i < b.shapes.size(); ++i) {
     if (isStatic || b.shapes[i].trigger) addShapeObject(b, i);
@@ -235,7 +240,10 @@ void BulletPhysicsWorld::rawDestroyBody(BodyId body) {
   for (WheelId w : b.wheels) wheels_.remove(w);
   if (b.vehicle) world_->removeAction(b.vehicle.get());
   for (std::size_t i = 0; i < b.shapes.size(); ++i) removeShapeObject(b, i);
-  if (b.rigid) world_->removeRigidBody(b.rigid.get());
+  if (b.rigid) {
+    world_->removeRigidBody(b.rigid.get());
+    moving_.erase(std::find(moving_.begin(), moving_.end(), &b));
+  }
   // Pairs it was part of end in the next step's events.
 }
 
@@ -425,13 +433,27 @@ std::optional<WheelHit> BulletPhysicsWorld::rawGroundHit(WheelId wheel) const {
 
 void BulletPhysicsWorld::rawWheelWorldPose(WheelId wheel, Vector3& position, Quaternion& rotation) const {
   const WheelRecord* w = wheels_.find(wheel);
-  const btWheelInfo& info = w->body->vehicle->getWheelInfo(w->index);
-  const btTransform frame = frameOf(*w->body);
-  const btVector3 centre = toBt(w->desc.localPosition) - btVector3(0, info.m_raycastInfo.m_suspensionLength, 0);
-  const btQuaternion steer(btVector3(0, 1, 0), w->steerAngle * kDeg2Rad);
-  const btQuaternion spin(btVector3(1, 0, 0), info.m_rotation);
-  position = fromBt(frame * centre);
-  rotation = fromBt(frame.getRotation() * steer * spin);
+  // A car's components ask for each wheel's pose several times a frame; it changes only with
+  // the body's pose (a step or a teleport) and the steering.
+  WheelRecord::Pose& cached = w->pose;
+  if (cached.bodyVersion != w->body->poseVersion || cached.steerAngle != w->steerAngle) {
+    const btWheelInfo& info = w->body->vehicle->getWheelInfo(w->index);
+    BodyRecord::Frame& body = w->body->wheelFrame;
+    if (body.version != w->body->poseVersion) {
+      body.frame = frameOf(*w->body);
+      body.rotation = body.frame.getRotation();
+      body.version = w->body->poseVersion;
+    }
+    const btVector3 centre = toBt(w->desc.localPosition) - btVector3(0, info.m_raycastInfo.m_suspensionLength, 0);
+    const btQuaternion steer(btVector3(0, 1, 0), w->steerAngle * kDeg2Rad);
+    const btQuaternion spin(btVector3(1, 0, 0), info.m_rotation);
+    cached.position = fromBt(body.frame * centre);
+    cached.rotation = fromBt(body.rotation * steer * spin);
+    cached.bodyVersion = w->body->poseVersion;
+    cached.steerAngle = w->steerAngle;
+  }
+  position = cached.position;
+  rotation = cached.rotation;
 }
 
 float BulletPhysicsWorld::rawRadius(WheelId wheel) const { return wheels_.find(wheel)->desc.radius; }
@@ -447,10 +469,7 @@ std::optional<RayHit> BulletPhysicsWorld::rawRaycast(const Vector3& origin, cons
   const void* skip = bodies_.find(ignore);
   std::optional<RayHit> best;
   btScalar bestFraction = 2;
-  auto cast = [&](const btCollisionWorld& world) {
-    QueryRay ray(from, to, skip);
-    // Bullet's own ray test walks the broadphase the same way from its const rayTest.
-    const_cast<btCollisionWorld&>(world).getBroadphase()->rayTest(from, to, ray);
+  auto take = [&](const QueryRay& ray) {
     if (!ray.hit || ray.fraction >= bestFraction) return;
     const Side side = sideOf(ray.object, ray.childIndex);
     if (!side.valid()) return;
@@ -458,26 +477,40 @@ std::optional<RayHit> BulletPhysicsWorld::rawRaycast(const Vector3& origin, cons
     best = RayHit{fromBt(ray.point), fromBt(ray.normal), ray.fraction * maxDistance,
                   side.body->shapes[side.shape].userData, side.body->id};
   };
-  cast(*world_);
-  if (hitTriggers) cast(*triggerWorld_);
+  {
+    QueryRay ray(from, to, skip);
+    // Bullet's own ray test walks the broadphase the same way from its const rayTest.
+    world_->getBroadphase()->rayTest(from, to, ray);
+    take(ray);
+  }
+  if (hitTriggers) {
+    QueryRay ray(from, to, skip);
+    btVector3 lo = from, hi = from;
+    lo.setMin(to);
+    hi.setMax(to);
+    nearTriggers_.clear();
+    triggers_.query(lo, hi, nearTriggers_);
+    for (const btCollisionObject* t : nearTriggers_) ray.consider(t);
+    take(ray);
+  }
   return best;
 }
 
 void BulletPhysicsWorld::rawSetGravity(const Vector3& gravity) {
   gravity_ = toBt(gravity);
   world_->setGravity(gravity_);
-  bodies_.forEach([&](BodyId, BodyRecord& b) {
-    if (!b.rigid || !isMoving(b)) return;
-    b.rigid->setGravity(gravity_);  // Bullet itself only tells the awake ones
-    b.rigid->activate(true);
-  });
+  for (BodyRecord* b : moving_) {
+    if (!isMoving(*b)) continue;
+    b->rigid->setGravity(gravity_);  // Bullet itself only tells the awake ones
+    b->rigid->activate(true);
+  }
 }
 
 void BulletPhysicsWorld::rawStep(float dt, std::vector<PhysicsEvent>& events) {
-  bodies_.forEach([&](BodyId, BodyRecord& b) {
-    if (!b.rigid) return;
+  for (BodyRecord* m : moving_) {
+    BodyRecord& b = *m;
     b.stepStart = b.rigid->getWorldTransform();
-    if (!b.vehicle) return;
+    if (!b.vehicle) continue;
     b.vehicle->applyHeldPushes();
     b.raycaster->beginStep();
     bool driven = false;
@@ -490,7 +523,7 @@ void BulletPhysicsWorld::rawStep(float dt, std::vector<PhysicsEvent>& events) {
       driven = driven || w->motorTorque != 0;
     }
     if (driven) wake(b);  // a driven car never falls asleep against a wall
-  });
+  }
 
   pairBudget_.recount();
   world_->stepSimulation(dt, 0, dt);
@@ -499,11 +532,12 @@ void BulletPhysicsWorld::rawStep(float dt, std::vector<PhysicsEvent>& events) {
   contacts.clear();
   held_.clear();
   readContacts(contacts, held_);
-  bodies_.forEach([&](BodyId, BodyRecord& b) {
-    if (!b.rigid) return;
+  for (BodyRecord* m : moving_) {
+    BodyRecord& b = *m;
+    b.poseVersion = ++poseVersions_;
     sweepContinuous(b, held_, contacts);
     followBody(b);
-    if (!b.vehicle) return;
+    if (!b.vehicle) continue;
     const std::vector<bullet::WheelRayHit>& hits = b.raycaster->hits();
     for (std::size_t i = 0; i < b.wheels.size(); ++i) {
       WheelRecord* w = wheels_.find(b.wheels[i]);
@@ -512,7 +546,7 @@ void BulletPhysicsWorld::rawStep(float dt, std::vector<PhysicsEvent>& events) {
       const Side ground = sideOf(hits[i].object, hits[i].childIndex);
       if (ground.valid()) w->groundUserData = ground.body->shapes[ground.shape].userData;
     }
-  });
+  }
   PairMap& triggers = nextTriggers_;
   triggers.clear();
   if (triggerCount_ > 0) readTriggers(triggers);

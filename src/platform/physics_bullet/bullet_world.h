@@ -18,6 +18,7 @@
 
 #include "platform/physics/id_slots.h"
 #include "platform/physics_bullet/bullet_records.h"
+#include "platform/physics_bullet/bullet_trigger_grid.h"
 
 namespace sg::bullet {
 
@@ -115,6 +116,7 @@ class BulletPhysicsWorld final : public PhysicsWorld {
   void sweepContinuous(BodyRecord& b, const SolverContacts& held, PairMap& contacts);
   btCollisionObject* objectOf(const BodyRecord& b, int shape) const;
   void readTriggers(PairMap& triggers) const;
+  void sweptBounds(const BodyRecord& b, btVector3& lo, btVector3& hi) const;
 
   std::unique_ptr<btDefaultCollisionConfiguration> config_;
   std::unique_ptr<btCollisionDispatcher> dispatcher_;
@@ -122,9 +124,17 @@ class BulletPhysicsWorld final : public PhysicsWorld {
   MovingPairBudget pairBudget_;
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
   std::unique_ptr<btDiscreteDynamicsWorld> world_;
+  // Trigger volumes are in no Bullet world: the grid finds the ones near a query, and a world of
+  // their own, which holds no objects, tests a body against each of those.
   std::unique_ptr<btCollisionDispatcher> triggerDispatcher_;
   std::unique_ptr<btDbvtBroadphase> triggerBroadphase_;
   std::unique_ptr<btCollisionWorld> triggerWorld_;
+  TriggerGrid triggers_;
+  // Bodies that can move (a rigid body each), in id order: the step's work is theirs alone, so
+  // a level's still colliders and coins cost nothing per step.
+  std::vector<BodyRecord*> moving_;
+  mutable std::vector<btCollisionObject*> nearTriggers_;  // a query's candidates, reused
+  mutable std::vector<btCollisionObject*> nearColliders_;
   IdSlots<BodyId, BodyRecord> bodies_;
   IdSlots<WheelId, WheelRecord> wheels_;
   // Pairs touching after the last step; the step's new pairs are gathered in the spare maps,
@@ -135,7 +145,8 @@ class BulletPhysicsWorld final : public PhysicsWorld {
   PairMap nextTriggers_;
   SolverContacts held_;
   btVector3 gravity_{0, -9.81f, 0};
-  int triggerCount_ = 0;  // enabled triggers in the trigger world
+  int triggerCount_ = 0;       // enabled triggers in the grid
+  uint64_t poseVersions_ = 0;  // hands out BodyRecord::poseVersion
 };
 
 // The events of pairs that began and ended between `before` and `now`, both sides of each.

@@ -20,8 +20,12 @@ namespace sg {
 
 namespace {
 
-void push(std::vector<float>& out, const Vector3& p, const Vector3& n) {
-  out.insert(out.end(), {p.x, p.y, p.z, n.x, n.y, n.z});
+struct Paint {
+  float r = 1, g = 1, b = 1, gloss = 0;
+};
+
+void push(std::vector<float>& out, const Vector3& p, const Vector3& n, const Paint& c = {}) {
+  out.insert(out.end(), {p.x, p.y, p.z, n.x, n.y, n.z, c.r, c.g, c.b, c.gloss, 0.0f, 0.0f, 0.0f});
 }
 
 void cube(std::vector<float>& out) {
@@ -37,18 +41,92 @@ void cube(std::vector<float>& out) {
   }
 }
 
+// A ring of `sides` between radii r0 and r1 (a disc when r0 is 0) facing along +X or -X at x.
+void ring(std::vector<float>& out, float x, float r0, float r1, int sides, bool plus, const Paint& c) {
+  constexpr float kTau = 6.28318530718f;
+  const Vector3 n{plus ? 1.0f : -1.0f, 0, 0};
+  for (int k = 0; k < sides; ++k) {
+    const float a0 = kTau * k / sides, a1 = kTau * (k + 1) / sides;
+    const Vector3 i0{x, std::cos(a0) * r0, std::sin(a0) * r0}, i1{x, std::cos(a1) * r0, std::sin(a1) * r0};
+    const Vector3 o0{x, std::cos(a0) * r1, std::sin(a0) * r1}, o1{x, std::cos(a1) * r1, std::sin(a1) * r1};
+    if (plus) {
+      push(out, i0, n, c), push(out, o0, n, c), push(out, o1, n, c);
+      if (r0 > 0) push(out, i0, n, c), push(out, o1, n, c), push(out, i1, n, c);
+    } else {
+      push(out, i0, n, c), push(out, o1, n, c), push(out, o0, n, c);
+      if (r0 > 0) push(out, i0, n, c), push(out, i1, n, c), push(out, o1, n, c);
+    }
+  }
+}
+
+// The side of a cylinder of radius r from x0 to x1 along X, facing out (or in).
+void tube(std::vector<float>& out, float x0, float x1, float r, int sides, const Paint& c, bool inward = false) {
+  constexpr float kTau = 6.28318530718f;
+  for (int k = 0; k < sides; ++k) {
+    const float a0 = kTau * k / sides, a1 = kTau * (k + 1) / sides;
+    Vector3 n0{0, std::cos(a0), std::sin(a0)}, n1{0, std::cos(a1), std::sin(a1)};
+    const Vector3 l0 = n0 * r + Vector3{x0, 0, 0}, r0 = n0 * r + Vector3{x1, 0, 0};
+    const Vector3 l1 = n1 * r + Vector3{x0, 0, 0}, r1 = n1 * r + Vector3{x1, 0, 0};
+    if (inward) {
+      n0 = n0 * -1.0f, n1 = n1 * -1.0f;
+      push(out, l0, n0, c), push(out, r1, n1, c), push(out, r0, n0, c);
+      push(out, l0, n0, c), push(out, l1, n1, c), push(out, r1, n1, c);
+    } else {
+      push(out, l0, n0, c), push(out, r0, n0, c), push(out, r1, n1, c);
+      push(out, l0, n0, c), push(out, r1, n1, c), push(out, l1, n1, c);
+    }
+  }
+}
+
 void cylinder(std::vector<float>& out) {
   constexpr int kSides = 20;
-  constexpr float kTau = 6.28318530718f;
-  for (int k = 0; k < kSides; ++k) {
-    const float a0 = kTau * k / kSides, a1 = kTau * (k + 1) / kSides;
-    const Vector3 n0{0, std::cos(a0), std::sin(a0)}, n1{0, std::cos(a1), std::sin(a1)};
-    const Vector3 l0 = n0 * 0.5f + Vector3{-0.5f, 0, 0}, r0 = n0 * 0.5f + Vector3{0.5f, 0, 0};
-    const Vector3 l1 = n1 * 0.5f + Vector3{-0.5f, 0, 0}, r1 = n1 * 0.5f + Vector3{0.5f, 0, 0};
-    push(out, l0, n0), push(out, r0, n0), push(out, r1, n1);
-    push(out, l0, n0), push(out, r1, n1), push(out, l1, n1);
-    push(out, {-0.5f, 0, 0}, {-1, 0, 0}), push(out, l1, {-1, 0, 0}), push(out, l0, {-1, 0, 0});
-    push(out, {0.5f, 0, 0}, {1, 0, 0}), push(out, r0, {1, 0, 0}), push(out, r1, {1, 0, 0});
+  tube(out, -0.5f, 0.5f, 0.5f, kSides, {});
+  ring(out, -0.5f, 0, 0.5f, kSides, false, {});
+  ring(out, 0.5f, 0, 0.5f, kSides, true, {});
+}
+
+// A tyre with a tread on a rim of five spokes: its turning shows.
+void wheel(std::vector<float>& out) {
+  constexpr int kSides = 18;
+  const Paint rubber{0.09f, 0.09f, 0.1f, 0.05f}, rim{0.78f, 0.78f, 0.8f, 0.7f}, hub{0.35f, 0.35f, 0.38f, 0.4f};
+  tube(out, -0.5f, 0.5f, 0.5f, kSides, rubber);
+  for (float side : {-1.0f, 1.0f}) {
+    const bool plus = side > 0;
+    ring(out, 0.5f * side, 0.36f, 0.5f, kSides, plus, rubber);      // sidewall
+    ring(out, 0.42f * side, 0.3f, 0.36f, kSides, plus, rim);        // rim lip, set in
+    ring(out, 0.3f * side, 0.0f, 0.3f, kSides, plus, hub);          // the dish behind the spokes
+    tube(out, 0.3f * side, 0.5f * side, 0.36f, kSides, rim, true);  // inside of the rim
+    ring(out, 0.44f * side, 0.0f, 0.08f, 8, plus, rim);             // hub cap
+    // Five spokes standing out of the dish.
+    constexpr float kTau = 6.28318530718f;
+    for (int k = 0; k < 5; ++k) {
+      const float a = kTau * k / 5;
+      const Vector3 along{0, std::cos(a), std::sin(a)}, across{0, -std::sin(a), std::cos(a)};
+      const float x0 = 0.3f * side, x1 = 0.42f * side;
+      const Vector3 q[4] = {along * 0.06f - across * 0.05f, along * 0.31f - across * 0.04f,
+                            along * 0.31f + across * 0.04f, along * 0.06f + across * 0.05f};
+      const Vector3 n{side, 0, 0};
+      Vector3 f[4];
+      for (int i = 0; i < 4; ++i) f[i] = q[i] + Vector3{x1, 0, 0};
+      if (plus)
+        for (int i : {0, 1, 2, 0, 2, 3}) push(out, f[i], n, rim);
+      else
+        for (int i : {0, 2, 1, 0, 3, 2}) push(out, f[i], n, rim);
+      // The spoke's sides, from the dish up to its face.
+      for (int i = 0; i < 4; ++i) {
+        const Vector3 a0 = q[i] + Vector3{x0, 0, 0}, a1 = q[(i + 1) % 4] + Vector3{x0, 0, 0};
+        const Vector3 b0 = q[i] + Vector3{x1, 0, 0}, b1 = q[(i + 1) % 4] + Vector3{x1, 0, 0};
+        const Vector3 e = q[(i + 1) % 4] - q[i];
+        Vector3 sn = Vector3{0, e.z, -e.y}.normalized();
+        if (!plus) sn = sn * -1.0f;
+        if (plus)
+          push(out, a0, sn, rim), push(out, b1, sn, rim), push(out, b0, sn, rim), push(out, a0, sn, rim),
+              push(out, a1, sn, rim), push(out, b1, sn, rim);
+        else
+          push(out, a0, sn, rim), push(out, b0, sn, rim), push(out, b1, sn, rim), push(out, a0, sn, rim),
+              push(out, b1, sn, rim), push(out, a1, sn, rim);
+      }
+    }
   }
 }
 
@@ -73,6 +151,7 @@ void builtinMeshVertices(BuiltinMesh mesh, std::vector<float>& out) {
   if (mesh == kMeshCube) cube(out);
   if (mesh == kMeshCylinder) cylinder(out);
   if (mesh == kMeshSphere) sphere(out);
+  if (mesh == kMeshWheel) wheel(out);
 }
 
 void triangleMeshVertices(const std::vector<Vector3>& v, const std::vector<int>& tris, std::vector<float>& out) {
@@ -89,23 +168,34 @@ void triangleMeshVertices(const std::vector<Vector3>& v, const std::vector<int>&
   }
 }
 
+Material materialNamed(std::string_view name) {
+  static constexpr std::pair<std::string_view, Material> kNames[] = {
+      {"asphalt", kMatAsphalt}, {"ramp", kMatRamp}, {"checker", kMatChecker},
+      {"grass", kMatGrass},     {"sand", kMatSand}, {"stripes", kMatStripes},
+      {"gold", kMatGold},       {"glow", kMatGlow}, {"vehicle", kMatVehicle}};
+  for (const auto& [n, m] : kNames)
+    if (n == name) return m;
+  return kMatPlain;
+}
+
 // ---- the frame ------------------------------------------------------------------------------
 
 namespace {
 
 constexpr Rgba kPlainGrey{0.62f, 0.62f, 0.65f, 1.0f};
-constexpr Rgba kTyre{0.1f, 0.1f, 0.11f, 1.0f};
 
 Rgba rgb(const Vector3& c, float a = 1.0f) { return Rgba{c.x, c.y, c.z, a}; }
 Rgba darker(Rgba c, float k) { return Rgba{c.r * k, c.g * k, c.b * k, c.a}; }
 
-BuiltinMesh meshNamed(const std::string& name, bool& known) {
-  known = true;
+// A built-in shape, a library mesh (after the built-ins), or -1 for a name neither knows.
+int meshNamed(const std::string& name, const MeshLibrary& library) {
   if (name == "Cube") return kMeshCube;
   if (name == "Cylinder") return kMeshCylinder;
   if (name == "Sphere") return kMeshSphere;
-  known = false;
-  return kMeshCube;
+  if (name == "Wheel") return kMeshWheel;
+  if (name.empty()) return -1;
+  const int k = library.find(name);
+  return k < 0 ? -1 : kBuiltinMeshCount + k;
 }
 
 // Cheap repeatable noise in -1..1 for the particle puffs.
@@ -125,19 +215,24 @@ bool laidOut(const GameObject& o) {
 
 class Builder {
  public:
-  Builder(SceneManager& scenes, const Font& font, const TextureColors& textures, float seconds, FrameData& out)
-      : scenes_(scenes), font_(font), textures_(textures), seconds_(seconds), out_(out) {}
+  Builder(SceneManager& scenes, const Font& font, const Looks& looks, float seconds, FrameData& out)
+      : scenes_(scenes), font_(font), looks_(looks), seconds_(seconds), out_(out) {}
 
   void world() {
     if (Scene* s = scenes_.activeScene()) walk(s->roots());
     walk(scenes_.persistentScene().roots());
     // A scene whose camera is not tagged as the main one is still seen through it.
     if (!out_.hasCamera && fallback_) useCamera(*fallback_);
+    nearestShadows();
+    // The ground last: the road, the vehicles and the props in front of it hide most of it, and
+    // what is hidden by shapes drawn before is never shaded.
+    out_.meshes.insert(out_.meshes.end(), out_.groundScratch.begin(), out_.groundScratch.end());
   }
 
   void ui() {
     const UiLayout layout(out_.width, out_.height, out_.hasCamera);
     scale_ = uiScale(out_.width, out_.height);
+    viewEffects();
     bool screenShown = false;
     layout.visit(
         scenes_, [this](GameObject& o, const ScreenRect& r) { widget(o, r); },
@@ -161,9 +256,12 @@ class Builder {
     }
   }
 
-  void shape(int builtin, ObjectId collider, const Vector3& p, const Quaternion& q, const Vector3& s, Rgba c) {
-    MeshDraw& d = out_.meshes.emplace_back();
-    d.builtin = builtin;
+  void shape(int mesh, ObjectId collider, const Vector3& p, const Quaternion& q, const Vector3& s, Rgba c,
+             int material = kMatPlain) {
+    MeshDraw& d = (material == kMatGrass || material == kMatSand ? out_.groundScratch : out_.meshes).emplace_back();
+    d.mesh = mesh;
+    d.scale = s;
+    d.material = material;
     d.collider = collider;
     d.model = Mat4::pose(p, q, s);
     // Normals go through the rotation and the inverse scale.
@@ -174,7 +272,8 @@ class Builder {
     d.color = c;
   }
 
-  void colliders(const GameObject& o, const Vector3& p, const Quaternion& q, const Rgba* color) {
+  void colliders(const GameObject& o, const Vector3& p, const Quaternion& q, const Rgba* color,
+                 int material = kMatPlain) {
     for (const auto& comp : o.components()) {
       auto* col = dynamic_cast<Collider*>(comp.get());
       if (!col || !col->isActiveAndEnabled() || col->isDestroyed()) continue;
@@ -182,21 +281,22 @@ class Builder {
       const Rgba c = color ? *color : kPlainGrey;
       const Vector3 at = p + q * col->center();
       if (auto* box = dynamic_cast<BoxCollider*>(col)) {
-        shape(kMeshCube, {}, at, q, box->size(), c);
+        shape(kMeshCube, {}, at, q, box->size(), c, material);
       } else if (auto* sph = dynamic_cast<SphereCollider*>(col)) {
         const float d = sph->radius() * 2;
-        shape(kMeshSphere, {}, at, q, {d, d, d}, c);
+        shape(kMeshSphere, {}, at, q, {d, d, d}, c, material);
       } else if (auto* cap = dynamic_cast<CapsuleCollider*>(col)) {
         const float d = cap->radius() * 2;
-        shape(kMeshSphere, {}, at, q, {d, std::max(cap->height(), d), d}, c);
+        shape(kMeshSphere, {}, at, q, {d, std::max(cap->height(), d), d}, c, material);
       } else if (auto* mesh = dynamic_cast<MeshCollider*>(col)) {
-        shape(kMeshCube, mesh->id(), at, q, Vector3::one(), c);
+        shape(kMeshCube, mesh->id(), at, q, Vector3::one(), c, material);
       }
     }
   }
 
   void object(GameObject& o) {
     const Renderer* renderer = nullptr;
+    const WheelCollider* wheelHere = nullptr;
     bool hasCollider = false;
     for (const auto& comp : o.components()) {
       Component* c = comp.get();
@@ -209,17 +309,24 @@ class Builder {
         if (!out_.hasCamera && o.compareTag("MainCamera")) useCamera(*cam);
         if (!fallback_) fallback_ = cam;
       } else if (auto* wheel = dynamic_cast<WheelCollider*>(c)) {
-        Vector3 p;
-        Quaternion q;
-        wheel->getWorldPose(p, q);
-        const float d = wheel->radius() * 2;
-        shape(kMeshCylinder, {}, p, q, {0.32f, d, d}, kTyre);
-        shape(kMeshCylinder, {}, p, q, {0.34f, d * 0.55f, d * 0.55f}, Rgba{0.75f, 0.75f, 0.78f, 1});
+        if (!wheelHere) wheelHere = wheel;
       } else if (auto* ps = dynamic_cast<ParticleSystem*>(c)) {
-        if (ps->isPlaying() && ps->emissionEnabled) puffs(o, *ps);
+        if (ps->isPlaying() && ps->emissionEnabled) particles(o, *ps);
       } else if (auto* tm = dynamic_cast<TextMesh*>(c)) {
         label3d(o, *tm);
       }
+    }
+    if (wheelHere) {
+      // A wheel at its simulated pose, turned by its spin and steer; a renderer dresses its rim.
+      if (renderer && !renderer->visible) return;
+      Vector3 p;
+      Quaternion q;
+      wheelHere->getWorldPose(p, q);
+      const float d = wheelHere->radius() * 2;
+      const int m = renderer ? meshNamed(renderer->mesh, looks_.meshes) : -1;
+      shape(m >= 0 ? m : kMeshWheel, {}, p, q, {0.32f, d, d}, renderer ? rgb(renderer->color) : Rgba{},
+            renderer ? materialNamed(renderer->material) : kMatVehicle);
+      return;
     }
     if (!renderer && !hasCollider) return;
     Vector3 p;
@@ -229,21 +336,41 @@ class Builder {
       colliders(o, p, q, nullptr);
       return;
     }
+    if (renderer->shadow > 0.0f && out_.shadows.size() < kShadowCandidates)
+      out_.shadows.push_back(ShadowBlob{p, renderer->shadow * 0.5f});
     if (!renderer->visible) return;
     Rgba color = rgb(renderer->color, std::clamp(renderer->alpha, 0.0f, 1.0f));
-    if (auto t = textures_.find(renderer->mainTexture); t != textures_.end())
+    if (auto t = looks_.textures.find(renderer->mainTexture); t != looks_.textures.end())
       color = Rgba{color.r * t->second.x, color.g * t->second.y, color.b * t->second.z, color.a};
     if (renderer->mesh == "Car") {
       car(p, q, o.transform().localScale(), color);
       return;
     }
-    bool known = false;
-    const BuiltinMesh m = meshNamed(renderer->mesh, known);
+    if (renderer->spin != 0.0f) {
+      const float turn = std::fmod(renderer->spin * seconds_, 360.0f);
+      q = q * Quaternion::fromEuler(0.0f, turn, 0.0f);
+    }
+    const int m = meshNamed(renderer->mesh, looks_.meshes);
+    int material = materialNamed(renderer->material);
+    // A library mesh carries its own colours.
+    if (material == kMatPlain && m >= kBuiltinMeshCount) material = kMatVehicle;
     // A renderer with neither a shape nor colliders (a display model) shows as a box of its scale.
-    if (known || !hasCollider)
-      shape(m, {}, p, q, o.transform().localScale(), color);
+    if (m >= 0 || !hasCollider)
+      shape(m >= 0 ? m : kMeshCube, {}, p, q, o.transform().localScale(), color, material);
     else
-      colliders(o, p, q, &color);
+      colliders(o, p, q, &color, material);
+  }
+
+  // The blob shadows nearest the camera, as many as the shader takes.
+  void nearestShadows() {
+    auto& list = out_.shadows;
+    if (list.size() <= FrameData::kMaxShadows) return;
+    const Vector3 eye = out_.eye;
+    std::partial_sort(list.begin(), list.begin() + FrameData::kMaxShadows, list.end(),
+                      [&](const ShadowBlob& a, const ShadowBlob& b) {
+                        return (a.position - eye).sqrMagnitude() < (b.position - eye).sqrMagnitude();
+                      });
+    list.resize(FrameData::kMaxShadows);
   }
 
   // A display car of 1.8 x 1.2 x 4 m at scale 1, standing on its wheels: body in the
@@ -255,9 +382,9 @@ class Builder {
     };
     part(kMeshCube, {0, 0.55f, 0}, {1.7f, 0.55f, 4.0f}, body);
     part(kMeshCube, {0, 1.0f, -0.3f}, {1.4f, 0.45f, 2.0f}, Rgba{0.16f, 0.2f, 0.28f, body.a});
-    const Rgba tyre{kTyre.r, kTyre.g, kTyre.b, body.a};
+    const Rgba tyre{1, 1, 1, body.a};  // the wheel mesh carries its own colours
     for (float x : {-0.85f, 0.85f})
-      for (float z : {-1.3f, 1.3f}) part(kMeshCylinder, {x, 0.36f, z}, {0.32f, 0.72f, 0.72f}, tyre);
+      for (float z : {-1.3f, 1.3f}) part(kMeshWheel, {x, 0.36f, z}, {0.32f, 0.72f, 0.72f}, tyre);
   }
 
   void useCamera(const Camera& cam) {
@@ -265,24 +392,123 @@ class Builder {
     cam.transform().worldPose(out_.eye, out_.cameraRotation);
     out_.fieldOfView = cam.fieldOfView;
     out_.nearClip = cam.nearClip > 0.01f ? cam.nearClip : 0.01f;
+    const auto* fx = cam.gameObject().getComponent<ViewEffects>();
+    view_ = fx && fx->isActiveAndEnabled() ? fx : nullptr;
+    if (!view_) return;
+    // A shake moves the eye, not the camera, dying away over its time.
+    const float t = seconds_ - view_->shakenAt;
+    if (t >= 0.0f && t < view_->shakeTime && view_->shakeTime > 0.0f) {
+      const float k = (1.0f - t / view_->shakeTime) * (1.0f - t / view_->shakeTime) * view_->shakeStrength;
+      const Vector3 right = out_.cameraRotation * Vector3::right(), up = out_.cameraRotation * Vector3::up();
+      out_.eye = out_.eye + right * (std::sin(t * 71.0f) * k) + up * (std::sin(t * 53.0f + 1.3f) * k * 0.7f);
+      out_.cameraRotation = out_.cameraRotation * Quaternion::fromEuler(0.0f, 0.0f, std::sin(t * 37.0f) * k * 4.0f);
+    }
   }
 
-  void puffs(GameObject& o, const ParticleSystem& ps) {
-    constexpr int kPuffs = 14;
+  // The view's flash and speed lines, under the widgets.
+  void viewEffects() {
+    if (!view_ || !out_.hasCamera) return;
+    const float w = static_cast<float>(out_.width), h = static_cast<float>(out_.height);
+    const float lines = std::clamp(view_->speedLines, 0.0f, 1.0f);
+    if (lines > 0.0f) {
+      constexpr int kLines = 28;
+      const float cx = w * 0.5f, cy = h * 0.5f, reach = std::sqrt(cx * cx + cy * cy);
+      for (int k = 0; k < kLines; ++k) {
+        const uint32_t n = static_cast<uint32_t>(k) * 7919u;
+        const float a = 6.2831853f * (static_cast<float>(k) + 0.5f * noise(n)) / kLines;
+        const float run = std::fmod(seconds_ * (2.2f + noise(n + 1)) + static_cast<float>(k) * 0.37f, 1.0f);
+        const float r0 = reach * (0.55f + 0.3f * run), r1 = r0 + reach * (0.18f + 0.1f * noise(n + 2));
+        const float sn = std::sin(a), cs = std::cos(a), half = 1.5f * scale_ + 1.0f;
+        turnedQuad(cx + r0, cy - half, cx + r1, cy + half, Rgba{1, 1, 1, 0.32f * lines * (1.0f - run * 0.5f)}, cx, cy,
+                   sn, cs);
+      }
+    }
+    const float t = seconds_ - view_->flashedAt;
+    if (t >= 0.0f && t < view_->flashTime && view_->flashTime > 0.0f)
+      quad(0, 0, w, h, rgb(view_->flashColor, view_->flashAlpha * (1.0f - t / view_->flashTime)));
+  }
+
+  static int styleOf(const std::string& name) {
+    if (name == "flame") return kFlame;
+    if (name == "smoke") return kSmoke;
+    if (name == "sparkle") return kSparkle;
+    if (name == "confetti") return kConfetti;
+    return kPuff;
+  }
+
+  // The same effect scatters the same way in every run: its seed comes from its name and its
+  // parent's, not from what the program happened to create before it.
+  static uint32_t seedOf(const GameObject& o) {
+    uint32_t h = 2166136261u;
+    for (const GameObject* g = &o; g != nullptr; g = g == &o ? g->parent() : nullptr)
+      for (const unsigned char c : g->name()) h = (h ^ c) * 16777619u;
+    return h & 0xffffu;
+  }
+
+  // Each particle's age runs 0..1 over its life: looping, or once from the last play.
+  void particles(GameObject& o, const ParticleSystem& ps) {
+    const int count = std::clamp(ps.count, 0, 256);
+    const float life = ps.lifetime > 0.01f ? ps.lifetime : 0.01f;
+    const int style = styleOf(ps.style);
     Vector3 p;
     Quaternion q;
     o.transform().worldPose(p, q);
-    const Vector3 back = q * Vector3{0, 0, -1};
-    const uint32_t seed = o.id().index * 977u;
-    for (int k = 0; k < kPuffs; ++k) {
-      float age = seconds_ * 1.6f + static_cast<float>(k) / kPuffs;
-      age -= std::floor(age);
+    const Vector3 travel = q * ps.direction;
+    const uint32_t seed = seedOf(o);
+    const float since = seconds_ - ps.playedAt();
+    for (int k = 0; k < count; ++k) {
+      const float offset = static_cast<float>(k) / static_cast<float>(std::max(count, 1));
+      float age;
+      if (ps.loop) {
+        age = seconds_ / life + offset;
+        age -= std::floor(age);
+      } else {
+        // A burst: every particle leaves at once (within a tenth of its life).
+        age = since / life - offset * 0.1f;
+        if (age < 0.0f || age >= 1.0f) continue;
+      }
       const uint32_t n = seed + static_cast<uint32_t>(k) * 131u;
-      const Vector3 spread{noise(n), noise(n + 1) * 0.5f + 0.6f, noise(n + 2)};
+      const Vector3 rnd{noise(n), noise(n + 1), noise(n + 2)};
       Billboard& b = out_.particles.emplace_back();
-      b.position = p + back * (age * 1.8f) + spread * (age * 0.7f);
-      b.size = ps.size * (0.5f + age);
-      b.color = rgb(ps.color, 0.85f * (1.0f - age));
+      b.style = style;
+      switch (style) {
+        case kFlame: {
+          // Tongues rising from a patch, narrowing as they go, from yellow to a dark red.
+          const Vector3 base{rnd.x * ps.spread, 0.0f, rnd.z * ps.spread};
+          b.position = p + q * (base * (1.0f - 0.6f * age)) + travel * age;
+          b.size = ps.size * (1.1f - 0.7f * age) * (0.8f + 0.3f * noise(n + 3));
+          const float hot = 1.0f - age;
+          b.color = Rgba{std::min(1.0f, ps.color.x + 0.3f * hot), ps.color.y * (0.35f + 0.9f * hot),
+                         ps.color.z * hot * hot, 0.7f * (1.0f - age * age)};
+          break;
+        }
+        case kSparkle:
+        case kConfetti: {
+          // Out from the centre, falling as they slow.
+          const Vector3 out = Vector3{rnd.x, rnd.y * 0.5f + 0.7f, rnd.z}.normalized();
+          const float go = 1.0f - (1.0f - age) * (1.0f - age);
+          b.position = p + out * (ps.spread * go) + travel * age + Vector3{0, -2.5f * age * age, 0};
+          b.size = ps.size * (style == kSparkle ? (1.0f - 0.7f * age) : 1.0f);
+          b.angle = (style == kConfetti ? 9.0f : 2.0f) * age + noise(n + 4) * 3.0f;
+          if (style == kConfetti) {
+            static constexpr Rgba kPaper[5] = {
+                {1, 0.25f, 0.3f, 1}, {1, 0.85f, 0.2f, 1}, {0.25f, 0.7f, 1, 1}, {0.4f, 0.9f, 0.4f, 1}, {1, 1, 1, 1}};
+            b.color = kPaper[n % 5];
+            b.color.a = age > 0.8f ? (1.0f - age) * 5.0f : 1.0f;
+          } else {
+            b.color = rgb(ps.color, 1.0f - age);
+          }
+          break;
+        }
+        default: {
+          // Puffs and smoke drift along their direction and spread out, growing as they fade.
+          const Vector3 drift{rnd.x, rnd.y * 0.5f + 0.6f, rnd.z};
+          b.position = p + travel * age + drift * (age * ps.spread);
+          b.size = ps.size * (0.5f + age) * (style == kSmoke ? 1.6f : 1.0f);
+          b.color = rgb(ps.color, (style == kSmoke ? 0.5f : 0.85f) * (1.0f - age));
+          break;
+        }
+      }
     }
   }
 
@@ -528,12 +754,15 @@ class Builder {
   }
 
   static constexpr ScreenRect kNoBox{1e30f, 1e30f, -1e30f, -1e30f};
+  // Shadow casters gathered before the nearest are kept.
+  static constexpr std::size_t kShadowCandidates = 64;
   static constexpr Rgba kDim{0.0f, 0.0f, 0.0f, 0.55f};
   const Camera* fallback_ = nullptr;
+  const ViewEffects* view_ = nullptr;
 
   SceneManager& scenes_;
   const Font& font_;
-  const TextureColors& textures_;
+  const Looks& looks_;
   float seconds_;
   FrameData& out_;
   float scale_ = 1;
@@ -544,12 +773,12 @@ class Builder {
 
 }  // namespace
 
-void buildFrame(SceneManager& scenes, const Font& font, const TextureColors& textures, int width, int height,
-                float seconds, FrameData& out) {
+void buildFrame(SceneManager& scenes, const Font& font, const Looks& looks, int width, int height, float seconds,
+                FrameData& out) {
   out.clear();
   out.width = width;
   out.height = height;
-  Builder b(scenes, font, textures, seconds, out);
+  Builder b(scenes, font, looks, seconds, out);
   b.world();
   b.ui();
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/core/object.h"
+#include "platform/render/mesh_library.h"
 #include "platform/render/render_math.h"
 
 namespace sg {
@@ -15,31 +16,71 @@ namespace sg {
 class SceneManager;
 class Font;
 
-enum BuiltinMesh : int { kMeshCube, kMeshCylinder, kMeshSphere, kBuiltinMeshCount };
+enum BuiltinMesh : int { kMeshCube, kMeshCylinder, kMeshSphere, kMeshWheel, kBuiltinMeshCount };
 
 // Unit shapes centred on the origin: a cube of side 1, a cylinder of diameter 1 and length 1
-// along X (wheels), a sphere of diameter 1. Position and normal, three floats each.
+// along X, a sphere of diameter 1, and a wheel of the cylinder's size (a tyre on a rim with
+// spokes, so that its turning shows). kMeshVertexFloats floats a vertex: position, normal,
+// colour (r, g, b, gloss) and pattern coordinates (zero: the shader takes the shape's own).
 void builtinMeshVertices(BuiltinMesh mesh, std::vector<float>& out);
 // A collider's triangles with one normal per face, in the same layout.
 void triangleMeshVertices(const std::vector<Vector3>& vertices, const std::vector<int>& triangles,
                           std::vector<float>& out);
+
+// Surface patterns the mesh shader draws (Renderer::material).
+enum Material : int {
+  kMatPlain,
+  kMatAsphalt,
+  kMatRamp,
+  kMatChecker,
+  kMatGrass,
+  kMatSand,
+  kMatStripes,
+  kMatGold,
+  kMatGlow,
+  kMatVehicle,
+  kMaterialCount
+};
+// The material of a name, kMatPlain for an empty or unknown one.
+Material materialNamed(std::string_view name);
 
 struct Rgba {
   float r = 1, g = 1, b = 1, a = 1;
 };
 
 struct MeshDraw {
-  int builtin = kMeshCube;  // used when `collider` is null
-  ObjectId collider;        // a mesh collider's own triangles
+  // A built-in shape, or kBuiltinMeshCount + the index of a library mesh; used when `collider`
+  // is null.
+  int mesh = kMeshCube;
+  ObjectId collider;  // a mesh collider's own triangles
   Mat4 model;
   float normal[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};  // column-major 3x3
   Rgba color;
+  Vector3 scale = Vector3::one();  // the shape's size, for its surface pattern in metres
+  int material = kMatPlain;
 };
+
+enum ParticleStyle : int { kPuff, kFlame, kSmoke, kSparkle, kConfetti };
 
 struct Billboard {
   Vector3 position;
   float size = 1;
   Rgba color;
+  int style = kPuff;
+  float angle = 0;  // radians, turned in the view
+};
+
+// A soft round shadow laid on the surfaces below a point.
+struct ShadowBlob {
+  Vector3 position;
+  float radius = 1;
+};
+
+// The shapes and colours that renderers name: texture colours (assets/textures.json) and the
+// meshes of assets/meshes.
+struct Looks {
+  std::map<std::string, Vector3, std::less<>> textures;
+  MeshLibrary meshes;
 };
 
 struct UiVertex {
@@ -66,6 +107,8 @@ struct FrameData {
   float fieldOfView = 60, nearClip = 0.3f;
   std::vector<MeshDraw> meshes;
   std::vector<Billboard> particles;
+  std::vector<ShadowBlob> shadows;  // at most kMaxShadows, the nearest to the camera
+  static constexpr std::size_t kMaxShadows = 8;
   std::vector<WorldVertex> worldText;
   // The 2D layer in drawing order, in runs. Fills and glyphs are gathered into as few runs as
   // keep every overlap in order: a fill moves before earlier glyphs only when it covers none.
@@ -73,12 +116,15 @@ struct FrameData {
   std::vector<UiRun> uiRuns;
   // The builder's own working lists, kept here for their capacity.
   std::vector<UiVertex> uiSolidsScratch, uiGlyphsScratch;
+  std::vector<MeshDraw> groundScratch;  // the ground's shapes, drawn after the others
 
   void clear() {
     uiRuns.clear();
     hasCamera = false;
     meshes.clear();
+    groundScratch.clear();
     particles.clear();
+    shadows.clear();
     worldText.clear();
     ui.clear();
   }
@@ -88,8 +134,8 @@ struct FrameData {
 using TextureColors = std::map<std::string, Vector3, std::less<>>;
 
 // Fills `out` with what the loaded scenes show on a screen of width x height pixels at game
-// time `seconds` (the particles' motion).
-void buildFrame(SceneManager& scenes, const Font& font, const TextureColors& textures, int width, int height,
-                float seconds, FrameData& out);
+// time `seconds` (the particles' motion, spins, shakes and flashes).
+void buildFrame(SceneManager& scenes, const Font& font, const Looks& looks, int width, int height, float seconds,
+                FrameData& out);
 
 }  // namespace sg

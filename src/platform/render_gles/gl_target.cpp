@@ -16,7 +16,10 @@ void GlTarget::release() {
   width_ = height_ = 0;
 }
 
+void GlTarget::restore() { glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous_)); }
+
 bool GlTarget::bind(int width, int height, std::string& error) {
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous_);
   GLint maxSize = 0;
   glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxSize);
   if (width <= 0 || height <= 0 || width > maxSize || height > maxSize) {

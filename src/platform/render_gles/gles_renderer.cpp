@@ -2,11 +2,14 @@
 
 #include <glad/gles2.h>
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/physics/physics_components.h"
+#include "platform/render_gles/gl_program.h"
+#include "platform/render_gles/mesh_shaders.h"
 
 namespace sg {
 
@@ -20,81 +23,6 @@ bool loadGles(GlProcLoader loader, std::string& error) {
 }
 
 namespace {
-
-const char* kMeshVs = R"(#version 300 es
-precision highp float;
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec3 aNormal;
-uniform mat4 uViewProj;
-// One upload a shape: the model matrix's columns with the colour in their unused fourth row,
-// then the normal matrix's columns.
-uniform vec4 uDraw[7];
-out vec3 vNormal;
-out vec3 vWorld;
-flat out vec4 vColor;
-void main() {
-  mat4 model = mat4(vec4(uDraw[0].xyz, 0.0), vec4(uDraw[1].xyz, 0.0), vec4(uDraw[2].xyz, 0.0),
-                    vec4(uDraw[3].xyz, 1.0));
-  vec4 w = model * vec4(aPos, 1.0);
-  vWorld = w.xyz;
-  vNormal = mat3(uDraw[4].xyz, uDraw[5].xyz, uDraw[6].xyz) * aNormal;
-  vColor = vec4(uDraw[0].w, uDraw[1].w, uDraw[2].w, uDraw[3].w);
-  gl_Position = uViewProj * w;
-}
-)";
-
-// One sun, a sky fill from above and distance haze towards the sky colour.
-const char* kMeshFs = R"(#version 300 es
-precision highp float;
-in vec3 vNormal;
-in vec3 vWorld;
-flat in vec4 vColor;
-uniform vec3 uSun;
-uniform vec3 uEye;
-uniform vec3 uSky;
-out vec4 fragColor;
-void main() {
-  vec3 n = normalize(vNormal);
-  float sun = max(dot(n, -uSun), 0.0);
-  float fill = 0.5 + 0.5 * n.y;
-  vec3 lit = vColor.rgb * (0.28 + 0.62 * sun + 0.18 * fill);
-  float d = length(vWorld - uEye);
-  float haze = clamp((d - 120.0) / 500.0, 0.0, 0.75);
-  fragColor = vec4(mix(lit, uSky, haze), vColor.a);
-}
-)";
-
-// Camera-facing puffs: each vertex is a corner of its puff's square.
-const char* kPuffVs = R"(#version 300 es
-precision highp float;
-layout(location = 0) in vec3 aCenter;
-layout(location = 1) in vec2 aCorner;
-layout(location = 2) in float aSize;
-layout(location = 3) in vec4 aColor;
-uniform mat4 uViewProj;
-uniform vec3 uRight;
-uniform vec3 uUp;
-out vec2 vCorner;
-out vec4 vColor;
-void main() {
-  vCorner = aCorner;
-  vColor = aColor;
-  vec3 p = aCenter + (uRight * aCorner.x + uUp * aCorner.y) * (0.5 * aSize);
-  gl_Position = uViewProj * vec4(p, 1.0);
-}
-)";
-
-const char* kPuffFs = R"(#version 300 es
-precision highp float;
-in vec2 vCorner;
-in vec4 vColor;
-out vec4 fragColor;
-void main() {
-  float r = dot(vCorner, vCorner);
-  if (r > 1.0) discard;
-  fragColor = vec4(vColor.rgb, vColor.a * (1.0 - r));
-}
-)";
 
 // Glyphs: the atlas's coverage times the vertex colour.
 const char* kFlatVs = R"(#version 300 es
@@ -145,66 +73,28 @@ void main() {
 }
 )";
 
-GLuint compile(GLenum kind, const char* src, std::string& error) {
-  const GLuint s = glCreateShader(kind);
-  glShaderSource(s, 1, &src, nullptr);
-  glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[1024] = {};
-    glGetShaderInfoLog(s, sizeof log, nullptr, log);
-    error = std::string("shader: ") + log;
-    glDeleteShader(s);
-    return 0;
-  }
-  return s;
-}
+// The sky's colours: the haze at the horizon (also what far shapes fade into) and the zenith.
+constexpr float kHorizon[3] = {0.74f, 0.83f, 0.9f};
+constexpr float kZenith[3] = {0.3f, 0.52f, 0.85f};
 
-GLuint link(const char* vs, const char* fs, std::string& error) {
-  const GLuint v = compile(GL_VERTEX_SHADER, vs, error);
-  if (!v) return 0;
-  const GLuint f = compile(GL_FRAGMENT_SHADER, fs, error);
-  if (!f) {
-    glDeleteShader(v);
-    return 0;
-  }
-  const GLuint p = glCreateProgram();
-  glAttachShader(p, v);
-  glAttachShader(p, f);
-  glLinkProgram(p);
-  glDeleteShader(v);
-  glDeleteShader(f);
-  GLint ok = 0;
-  glGetProgramiv(p, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    char log[1024] = {};
-    glGetProgramInfoLog(p, sizeof log, nullptr, log);
-    error = std::string("shader program: ") + log;
-    glDeleteProgram(p);
-    return 0;
-  }
-  return p;
-}
+void meshLayout();
 
 struct GpuMesh {
   GLuint vao = 0, vbo = 0;
   GLsizei count = 0;
+  float halfWidth = 0;  // across X, for the surface patterns of a collider's own triangles
 };
 
-GpuMesh upload(const std::vector<float>& posNormal) {
+GpuMesh upload(const std::vector<float>& vertices) {
   GpuMesh m;
   glGenVertexArrays(1, &m.vao);
   glGenBuffers(1, &m.vbo);
   glBindVertexArray(m.vao);
   glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(posNormal.size() * sizeof(float)), posNormal.data(),
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(),
                GL_STATIC_DRAW);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
-  m.count = static_cast<GLsizei>(posNormal.size() / 6);
+  meshLayout();
+  m.count = static_cast<GLsizei>(vertices.size() / kMeshVertexFloats);
   glBindVertexArray(0);
   return m;
 }
@@ -218,16 +108,37 @@ void release(GpuMesh& m) {
 uint64_t key(ObjectId id) { return (static_cast<uint64_t>(id.generation) << 32) | id.index; }
 
 struct PuffVertex {
-  float x, y, z, cx, cy, size;
+  float x, y, z, cx, cy, size, style, angle;
   Rgba color;
 };
+
+// A mesh's vertex layout: position, normal, colour and pattern (kMeshVertexFloats floats).
+void meshLayout() {
+  const GLsizei stride = kMeshVertexFloats * sizeof(float);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(10 * sizeof(float)));
+}
 
 }  // namespace
 
 struct GlesRenderer::Impl {
-  GLuint meshProgram = 0, puffProgram = 0, flatProgram = 0, fillProgram = 0;
+  // The mesh programs, one a material, and where their uniforms are.
+  struct MeshProgram {
+    GLuint id = 0;
+    GLint viewProj = -1, draw = -1, sun = -1, eye = -1, horizon = -1, zenith = -1, shadows = -1, shadowCount = -1;
+  };
+  MeshProgram meshPrograms[kMaterialCount];
+  GLuint puffProgram = 0, flatProgram = 0, fillProgram = 0, skyProgram = 0;
   GLint fillMatrix = -1;
-  GLint uViewProj = -1, uDraw = -1, uSun = -1, uEye = -1, uSky = -1;
+  GLint skyRight = -1, skyUp = -1, skyForward = -1, skyTan = -1, skySun = -1, skyHorizon = -1, skyZenith = -1;
+  GLuint skyVao = 0, skyVbo = 0;
+  std::vector<GpuMesh> library;  // the look library's meshes, uploaded at init
   GLint puffViewProj = -1, puffRight = -1, puffUp = -1;
   GLint flatMatrix = -1, flatAtlas = -1;
   GpuMesh builtin[kBuiltinMeshCount];
@@ -239,11 +150,16 @@ struct GlesRenderer::Impl {
 
   ~Impl() {
     for (auto& m : builtin) release(m);
+    for (auto& m : library) release(m);
     for (auto& [k, m] : colliderMeshes) release(m);
+    if (skyVbo) glDeleteBuffers(1, &skyVbo);
+    if (skyVao) glDeleteVertexArrays(1, &skyVao);
     if (atlas) glDeleteTextures(1, &atlas);
     if (dynVbo) glDeleteBuffers(1, &dynVbo);
     if (dynVao) glDeleteVertexArrays(1, &dynVao);
-    for (GLuint p : {meshProgram, puffProgram, flatProgram, fillProgram})
+    for (const MeshProgram& p : meshPrograms)
+      if (p.id) glDeleteProgram(p.id);
+    for (GLuint p : {puffProgram, flatProgram, fillProgram, skyProgram})
       if (p) glDeleteProgram(p);
   }
 
@@ -270,7 +186,9 @@ struct GlesRenderer::Impl {
     auto* mc = dynamic_cast<MeshCollider*>(static_cast<Component*>(Object::resolve(id)));
     if (!mc) return nullptr;
     triangleMeshVertices(mc->vertices(), mc->triangles(), scratch);
-    return &colliderMeshes.emplace(key(id), upload(scratch)).first->second;
+    GpuMesh m = upload(scratch);
+    for (const Vector3& v : mc->vertices()) m.halfWidth = std::max(m.halfWidth, std::fabs(v.x));
+    return &colliderMeshes.emplace(key(id), m).first->second;
   }
 
   // Streams `bytes` into the shared dynamic buffer. The store is given up and taken anew each
@@ -299,19 +217,45 @@ struct GlesRenderer::Impl {
 GlesRenderer::GlesRenderer() = default;
 GlesRenderer::~GlesRenderer() = default;
 
-bool GlesRenderer::init(const Font& font, std::string& error) {
+bool GlesRenderer::init(const Font& font, const MeshLibrary& meshes, std::string& error) {
   auto im = std::make_unique<Impl>();
-  im->meshProgram = link(kMeshVs, kMeshFs, error);
-  im->puffProgram = im->meshProgram ? link(kPuffVs, kPuffFs, error) : 0;
-  im->flatProgram = im->puffProgram ? link(kFlatVs, kFlatFs, error) : 0;
-  im->fillProgram = im->flatProgram ? link(kFillVs, kFillFs, error) : 0;
-  if (!im->fillProgram) return false;
+  for (int k = 0; k < kMaterialCount; ++k) {
+    Impl::MeshProgram& p = im->meshPrograms[k];
+    p.id = linkProgram(kMeshVertexShader, meshFragmentShader(k).c_str(), error);
+    if (!p.id) return false;
+    p.viewProj = glGetUniformLocation(p.id, "uViewProj");
+    p.draw = glGetUniformLocation(p.id, "uDraw");
+    p.sun = glGetUniformLocation(p.id, "uSun");
+    p.eye = glGetUniformLocation(p.id, "uEye");
+    p.horizon = glGetUniformLocation(p.id, "uHorizon");
+    p.zenith = glGetUniformLocation(p.id, "uZenith");
+    p.shadows = glGetUniformLocation(p.id, "uShadows");
+    p.shadowCount = glGetUniformLocation(p.id, "uShadowCount");
+  }
+  im->puffProgram = linkProgram(kParticleVertexShader, kParticleFragmentShader, error);
+  im->flatProgram = im->puffProgram ? linkProgram(kFlatVs, kFlatFs, error) : 0;
+  im->fillProgram = im->flatProgram ? linkProgram(kFillVs, kFillFs, error) : 0;
+  im->skyProgram = im->fillProgram ? linkProgram(kSkyVertexShader, kSkyFragmentShader, error) : 0;
+  if (!im->skyProgram) return false;
+  im->skyRight = glGetUniformLocation(im->skyProgram, "uRight");
+  im->skyUp = glGetUniformLocation(im->skyProgram, "uUp");
+  im->skyForward = glGetUniformLocation(im->skyProgram, "uForward");
+  im->skyTan = glGetUniformLocation(im->skyProgram, "uTan");
+  im->skySun = glGetUniformLocation(im->skyProgram, "uSun");
+  im->skyHorizon = glGetUniformLocation(im->skyProgram, "uHorizon");
+  im->skyZenith = glGetUniformLocation(im->skyProgram, "uZenith");
+  for (int k = 0; k < meshes.size(); ++k) im->library.push_back(upload(meshes.at(k).vertices));
+  // One triangle over the whole screen.
+  const float sky[6] = {-1, -1, 3, -1, -1, 3};
+  glGenVertexArrays(1, &im->skyVao);
+  glGenBuffers(1, &im->skyVbo);
+  glBindVertexArray(im->skyVao);
+  glBindBuffer(GL_ARRAY_BUFFER, im->skyVbo);
+  glBufferData(GL_ARRAY_BUFFER, sizeof sky, sky, GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+  glBindVertexArray(0);
   im->fillMatrix = glGetUniformLocation(im->fillProgram, "uMatrix");
-  im->uViewProj = glGetUniformLocation(im->meshProgram, "uViewProj");
-  im->uDraw = glGetUniformLocation(im->meshProgram, "uDraw");
-  im->uSun = glGetUniformLocation(im->meshProgram, "uSun");
-  im->uEye = glGetUniformLocation(im->meshProgram, "uEye");
-  im->uSky = glGetUniformLocation(im->meshProgram, "uSky");
   im->puffViewProj = glGetUniformLocation(im->puffProgram, "uViewProj");
   im->puffRight = glGetUniformLocation(im->puffProgram, "uRight");
   im->puffUp = glGetUniformLocation(im->puffProgram, "uUp");
@@ -344,46 +288,76 @@ bool GlesRenderer::init(const Font& font, std::string& error) {
 void GlesRenderer::draw(const FrameData& f) {
   Impl& im = *impl_;
   im.dropMeshesOfDeadColliders();
-  const float sky[3] = {0.53f, 0.72f, 0.9f};
   glViewport(0, 0, f.width, f.height);
   glDisable(GL_CULL_FACE);
   glDisable(GL_BLEND);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
   glDepthMask(GL_TRUE);
-  if (f.hasCamera)
-    glClearColor(sky[0], sky[1], sky[2], 1);
-  else
-    glClearColor(0.6f, 0.68f, 0.8f, 1);  // a menu with no camera: light, under dark labels
+  glClearColor(0.6f, 0.68f, 0.8f, 1);  // a menu with no camera: light, under dark labels
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
   const float aspect = f.height > 0 ? static_cast<float>(f.width) / static_cast<float>(f.height) : 1.0f;
   const Mat4 viewProj =
       Mat4::perspective(f.fieldOfView, aspect, f.nearClip, 1500.0f) * Mat4::view(f.eye, f.cameraRotation);
-  if (f.hasCamera && !f.meshes.empty()) {
-    glUseProgram(im.meshProgram);
-    glUniformMatrix4fv(im.uViewProj, 1, GL_FALSE, viewProj.m);
-    const float sun[3] = {0.36f, -0.82f, 0.44f};
-    const float len = std::sqrt(sun[0] * sun[0] + sun[1] * sun[1] + sun[2] * sun[2]);
-    glUniform3f(im.uSun, sun[0] / len, sun[1] / len, sun[2] / len);
-    glUniform3f(im.uEye, f.eye.x, f.eye.y, f.eye.z);
-    glUniform3f(im.uSky, sky[0], sky[1], sky[2]);
-    const auto drawMesh = [&](const MeshDraw& d) {
-      const GpuMesh* m = d.collider.isNull() ? &im.builtin[d.builtin] : im.colliderMesh(d.collider);
-      if (!m || m->count == 0) return;
-      glBindVertexArray(m->vao);
-      float u[28];
-      for (int k = 0; k < 16; ++k) u[k] = d.model.m[k];
-      u[3] = d.color.r, u[7] = d.color.g, u[11] = d.color.b, u[15] = d.color.a;
-      for (int col = 0; col < 3; ++col) {
-        for (int row = 0; row < 3; ++row) u[16 + col * 4 + row] = d.normal[col * 3 + row];
-        u[16 + col * 4 + 3] = 0;
-      }
-      glUniform4fv(im.uDraw, 7, u);
-      glDrawArrays(GL_TRIANGLES, 0, m->count);
-    };
-    // Solid meshes first; see-through ones (ghosts) after them, blended over what they cover.
-    bool seeThrough = false;
+  const Vector3 sun = Vector3{0.36f, -0.82f, 0.44f}.normalized();
+  const bool meshes = f.hasCamera && !f.meshes.empty();
+  float blobs[4 * FrameData::kMaxShadows] = {};
+  const std::size_t shadows = std::min(f.shadows.size(), FrameData::kMaxShadows);
+  // Each program takes the frame's uniforms when it is first used in the frame.
+  bool ready[kMaterialCount] = {};
+  int current = -1;
+  bool seeThrough = false;
+  for (std::size_t k = 0; k < shadows; ++k) {
+    const ShadowBlob& b = f.shadows[k];
+    blobs[4 * k] = b.position.x;
+    blobs[4 * k + 1] = b.position.y;
+    blobs[4 * k + 2] = b.position.z;
+    blobs[4 * k + 3] = b.radius;
+  }
+  const auto drawMesh = [&](const MeshDraw& d) {
+    const GpuMesh* m = nullptr;
+    bool ownPattern = false;
+    if (!d.collider.isNull()) {
+      m = im.colliderMesh(d.collider);
+    } else if (d.mesh >= 0 && d.mesh < kBuiltinMeshCount) {
+      m = &im.builtin[d.mesh];
+    } else if (d.mesh >= kBuiltinMeshCount && d.mesh - kBuiltinMeshCount < static_cast<int>(im.library.size())) {
+      m = &im.library[static_cast<std::size_t>(d.mesh - kBuiltinMeshCount)];
+      ownPattern = true;
+    }
+    if (!m || m->count == 0) return;
+    const int material = d.material >= 0 && d.material < kMaterialCount ? d.material : kMatPlain;
+    const Impl::MeshProgram& p = im.meshPrograms[material];
+    if (material != current) {
+      glUseProgram(p.id);
+      current = material;
+    }
+    if (!ready[material]) {
+      ready[material] = true;
+      glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, viewProj.m);
+      glUniform3f(p.sun, sun.x, sun.y, sun.z);
+      glUniform3f(p.eye, f.eye.x, f.eye.y, f.eye.z);
+      glUniform3fv(p.horizon, 1, kHorizon);
+      glUniform3fv(p.zenith, 1, kZenith);
+      glUniform4fv(p.shadows, static_cast<GLsizei>(FrameData::kMaxShadows), blobs);
+      glUniform1i(p.shadowCount, static_cast<GLint>(shadows));
+    }
+    glBindVertexArray(m->vao);
+    float u[32];
+    for (int k = 0; k < 16; ++k) u[k] = d.model.m[k];
+    u[3] = d.color.r, u[7] = d.color.g, u[11] = d.color.b, u[15] = d.color.a;
+    for (int col = 0; col < 3; ++col)
+      for (int row = 0; row < 3; ++row) u[16 + col * 4 + row] = d.normal[col * 3 + row];
+    u[19] = static_cast<float>(d.material);
+    u[23] = ownPattern ? 1.0f : 0.0f;
+    u[27] = 0;
+    u[28] = d.scale.x, u[29] = d.scale.y, u[30] = d.scale.z, u[31] = d.collider.isNull() ? 0.0f : m->halfWidth;
+    glUniform4fv(p.draw, 8, u);
+    glDrawArrays(GL_TRIANGLES, 0, m->count);
+  };
+  // Solid meshes first; see-through ones (ghosts) after the sky, blended over what they cover.
+  if (meshes) {
     for (const MeshDraw& d : f.meshes) {
       if (d.color.a < 1.0f) {
         seeThrough = true;
@@ -391,25 +365,46 @@ void GlesRenderer::draw(const FrameData& f) {
       }
       drawMesh(d);
     }
-    if (seeThrough) {
-      glEnable(GL_BLEND);
-      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-      glDepthMask(GL_FALSE);
-      for (const MeshDraw& d : f.meshes)
-        if (d.color.a < 1.0f) drawMesh(d);
-      glDepthMask(GL_TRUE);
-    }
+  }
+
+  if (f.hasCamera) {
+    // The sky after the shapes, behind them: only the pixels they leave are shaded.
+    glDepthMask(GL_FALSE);
+    glDepthFunc(GL_LEQUAL);
+    glUseProgram(im.skyProgram);
+    const Vector3 right = f.cameraRotation * Vector3::right(), up = f.cameraRotation * Vector3::up(),
+                  fwd = f.cameraRotation * Vector3::forward();
+    const float tanY = std::tan(f.fieldOfView * 0.5f * 3.14159265f / 180.0f);
+    glUniform3f(im.skyRight, right.x, right.y, right.z);
+    glUniform3f(im.skyUp, up.x, up.y, up.z);
+    glUniform3f(im.skyForward, fwd.x, fwd.y, fwd.z);
+    glUniform2f(im.skyTan, tanY * aspect, tanY);
+    glUniform3f(im.skySun, sun.x, sun.y, sun.z);
+    glUniform3fv(im.skyHorizon, 1, kHorizon);
+    glUniform3fv(im.skyZenith, 1, kZenith);
+    glBindVertexArray(im.skyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDepthFunc(GL_LESS);
+  }
+  if (seeThrough) {
+    current = -1;  // the sky took the program
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    for (const MeshDraw& d : f.meshes)
+      if (d.color.a < 1.0f) drawMesh(d);
   }
 
   glEnable(GL_BLEND);
-  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
   if (f.hasCamera && !f.particles.empty()) {
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     im.puffs.clear();
     for (const Billboard& b : f.particles) {
       const float corners[6][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
       for (const auto& c : corners)
-        im.puffs.push_back(PuffVertex{b.position.x, b.position.y, b.position.z, c[0], c[1], b.size, b.color});
+        im.puffs.push_back(PuffVertex{b.position.x, b.position.y, b.position.z, c[0], c[1], b.size,
+                                      static_cast<float>(b.style), b.angle, b.color});
     }
     glUseProgram(im.puffProgram);
     glUniformMatrix4fv(im.puffViewProj, 1, GL_FALSE, viewProj.m);
@@ -422,10 +417,11 @@ void GlesRenderer::draw(const FrameData& f) {
     for (GLuint k = 0; k < 4; ++k) glEnableVertexAttribArray(k);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
-    glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(5 * sizeof(float)));
-    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+    glVertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(5 * sizeof(float)));
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(8 * sizeof(float)));
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(im.puffs.size()));
   }
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 
   glUseProgram(im.flatProgram);
   glActiveTexture(GL_TEXTURE0);

@@ -20,8 +20,9 @@ class GlesRenderer {
   GlesRenderer(const GlesRenderer&) = delete;
   GlesRenderer& operator=(const GlesRenderer&) = delete;
 
-  // Shaders, built-in shapes and the glyph atlas; false with a message when GL refuses.
-  bool init(const Font& font, std::string& error);
+  // Shaders, built-in shapes, the library's meshes and the glyph atlas; false with a message
+  // when GL refuses.
+  bool init(const Font& font, const MeshLibrary& meshes, std::string& error);
   // The whole frame: sky, world, particles, 3D labels, then the 2D layer on top.
   void draw(const FrameData& frame);
 

@@ -6,10 +6,10 @@
 
 namespace sg {
 
-bool SceneRenderer::init(std::string& error) { return font_.load(error) && gl_.init(font_, error); }
+bool SceneRenderer::init(std::string& error) { return font_.load(error) && gl_.init(font_, looks_->meshes, error); }
 
 void SceneRenderer::drawScreen(SceneManager& scenes, float seconds, int width, int height) {
-  buildFrame(scenes, font_, textures_, width, height, seconds, frame_);
+  buildFrame(scenes, font_, *looks_, width, height, seconds, frame_);
   gl_.draw(frame_);
 }
 
@@ -18,6 +18,8 @@ bool SceneRenderer::picture(SceneManager& scenes, float seconds, int width, int 
   if (!target_.bind(width, height, error)) return false;
   drawScreen(scenes, seconds, width, height);
   target_.read(out);
+  // The window goes on drawing into its own framebuffer, not into the picture's.
+  target_.restore();
   return true;
 }
 
@@ -38,11 +40,11 @@ bool OffscreenRenderer::picture(SceneManager& scenes, float seconds, int width, 
   if (!renderer_) {
     egl_ = EglOffscreen::create(error);
     auto r = std::make_unique<SceneRenderer>();
+    r->setLooks(looks_);
     if (!egl_ || !r->init(error)) {
       failure_ = error;
       return false;
     }
-    r->setTextureColors(textures_);
     renderer_ = std::move(r);
   }
   if (!egl_->makeCurrent()) {

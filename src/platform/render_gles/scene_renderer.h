@@ -19,18 +19,19 @@ class SceneManager;
 
 class SceneRenderer {
  public:
-  // Needs the context current and its GL functions loaded.
+  // Needs the context current and its GL functions loaded, and the looks set.
   bool init(std::string& error);
   // Into the framebuffer bound now (a window's own).
   void drawScreen(SceneManager& scenes, float seconds, int width, int height);
   // Into a picture of width x height.
   bool picture(SceneManager& scenes, float seconds, int width, int height, RgbaImage& out, std::string& error);
   const FrameData& lastFrame() const { return frame_; }
-  void setTextureColors(TextureColors colors) { textures_ = std::move(colors); }
+  // The texture colours and meshes renderers name; before init, which uploads the meshes.
+  void setLooks(std::shared_ptr<const Looks> looks) { looks_ = std::move(looks); }
 
  private:
   Font font_;
-  TextureColors textures_;
+  std::shared_ptr<const Looks> looks_ = std::make_shared<Looks>();
   GlesRenderer gl_;
   FrameData frame_;
   GlTarget target_;
@@ -46,10 +47,10 @@ class OffscreenRenderer {
   ~OffscreenRenderer();
   bool picture(SceneManager& scenes, float seconds, int width, int height, RgbaImage& out, std::string& error);
   bool started() const { return renderer_ != nullptr; }
-  void setTextureColors(TextureColors colors) { textures_ = std::move(colors); }
+  void setLooks(std::shared_ptr<const Looks> looks) { looks_ = std::move(looks); }
 
  private:
-  TextureColors textures_;
+  std::shared_ptr<const Looks> looks_ = std::make_shared<Looks>();
   std::unique_ptr<EglOffscreen> egl_;
   std::unique_ptr<SceneRenderer> renderer_;
   std::string failure_;  // set once starting failed; later requests fail the same way at once

@@ -50,8 +50,8 @@ void Runtime::setAssets(std::unique_ptr<Assets> assets) {
 
 void Runtime::replacePrefs(std::unique_ptr<PrefsStore> prefs) { prefs_ = std::move(prefs); }
 
-void Runtime::queuePointerDown(const std::string& n) { uiQueued_.push_back({UiEvent::Down, n}); }
-void Runtime::queuePointerUp(const std::string& n) { uiQueued_.push_back({UiEvent::Up, n}); }
+void Runtime::queuePointerDown(const std::string& n, int pointer) { uiQueued_.push_back({UiEvent::Down, n, pointer}); }
+void Runtime::queuePointerUp(const std::string& n, int pointer) { uiQueued_.push_back({UiEvent::Up, n, pointer}); }
 void Runtime::queueClick(const std::string& n) { uiQueued_.push_back({UiEvent::Click, n}); }
 
 GameObject* Runtime::instantiate(Scene& scene, const std::string& name, const Vector3& position,
@@ -80,7 +80,7 @@ template <class Fn>
 void each(const std::vector<Component*>& list, Fn fn) {
   for (std::size_t k = 0; k < list.size(); ++k) {
     Component* c = list[k];
-    if (c && c->hasStarted() && c->isActiveAndEnabled()) fn(*c);
+    if (c && c->runsFrameHooks()) fn(*c);
   }
 }
 }  // namespace
@@ -101,7 +101,7 @@ void Runtime::runUiEvents() {
     }
     GameObject* o = scenes_->find(e.name);
     if (!o) continue;
-    const PointerEvent pe{input_.mousePosition()};
+    const PointerEvent pe{input_.pointerPosition(e.pointer).value_or(input_.mousePosition()), e.pointer};
     std::vector<Handle<Component>> targets;
     for (const auto& c : o->components()) targets.emplace_back(c.get());
     for (const auto& h : targets) {

@@ -63,9 +63,9 @@ class Runtime final : public Services {
   void setFrameTime(double seconds) { frameTime_ = seconds; }
   double frameTime() const { return frameTime_; }
 
-  // Widget events for the next frame's UI pass.
-  void queuePointerDown(const std::string& objectName);
-  void queuePointerUp(const std::string& objectName);
+  // Widget events for the next frame's UI pass, of pointer `pointer` (0: the primary one).
+  void queuePointerDown(const std::string& objectName, int pointer = 0);
+  void queuePointerUp(const std::string& objectName, int pointer = 0);
   void queueClick(const std::string& objectName);
 
   // One frame in the fixed order of the game loop.
@@ -81,6 +81,7 @@ class Runtime final : public Services {
   struct UiEvent {
     enum Kind { Down, Up, Click } kind;
     std::string name;
+    int pointer = 0;
   };
   void runUiEvents();
 

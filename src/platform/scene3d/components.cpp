@@ -5,6 +5,7 @@
 #include "platform/core/game_object.h"
 #include "platform/core/scene.h"
 #include "platform/core/scene_manager.h"
+#include "platform/core/time.h"
 #include "platform/core/type_registry.h"
 #include "platform/device/device.h"
 #include "platform/math/math_util.h"
@@ -17,8 +18,26 @@ SG_COMPONENT(ParticleSystem) {
       .field("playOnAwake", &ParticleSystem::playOnAwake)
       .field("color", &ParticleSystem::color)
       .field("size", &ParticleSystem::size)
+      .field("style", &ParticleSystem::style)
+      .field("count", &ParticleSystem::count)
+      .field("lifetime", &ParticleSystem::lifetime)
+      .field("direction", &ParticleSystem::direction)
+      .field("spread", &ParticleSystem::spread)
+      .field("loop", &ParticleSystem::loop)
       .method("Play", &ParticleSystem::play)
       .method("Stop", &ParticleSystem::stop);
+}
+SG_COMPONENT(ViewEffects) {
+  t.field("shakeStrength", &ViewEffects::shakeStrength)
+      .field("shakeTime", &ViewEffects::shakeTime)
+      .field("flashColor", &ViewEffects::flashColor)
+      .field("flashAlpha", &ViewEffects::flashAlpha)
+      .field("flashTime", &ViewEffects::flashTime)
+      .field("speedLines", &ViewEffects::speedLines)
+      .field("shakenAt", &ViewEffects::shakenAt)
+      .field("flashedAt", &ViewEffects::flashedAt)
+      .method("Shake", &ViewEffects::Shake)
+      .method("Flash", &ViewEffects::Flash);
 }
 SG_COMPONENT(Animator) {}
 SG_COMPONENT(Renderer) {
@@ -26,6 +45,9 @@ SG_COMPONENT(Renderer) {
       .field("color", &Renderer::color)
       .field("visible", &Renderer::visible)
       .field("mesh", &Renderer::mesh)
+      .field("material", &Renderer::material)
+      .field("spin", &Renderer::spin)
+      .field("shadow", &Renderer::shadow)
       .field("alpha", &Renderer::alpha);
 }
 SG_COMPONENT(TextMesh) {
@@ -85,8 +107,16 @@ Vector3 Camera::worldToScreenPoint(const Vector3& world) const {
 }
 
 void ParticleSystem::onEnable() {
-  if (playOnAwake) playing_ = true;
+  if (playOnAwake) play();
 }
+
+void ParticleSystem::play() {
+  playing_ = true;
+  playedAt_ = time().realtimeSinceStartup();
+}
+
+void ViewEffects::Shake() { shakenAt = time().realtimeSinceStartup(); }
+void ViewEffects::Flash() { flashedAt = time().realtimeSinceStartup(); }
 
 void ParticleSystem::onDisable() { playing_ = false; }
 

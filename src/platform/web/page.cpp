@@ -54,7 +54,31 @@ EM_JS(void, flush_save, (), {
       });
 });
 
+EM_JS(void, publish_state,
+      (const char* scene, const char* shown, const char* screen, const char* held, const float* player, double frames,
+       double drawn),
+      {
+        const names = function(p) {
+          return UTF8ToString(p).split(" ").filter(function(n) { return n.length > 0; });
+        };
+        Module["gameState"] = {
+          scene : UTF8ToString(scene),
+          shown : names(shown),
+          screen : UTF8ToString(screen),
+          held : names(held),
+          player : player ? [ HEAPF32[player >> 2], HEAPF32[(player >> 2) + 1], HEAPF32[(player >> 2) + 2] ] : null,
+          frames : frames,
+          drawn : drawn
+        };
+      });
+
 }  // namespace
+
+void publishState(const std::string& scene, const std::string& shown, const std::string& screen,
+                  const std::string& held, const float* player, long long frames, long long drawn) {
+  publish_state(scene.c_str(), shown.c_str(), screen.c_str(), held.c_str(), player, static_cast<double>(frames),
+                static_cast<double>(drawn));
+}
 
 void canvasSize(int& width, int& height) {
   width = canvas_width();

@@ -15,4 +15,11 @@ void offerDownload(const std::string& path);
 // storage always ends up with the latest commit.
 void flushSave();
 
+// Shows the page where the game is, as `Module.gameState` {scene, shown: the active scene's shown
+// roots, screen: the main menu's screen, held: the widgets fingers and mouse hold, player: where
+// the player's car is, or null, frames: game frames run, drawn: frames drawn}, for the page's
+// tests and a developer at the browser's console. `shown` and `held` are names separated by spaces.
+void publishState(const std::string& scene, const std::string& shown, const std::string& screen,
+                  const std::string& held, const float* player, long long frames, long long drawn);
+
 }  // namespace sg::web

@@ -91,6 +91,15 @@ std::unique_ptr<GameWindow> GameWindow::open(const std::string& title, int width
   }
   std::unique_ptr<GameWindow> w(new GameWindow());
   w->sdl_ = std::make_unique<Sdl>();
+  // Without a display SDL falls back to a driver that shows nothing; the player would look at
+  // no window while the game ran on. Only a driver asked for by name may be one of those.
+  const std::string driver = driverName();
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if ((driver == "offscreen" || driver == "dummy" || driver == "evdev") && !(asked && driver == asked)) {
+    error = "no display to open a window on (SDL found only its " + driver +
+            " video driver): set DISPLAY or WAYLAND_DISPLAY, or use `stuntgame run` or `demo` without a window";
+    return nullptr;
+  }
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
@@ -124,31 +133,8 @@ void GameWindow::resize(int width, int height, bool fullScreen) {
   SDL_GL_GetDrawableSize(sdl_->window, &width_, &height_);
 }
 
-// Pointer down on a widget presses it; the click comes when the pointer goes up on the same
-// button, as with a finger on the phone.
-void GameWindow::pointer(Runtime& rt, bool down, const Vector3& at) {
-  const UiLayout layout(width_, height_, Camera::viewing(rt.scenes()) != nullptr);
-  GameObject* hit = layout.widgetAt(rt.scenes(), at.x, at.y);
-  if (down) {
-    held_ = true;
-    rt.input().queuePointerDown(at);
-    downWidget_ = hit ? hit->name() : std::string();
-    downButton_ = hit ? hit->getComponent<Button>() : nullptr;
-    if (Button* b = downButton_.get()) b->setPressed(true);
-    if (!downWidget_.empty()) rt.queuePointerDown(downWidget_);
-    return;
-  }
-  held_ = false;
-  rt.input().queuePointerUp(at);
-  if (Button* b = downButton_.get()) b->setPressed(false);
-  downButton_ = nullptr;
-  if (downWidget_.empty()) return;
-  rt.queuePointerUp(downWidget_);
-  if (hit && hit->name() == downWidget_ && hit->getComponent<Button>()) rt.queueClick(downWidget_);
-  downWidget_.clear();
-}
-
 bool GameWindow::pumpEvents(Runtime& rt) {
+  const auto layout = [&] { return UiLayout(width_, height_, Camera::viewing(rt.scenes()) != nullptr); };
   bool open = true;
   dx_ = dy_ = 0;
   SDL_Event e;
@@ -175,29 +161,35 @@ bool GameWindow::pumpEvents(Runtime& rt) {
         break;
       }
       case SDL_MOUSEBUTTONDOWN:
-      case SDL_MOUSEBUTTONUP:
+      case SDL_MOUSEBUTTONUP: {
         if (e.button.button != SDL_BUTTON_LEFT || e.button.which == SDL_TOUCH_MOUSEID) break;
-        pointer(rt, e.type == SDL_MOUSEBUTTONDOWN,
-                Vector3{static_cast<float>(e.button.x), static_cast<float>(height_ - 1 - e.button.y), 0});
+        const Vector3 at{static_cast<float>(e.button.x), static_cast<float>(height_ - 1 - e.button.y), 0};
+        if (e.type == SDL_MOUSEBUTTONDOWN)
+          pointers_.down(rt, layout(), Pointers::kMouse, at);
+        else
+          pointers_.up(rt, layout(), Pointers::kMouse, at);
         break;
+      }
       case SDL_MOUSEMOTION:
         if (e.motion.which == SDL_TOUCH_MOUSEID) break;
-        rt.input().queuePointerMove(
-            Vector3{static_cast<float>(e.motion.x), static_cast<float>(height_ - 1 - e.motion.y), 0});
+        pointers_.move(rt, Pointers::kMouse,
+                       Vector3{static_cast<float>(e.motion.x), static_cast<float>(height_ - 1 - e.motion.y), 0});
         dx_ += static_cast<float>(e.motion.xrel);
         dy_ -= static_cast<float>(e.motion.yrel);
         break;
-      // The first finger is the primary pointer, like the mouse.
+      // Every finger is a pointer of its own; the first one down is the primary, like the mouse.
       case SDL_FINGERDOWN:
       case SDL_FINGERUP:
       case SDL_FINGERMOTION: {
-        if (e.tfinger.fingerId != 0 && !(e.type == SDL_FINGERDOWN && !held_)) break;
         const Vector3 at{e.tfinger.x * static_cast<float>(width_), (1.0f - e.tfinger.y) * static_cast<float>(height_),
                          0};
+        const long long finger = static_cast<long long>(e.tfinger.fingerId);
         if (e.type == SDL_FINGERMOTION)
-          rt.input().queuePointerMove(at);
+          pointers_.move(rt, finger, at);
+        else if (e.type == SDL_FINGERDOWN)
+          pointers_.down(rt, layout(), finger, at);
         else
-          pointer(rt, e.type == SDL_FINGERDOWN, at);
+          pointers_.up(rt, layout(), finger, at);
         break;
       }
       default:

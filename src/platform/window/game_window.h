@@ -3,14 +3,14 @@
 // mouse and touches turned into the game's input, and the game's screen size.
 #include <memory>
 #include <string>
+#include <vector>
 
-#include "platform/core/object.h"
 #include "platform/math/vector3.h"
+#include "platform/window/pointers.h"
 
 namespace sg {
 
 class Runtime;
-class Button;
 
 class GameWindow {
  public:
@@ -20,7 +20,7 @@ class GameWindow {
   GameWindow(const GameWindow&) = delete;
   GameWindow& operator=(const GameWindow&) = delete;
 
-  // Hands this frame's events to the runtime: keys, the primary pointer on widgets and buttons,
+  // Hands this frame's events to the runtime: keys, the mouse and every finger on widgets and buttons,
   // the "Mouse X"/"Mouse Y" axes. False once the user closed the window.
   bool pumpEvents(Runtime& rt);
   void present();
@@ -28,17 +28,16 @@ class GameWindow {
   void resize(int width, int height, bool fullScreen);
   int width() const { return width_; }
   int height() const { return height_; }
+  // The widgets the pointers hold down now, in no particular order.
+  std::vector<std::string> heldWidgets() const { return pointers_.heldWidgets(); }
   static void* glProc(const char* name);
 
  private:
   GameWindow() = default;
-  void pointer(Runtime& rt, bool down, const Vector3& at);
   struct Sdl;
   std::unique_ptr<Sdl> sdl_;
   int width_ = 0, height_ = 0;
-  bool held_ = false;
-  std::string downWidget_;     // the widget the pointer went down on
-  Handle<Button> downButton_;  // drawn pressed until the pointer goes up
+  Pointers pointers_;
   float dx_ = 0, dy_ = 0;
 };
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -170,6 +172,64 @@ TEST_F(Fixture, NamedMessageReachesEveryComponentThatHasTheMethod) {
   EXPECT_TRUE(o->sendMessage("Ping"));
   EXPECT_EQ(calls, (std::vector<std::string>{"M:ping", "M:ping"}));
   EXPECT_FALSE(o->sendMessage("NoSuchMethod")) << "no receiver is required";
+}
+
+// Waiting starts are looked at again only after something was switched on: each way of
+// switching one on must still start it on the next frame, and nothing else may.
+TEST_F(Fixture, WaitingComponentsStartTheFrameAfterTheyAreSwitchedOn) {
+  sg::GameObject* parent = scene().createObject("P");
+  sg::GameObject* child = scene().createObject("C", parent);
+  child->addComponent<Recorder>();
+  parent->setActive(false);
+  auto* off = scene().createObject("D")->addComponent<Recorder>();
+  off->setEnabled(false);
+  rt.frames(3);
+  auto started = [] {
+    return std::count_if(calls.begin(), calls.end(), [](const std::string& c) { return c.ends_with(":start"); });
+  };
+  EXPECT_EQ(started(), 0);
+  off->setEnabled(true);  // by its own switch
+  rt.frame();
+  EXPECT_EQ(calls.back(), "D:late");
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "D:start"), 1);
+  parent->setActive(true);  // by its parent's
+  calls.clear();
+  rt.frame();
+  EXPECT_EQ(calls,
+            (std::vector<std::string>{"C:start", "C:fixed", "D:fixed", "C:update", "D:update", "C:late", "D:late"}));
+  child->setActive(false);
+  child->setActive(true);
+  calls.clear();
+  rt.frame();
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "C:start"), 0) << "a component starts once";
+}
+
+class alignas(64) Wide : public sg::Component {
+ public:
+  char bytes[64] = {};
+};
+
+// Components come from pools by size: those made one after another lie one after another, so
+// the frame loop walks memory in order. Sanitizer builds use the heap (to see use after free).
+// A size no other component of this program has, so that its pool holds no freed blocks.
+class Odd : public sg::Component {
+ public:
+  char bytes[1000] = {};
+};
+
+TEST_F(Fixture, ComponentsOfATypeMadeInARowLieInARow) {
+  std::vector<Odd*> made;
+  sg::GameObject* o = scene().createObject("Row");
+  for (int k = 0; k < 8; ++k) made.push_back(o->addComponent<Odd>());
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+  for (std::size_t k = 1; k < made.size(); ++k)
+    EXPECT_EQ(reinterpret_cast<char*>(made[k]) - reinterpret_cast<char*>(made[k - 1]),
+              static_cast<std::ptrdiff_t>((sizeof(Odd) + 15) / 16 * 16));
+#endif
+  for (Odd* c : made) EXPECT_EQ(reinterpret_cast<std::uintptr_t>(c) % 16, 0u);
+  auto* wide = o->addComponent<Wide>();
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(wide) % 64, 0u) << "over-aligned types keep their alignment";
+  scene().destroyNow(*o);
 }
 
 TEST_F(Fixture, IdleComponentsAreNotVisitedByTheFrameLoop) {

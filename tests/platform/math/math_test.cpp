@@ -248,6 +248,17 @@ TEST(Quaternion, AngleBetweenRotations) {
   EXPECT_NEAR(sg::angle(q, Quaternion{-q.x, -q.y, -q.z, -q.w}), 0.0f, 1e-2f) << "q and -q are one rotation";
 }
 
+TEST(Quaternion, NormalizedLeavesUnitRotationsAsTheyAreAndScalesOthers) {
+  const Quaternion unit = Quaternion::fromEuler(10, 20, 30);
+  EXPECT_EQ(unit.normalized(), unit) << "already of unit length: not divided again";
+  const Quaternion twice{unit.x * 2, unit.y * 2, unit.z * 2, unit.w * 2};
+  const Quaternion back = twice.normalized();
+  EXPECT_NEAR(back.x, unit.x, 1e-6f);
+  EXPECT_NEAR(back.w, unit.w, 1e-6f);
+  EXPECT_NEAR(dot(back, back), 1.0f, Quaternion::kUnitTolerance);
+  EXPECT_EQ(Quaternion(0, 0, 0, 0).normalized(), Quaternion::identity());
+}
+
 TEST(Quaternion, LookRotationPointsForwardAlongTheDirection) {
   const Vector3 dirs[] = {{1, 0, 0}, {0, 0, -1}, {3, 1, 2}, {-1, -2, 0.5f}, {0, 0.5f, 1}, {0.001f, 10, 0}};
   for (const Vector3& d : dirs) {

@@ -285,6 +285,48 @@ TEST_F(CarBodyTest, SwitchedOffRigidbodyTakesItsBodyAndWheelsAlong) {
   EXPECT_TRUE(world->isAlive(fl->wheel()));
 }
 
+// Only what changed is looked at again: each change below must still move the shapes it
+// concerns between bodies, and leave the other bodies as they are.
+TEST_F(CarBodyTest, RigidbodiesComingAndGoingMoveTheirCollidersBetweenBodies) {
+  auto* crate = scene().createObject("Crate")->addComponent<sg::BoxCollider>();
+  sys->sync();
+  const sg::BodyId carBody = rb->body();
+  ASSERT_TRUE(world->isAlive(sys->bodyOf(*crate)));
+  EXPECT_EQ(sys->bodyCount(), 2u);
+
+  // A Rigidbody added under a static collider takes it in: its static body goes.
+  auto* crateRb = crate->gameObject().addComponent<sg::Rigidbody>();
+  sys->sync();
+  EXPECT_EQ(sys->bodyOf(*crate), crateRb->body());
+  EXPECT_EQ(sys->bodyCount(), 2u);
+  // Destroyed, it gives the collider back as a static body.
+  scene().destroyNow(*crateRb);
+  sys->sync();
+  EXPECT_TRUE(world->isAlive(sys->bodyOf(*crate)));
+  EXPECT_FALSE(world->isKinematic(sys->bodyOf(*crate)));
+  EXPECT_EQ(world->mass(sys->bodyOf(*crate)), 0.0f) << "static";
+
+  // A Rigidbody on the roof takes the roof's box out of the car's compound, and back when it goes.
+  auto* roofRb = roof->addComponent<sg::Rigidbody>();
+  sys->sync();
+  EXPECT_EQ(sys->bodyOf(*roofBox), roofRb->body());
+  EXPECT_EQ(shapesOf(rb->body()), (std::vector<bool>{true}));
+  scene().destroyNow(*roofRb);
+  sys->sync();
+  EXPECT_EQ(sys->bodyOf(*roofBox), rb->body());
+  EXPECT_EQ(shapesOf(rb->body()), (std::vector<bool>{true, true}));
+  EXPECT_EQ(sys->bodyCount(), 2u);
+
+  // A destroyed collider leaves the compound; the static crate was never touched by any of it.
+  const sg::BodyId crateBody = sys->bodyOf(*crate);
+  scene().destroyNow(roofBox->gameObject());
+  sys->sync();
+  EXPECT_EQ(shapesOf(rb->body()), (std::vector<bool>{true}));
+  EXPECT_EQ(sys->bodyOf(*crate), crateBody);
+  EXPECT_NE(carBody, sg::BodyId{}) << "the car was rebuilt in place, not lost";
+  EXPECT_TRUE(world->isAlive(fl->wheel()));
+}
+
 // ---- scene changes --------------------------------------------------------------------------
 
 TEST_F(ScriptedPhysicsTest, UnloadLeavesNoBodiesOfTheSceneAndKeepsThePersistentOnes) {

@@ -236,6 +236,28 @@ TEST_F(BulletCar, WheelPosesFollowSteerAndSpin) {
   EXPECT_NEAR(turned, rolled, 0.05f * rolled);
 }
 
+// Between steps a wheel's pose is worked out once and kept; a teleport, a new centre of mass
+// or new steering must still show at once.
+TEST_F(BulletCar, WheelPosesFollowChangesMadeBetweenSteps) {
+  settle();
+  auto pose = [&](WheelId wheel) {
+    std::pair<Vector3, Quaternion> p;
+    w().wheelWorldPose(wheel, p.first, p.second);
+    return p;
+  };
+  const auto [front, frontTurn] = pose(car_.wheels[0]);
+  const auto [rear, rearTurn] = pose(car_.wheels[2]);
+  steer(30);
+  EXPECT_GT(angle(pose(car_.wheels[0]).second, frontTurn), 29.0f) << "the steered wheel turns at once";
+  EXPECT_LT(angle(pose(car_.wheels[2]).second, rearTurn), 0.01f) << "the rear wheel does not";
+  w().setPosition(car_.body, w().position(car_.body) + Vector3{10, 0, 0});
+  EXPECT_NEAR(distance(pose(car_.wheels[2]).first, rear + Vector3{10, 0, 0}), 0.0f, 1e-3f);
+  w().setCenterOfMass(car_.body, {0, -0.3f, 0.5f});
+  EXPECT_NEAR(distance(pose(car_.wheels[2]).first, rear + Vector3{10, 0, 0}), 0.0f, 1e-3f)
+      << "a new centre of mass leaves the wheels where they are";
+  EXPECT_NEAR(distance(pose(car_.wheels[0]).first, front + Vector3{10, 0, 0}), 0.0f, 1e-3f);
+}
+
 TEST_F(BulletCar, RespawnHoldsTheCarThenDropsIt) {
   settle();
   drive(1500);

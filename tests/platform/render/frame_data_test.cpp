@@ -17,7 +17,7 @@ namespace {
 struct Frame : ::testing::Test {
   sg::Runtime rt{sg::PrefsStore::inMemory()};
   sg::Font font;
-  sg::TextureColors textures{{"button_down", {0.5f, 0.5f, 0.5f}}};
+  sg::Looks textures{{{"button_down", {0.5f, 0.5f, 0.5f}}}, {}};
   sg::FrameData f;
 
   void SetUp() override {
@@ -64,7 +64,7 @@ TEST_F(Frame, ObjectsShowAsTheirCollidersOrTheirRenderersShape) {
     ASSERT_EQ(static_cast<int>(f.meshes.size()), r.shapes) << r.what;
     if (r.shapes) {
       const sg::MeshDraw& d = f.meshes[0];
-      EXPECT_EQ(d.builtin, std::string(r.mesh) == "Sphere" ? sg::kMeshSphere : sg::kMeshCube) << r.what;
+      EXPECT_EQ(d.mesh, std::string(r.mesh) == "Sphere" ? sg::kMeshSphere : sg::kMeshCube) << r.what;
       EXPECT_FLOAT_EQ(d.color.g, r.renderer ? 0.25f : 0.62f) << r.what;
       // A shape is sized by the object's scale; a collider by its own size (1 here).
       EXPECT_FLOAT_EQ(d.model.at(1, 1), std::string(r.mesh) == "Sphere" ? 3.0f : 1.0f) << r.what;
@@ -80,13 +80,13 @@ TEST_F(Frame, TexturesColourRenderersAndADisplayModelIsABox) {
   r->mainTexture = "car0";  // a name without a colour: the renderer's own
   build();
   ASSERT_EQ(f.meshes.size(), 1u);
-  EXPECT_EQ(f.meshes[0].builtin, sg::kMeshCube);
+  EXPECT_EQ(f.meshes[0].mesh, sg::kMeshCube);
   EXPECT_FLOAT_EQ(f.meshes[0].model.at(2, 2), 4.0f);
   EXPECT_FLOAT_EQ(f.meshes[0].color.r, 1.0f);
   r->mesh = "Car";  // the built-in display car: body, cabin and four tyres
   build();
   ASSERT_EQ(f.meshes.size(), 6u);
-  EXPECT_EQ(f.meshes[5].builtin, sg::kMeshCylinder);
+  EXPECT_EQ(f.meshes[5].mesh, sg::kMeshWheel);
   EXPECT_FLOAT_EQ(f.meshes[0].model.at(2, 2), 16.0f) << "4 m long at scale 4";
   r->mesh.clear();
   // A 3D button's texture swap to its pressed look shows.
@@ -108,8 +108,8 @@ TEST_F(Frame, CameraWheelsAndPuffs) {
   EXPECT_TRUE(f.hasCamera);
   EXPECT_FLOAT_EQ(f.fieldOfView, 75);
   EXPECT_FLOAT_EQ(f.eye.y, 2);
-  ASSERT_EQ(f.meshes.size(), 2u) << "a tyre and its hub";
-  EXPECT_EQ(f.meshes[0].builtin, sg::kMeshCylinder);
+  ASSERT_EQ(f.meshes.size(), 1u) << "a tyre on its spoked rim";
+  EXPECT_EQ(f.meshes[0].mesh, sg::kMeshWheel);
   EXPECT_FLOAT_EQ(f.meshes[0].model.at(1, 1), 1.0f) << "the tyre's diameter";
   EXPECT_FALSE(f.particles.empty()) << "plays on awake";
   ps->setEmission(false);
@@ -150,6 +150,98 @@ TEST_F(Frame, TheTwoDLayerKeepsOverlapsInOrder) {
   EXPECT_EQ(f.uiRuns[1].count, 24u) << "P, l, a, y";
   EXPECT_FALSE(f.uiRuns[2].glyphs);
   EXPECT_EQ(f.uiRuns[2].count, 6u) << "the panel over the label";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Frame, AShakeMovesTheEyeAndAFlashCoversTheScreenOnlyForAWhile) {
+  sg::GameObject* cam = scene().createObject("Main Camera");
+  cam->setTag("MainCamera");
+  cam->addComponent<sg::Camera>();
+  cam->transform().setPosition({1, 2, 3});
+  auto* fx = cam->addComponent<sg::ViewEffects>();
+  fx->shakenAt = fx->flashedAt = 0.2f;
+  const auto covers = [&] {
+    for (std::size_t k = 0; k + 2 < f.ui.size(); ++k)
+      if (f.ui[k].x <= 0 && f.ui[k + 1].x >= 1280 && f.ui[k + 2].y >= 720) return true;
+    return false;
+  };
+  sg::buildFrame(rt.scenes(), font, textures, 1280, 720, 0.3f, f);
+  EXPECT_GT((f.eye - sg::Vector3{1, 2, 3}).magnitude(), 1e-3f) << "shaken";
+  EXPECT_TRUE(covers()) << "flashed";
+  sg::buildFrame(rt.scenes(), font, textures, 1280, 720, 1.5f, f);
+  EXPECT_EQ(f.eye, (sg::Vector3{1, 2, 3})) << "the shake has died away";
+  EXPECT_FALSE(covers());
+  EXPECT_EQ(cam->transform().position(), (sg::Vector3{1, 2, 3})) << "the camera itself never moved";
+}
+
+TEST_F(Frame, ShadowsComeEvenFromHiddenRenderersAndABurstLivesOnce) {
+  sg::GameObject* cam = scene().createObject("Main Camera");
+  cam->setTag("MainCamera");
+  cam->addComponent<sg::Camera>();
+  auto* body = scene().createObject("Car")->addComponent<sg::Renderer>();
+  body->visible = false;
+  body->shadow = 3.0f;
+  auto* burst = scene().createObject("Sparks")->addComponent<sg::ParticleSystem>();
+  burst->loop = false;
+  burst->lifetime = 0.5f;
+  burst->style = "sparkle";
+  burst->play();  // at game time 0
+  sg::buildFrame(rt.scenes(), font, textures, 1280, 720, 0.2f, f);
+  EXPECT_TRUE(f.meshes.empty());
+  ASSERT_EQ(f.shadows.size(), 1u);
+  EXPECT_FLOAT_EQ(f.shadows[0].radius, 1.5f);
+  ASSERT_FALSE(f.particles.empty());
+  EXPECT_EQ(f.particles[0].style, sg::kSparkle);
+  sg::buildFrame(rt.scenes(), font, textures, 1280, 720, 0.8f, f);
+  EXPECT_TRUE(f.particles.empty()) << "the burst is over";
+}
+
+TEST_F(Frame, LibraryMeshesWearTheirOwnColoursAndMaterialsGoByName) {
+  sg::MeshAsset box;
+  std::string error;
+  ASSERT_TRUE(sg::MeshLibrary::parse("c 1 0 0\nv 0 0 0\nv 0 0 1\nv 1 0 1\nf 0 1 2\n", "box", box, error)) << error;
+  textures.meshes.add("box", box);
+  auto* r = scene().createObject("Model")->addComponent<sg::Renderer>();
+  r->mesh = "box";
+  build();
+  ASSERT_EQ(f.meshes.size(), 1u);
+  EXPECT_EQ(f.meshes[0].mesh, sg::kBuiltinMeshCount + 0);
+  EXPECT_EQ(f.meshes[0].material, sg::kMatVehicle);
+  r->mesh = "Cube";
+  r->material = "asphalt";
+  build();
+  EXPECT_EQ(f.meshes[0].material, sg::kMatAsphalt);
+  r->material = "marble";  // unknown: plain
+  build();
+  EXPECT_EQ(f.meshes[0].material, sg::kMatPlain);
+}
+
+// A mesh file's faults are named by file and line; a good quad gives two triangles facing up.
+TEST(MeshFile, ReadsFacesAndNamesEachFault) {
+  sg::MeshAsset m;
+  std::string error;
+  ASSERT_TRUE(sg::MeshLibrary::parse("# a quad\nc 0.5 0.5 0.5 1\nv 0 0 0\nv 0 0 1\nv 1 0 1\nv 1 0 0\nf 0 1 2 3\n",
+                                     "quad", m, error))
+      << error;
+  ASSERT_EQ(m.vertices.size(), 6u * sg::kMeshVertexFloats);
+  EXPECT_FLOAT_EQ(m.vertices[4], 1.0f) << "normal up";
+  EXPECT_FLOAT_EQ(m.vertices[9], 1.0f) << "gloss";
+  const struct {
+    const char* text;
+    const char* message;
+  } bad[] = {
+      {"v 0 0 0\nv 1 0 0\nf 0 1 5\n", "m:3: face index 5"}, {"v 0 0 x\n", "m:1: \"x\" is not a number"},
+      {"c 2 0 0\n", "m:1: colour values go from 0 to 1"},   {"q 1 2 3\n", "m:1: unknown statement \"q\""},
+      {"v 0 0 0\nv 1 0 0\n", "a mesh without faces"},       {"v 0 0 1e999\n", "not a number"},
+  };
+  for (const auto& b : bad) {
+    error.clear();
+    EXPECT_FALSE(sg::MeshLibrary::parse(b.text, "m", m, error)) << b.text;
+    EXPECT_NE(error.find(b.message), std::string::npos) << error;
+  }
 }
 
 }  // namespace

@@ -53,10 +53,10 @@ TEST_F(LevelFrame, ShowsTheTrackTheNitrousBarAndThePausePanel) {
   sg::RgbaImage img = picture();
   ASSERT_EQ(img.width, kW);
   ASSERT_EQ(img.height, kH);
-  // The road ahead of the start platform: asphalt grey.
-  const uint8_t* road = at(img, 640, 290);
+  // The road ahead of the start platform, beside its lane marks: asphalt grey.
+  const uint8_t* road = at(img, 590, 290);
   EXPECT_NEAR(road[0], road[2], 12);
-  EXPECT_GT(road[0], 50);
+  EXPECT_GT(road[0], 35);
   EXPECT_LT(road[0], 120);
   // The sky above the course.
   const uint8_t* sky = at(img, 400, 150);
@@ -80,12 +80,13 @@ TEST_F(LevelFrame, ShowsTheTrackTheNitrousBarAndThePausePanel) {
   EXPECT_GT(at(img, 900, 45)[2], 200);
   EXPECT_LT(at(img, 1120, 45)[2], 120);
 
-  // Paused: the pause panel dims the whole screen under its title.
+  // Paused: the pause card covers the left of the screen, the sky beside it stays clear.
   host->runtime().queueClick("Pause");
   host->runtime().frame();
   const sg::RgbaImage paused = picture();
-  EXPECT_LT(at(paused, 400, 150)[2], skyBlue / 2 + 10) << "the sky seen through the panel";
-  EXPECT_GT(at(paused, 400, 150)[2], 20);
+  EXPECT_LT(at(paused, 44, 400)[2], skyBlue / 2 + 10) << "the card over the view";
+  EXPECT_GT(at(paused, 44, 400)[2], 10);
+  EXPECT_GT(at(paused, 600, 150)[2], skyBlue - 20) << "the sky beside the card";
 }
 
 TEST_F(LevelFrame, TheSameStateGivesTheSamePictureBitForBit) {

@@ -1,0 +1,240 @@
+#pragma once
+#include <string>
+
+// The world's shaders: the sky, and shapes lit by one sun with their surface patterns, blob
+// shadows and haze. The benchmark's bare GLES program draws with the very same ones.
+namespace sg {
+
+// Vertex: position, normal, colour (r, g, b, gloss), pattern. Per draw, uDraw holds the model
+// matrix's columns (the tint in their fourth row), the normal matrix's columns (material and
+// whether the pattern comes from the vertices in their fourth row) and the shape's size.
+inline const char* kMeshVertexShader = R"(#version 300 es
+precision highp float;
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec3 aPattern;
+uniform mat4 uViewProj;
+uniform vec4 uDraw[8];
+// As few interpolated values as the patterns need: a software rasteriser pays for each.
+out vec3 vNormal;
+out vec3 vWorld;
+out vec3 vLocal;
+flat out vec4 vColor;
+flat out vec4 vTint;
+flat out float vHalfWidth;
+flat out float vUp;
+flat out vec3 vScale;
+void main() {
+  mat4 model = mat4(vec4(uDraw[0].xyz, 0.0), vec4(uDraw[1].xyz, 0.0), vec4(uDraw[2].xyz, 0.0),
+                    vec4(uDraw[3].xyz, 1.0));
+  vec4 w = model * vec4(aPos, 1.0);
+  vWorld = w.xyz;
+  vNormal = mat3(uDraw[4].xyz, uDraw[5].xyz, uDraw[6].xyz) * aNormal;
+  vTint = vec4(uDraw[0].w, uDraw[1].w, uDraw[2].w, uDraw[3].w);
+  vScale = uDraw[7].xyz;
+  // In metres: the shape's own point, or a mesh's pattern coordinates (across in x, along in z).
+  bool own = uDraw[5].w > 0.5;
+  vLocal = own ? vec3(aPattern.x, 0.0, aPattern.y) : aPos * uDraw[7].xyz;
+  // The half width across the pattern: a mesh's own, a collider's triangles', or a box's scale.
+  vHalfWidth = own ? aPattern.z : (uDraw[7].w > 0.0 ? uDraw[7].w : uDraw[7].x * 0.5);
+  vUp = own ? 1.0 : step(0.5, aNormal.y);
+  vColor = aColor;
+  gl_Position = uViewProj * w;
+}
+)";
+
+inline const char* kMeshFragmentShader = R"(#version 300 es
+precision highp float;
+in vec3 vNormal;
+in vec3 vWorld;
+in vec3 vLocal;
+flat in vec4 vColor;
+flat in vec4 vTint;
+flat in float vHalfWidth;
+flat in float vUp;
+flat in vec3 vScale;
+uniform vec3 uSun;
+uniform vec3 uEye;
+uniform vec3 uHorizon;
+uniform vec3 uZenith;
+uniform vec4 uShadows[8];
+uniform int uShadowCount;
+out vec4 fragColor;
+
+// An arithmetic hash: no sine, cheap on a software rasteriser.
+float hash(vec2 p) {
+  vec3 q = fract(vec3(p.xyx) * 0.1031);
+  q += dot(q, q.yzx + 33.33);
+  return fract((q.x + q.y) * q.z);
+}
+
+void main() {
+  vec3 n = normalize(vNormal);
+  // One program per material (MATERIAL, defined before this text): a software rasteriser runs
+  // every branch of a shader, so each program holds only its own pattern.
+  const int m = MATERIAL;
+  // A vehicle wears its own colours; everything else is tinted by its renderer.
+  vec3 base = m == 9 ? vColor.rgb : vTint.rgb * vColor.rgb;
+  float gloss = vColor.a;
+  float across = vLocal.x, along = vLocal.z, edge = vHalfWidth - abs(vLocal.x);
+  bool top = vUp > 0.5;
+  if (m == 1) {  // asphalt: grain, red and white kerbs, white edge lines, dashed lane marks
+    if (top) {
+      float g = hash(floor(vec2(across, along) * 12.0));
+      base = vec3(0.25, 0.25, 0.27) * (0.86 + 0.22 * g);
+      if (edge < 0.5) base = mod(floor(along / 1.6), 2.0) < 1.0 ? vec3(0.8, 0.12, 0.1) : vec3(0.92);
+      else if (edge > 0.75 && edge < 0.95) base = vec3(0.9);
+      else if (abs(across) < 0.13 && fract(along / 7.0) < 0.5) base = vec3(0.95, 0.82, 0.25);
+    } else {
+      base = vec3(0.52, 0.5, 0.48);
+    }
+  } else if (m == 2) {  // ramp: white chevrons pointing the way up
+    if (top) {
+      float v = fract(along * 0.22 - abs(across) * 0.22);
+      base = v < 0.4 ? vec3(0.95) : base;
+      if (edge < 0.35) base = vec3(0.15);
+    }
+  } else if (m == 3) {  // checker
+    vec3 c = floor(vLocal * 1.6 + 0.001);
+    base = mod(c.x + c.y + c.z, 2.0) < 1.0 ? vec3(0.08) : vec3(0.95);
+  } else if (m == 4) {  // grass: patches and mowed bands
+    base *= 0.84 + 0.12 * sin(vWorld.x * 0.21 + 1.7 * sin(vWorld.z * 0.13)) + 0.08 * step(0.5, fract(vWorld.z / 9.0));
+  } else if (m == 5) {  // sand: ripples
+    base *= 0.9 + 0.08 * sin(vWorld.x * 0.9 + 3.0 * sin(vWorld.z * 0.17));
+  } else if (m == 6) {  // hazard stripes
+    base = fract((vLocal.y + vLocal.x + vLocal.z) * 1.2) < 0.5 ? base : vec3(0.1);
+  } else if (m == 7) {  // gold: a raised rim on a bright face
+    float r = length(vLocal.yz) / max(vScale.y * 0.5, 0.01);
+    base = vec3(1.0, 0.78, 0.18) * (r > 0.93 || (r > 0.68 && r < 0.78) ? 0.7 : 1.0);
+    gloss = 0.9;
+  }
+  if (m == 8) {  // glow: its own light
+    fragColor = vec4(base, vTint.a);
+    return;
+  }
+  float sun = max(dot(n, -uSun), 0.0);
+  float shade = 0.0;
+  if (n.y > 0.2) {
+    for (int k = 0; k < uShadowCount; ++k) {
+      vec4 c = uShadows[k];
+      float h = c.y - vWorld.y;
+      if (h < -0.03 || h > 14.0) continue;
+      float r = length(vWorld.xz - c.xz) / (c.w * (1.0 + h * 0.06));
+      shade = max(shade, (1.0 - smoothstep(0.4, 1.0, r)) * (1.0 - h / 14.0) * 0.8);
+    }
+  }
+  vec3 sky = mix(uHorizon, uZenith, 0.5 + 0.5 * n.y);
+  vec3 lit = base * (0.3 * sky + vec3(0.95, 0.9, 0.8) * 0.72 * sun * (1.0 - shade) + 0.12) * (1.0 - 0.35 * shade);
+  if (m == 9 || m == 7) {  // paint and glass: a highlight of the sun and the sky mirrored
+    vec3 v = normalize(uEye - vWorld);
+    vec3 h = normalize(v - uSun);
+    float highlight = pow(max(dot(n, h), 0.0), 48.0) * gloss * (1.0 - shade);
+    float fres = pow(1.0 - max(dot(n, v), 0.0), 3.0) * gloss;
+    lit = mix(lit, sky, fres * 0.45) + vec3(highlight);
+  }
+  float d = length(vWorld - uEye);
+  float haze = clamp((d - 90.0) / 650.0, 0.0, 0.8);
+  fragColor = vec4(mix(lit, uHorizon, haze), vTint.a);
+}
+)";
+
+// The mesh fragment shader of one material (kMaterialCount of them, frame_data.h).
+inline std::string meshFragmentShader(int material) {
+  const std::string text = kMeshFragmentShader;
+  const auto eol = text.find('\n') + 1;
+  return text.substr(0, eol) + "#define MATERIAL " + std::to_string(material) + "\n" + text.substr(eol);
+}
+
+// The sky: a gradient from the haze at the horizon to the zenith, a glow round the sun, and
+// the haze again below the horizon, where no ground is drawn.
+inline const char* kSkyVertexShader = R"(#version 300 es
+precision highp float;
+layout(location = 0) in vec2 aPos;
+out vec2 vNdc;
+void main() {
+  vNdc = aPos;
+  // At the far end of the depth range: drawn after the shapes, it fills only what they leave.
+  gl_Position = vec4(aPos, 0.99999, 1.0);
+}
+)";
+
+inline const char* kSkyFragmentShader = R"(#version 300 es
+precision highp float;
+in vec2 vNdc;
+uniform vec3 uRight;
+uniform vec3 uUp;
+uniform vec3 uForward;
+uniform vec2 uTan;
+uniform vec3 uSun;
+uniform vec3 uHorizon;
+uniform vec3 uZenith;
+out vec4 fragColor;
+void main() {
+  vec3 dir = normalize(uForward + uRight * (vNdc.x * uTan.x) + uUp * (vNdc.y * uTan.y));
+  float e = dir.y;
+  vec3 c = e > 0.0 ? mix(uHorizon, uZenith, pow(e, 0.6)) : mix(uHorizon, uHorizon * vec3(0.86, 0.9, 0.84), min(-e * 5.0, 1.0));
+  float s = max(dot(dir, -uSun), 0.0);
+  c += vec3(1.0, 0.9, 0.7) * (pow(s, 400.0) * 1.5 + pow(s, 12.0) * 0.18);
+  fragColor = vec4(c, 1.0);
+}
+)";
+
+// Camera-facing particles: each vertex is a corner of its particle's square, turned by its
+// angle. Premultiplied colour: flames and sparkles add their light (alpha 0), puffs, smoke and
+// confetti cover what is behind.
+inline const char* kParticleVertexShader = R"(#version 300 es
+precision highp float;
+layout(location = 0) in vec3 aCenter;
+layout(location = 1) in vec2 aCorner;
+layout(location = 2) in vec3 aSizeStyleAngle;
+layout(location = 3) in vec4 aColor;
+uniform mat4 uViewProj;
+uniform vec3 uRight;
+uniform vec3 uUp;
+out vec2 vCorner;
+out vec4 vColor;
+flat out int vStyle;
+void main() {
+  vCorner = aCorner;
+  vColor = aColor;
+  vStyle = int(aSizeStyleAngle.y + 0.5);
+  float c = cos(aSizeStyleAngle.z), s = sin(aSizeStyleAngle.z);
+  vec2 k = vec2(aCorner.x * c - aCorner.y * s, aCorner.x * s + aCorner.y * c);
+  vec3 p = aCenter + (uRight * k.x + uUp * k.y) * (0.5 * aSizeStyleAngle.x);
+  gl_Position = uViewProj * vec4(p, 1.0);
+}
+)";
+
+inline const char* kParticleFragmentShader = R"(#version 300 es
+precision highp float;
+in vec2 vCorner;
+in vec4 vColor;
+flat in int vStyle;
+out vec4 fragColor;
+void main() {
+  float r = dot(vCorner, vCorner);
+  if (vStyle == 4) {  // confetti: a small sheet of paper
+    if (abs(vCorner.y) > 0.55) discard;
+    fragColor = vec4(vColor.rgb * vColor.a, vColor.a);
+    return;
+  }
+  if (vStyle == 3) {  // sparkle: a four-pointed star with a hot core
+    vec2 a = abs(vCorner);
+    float star = max(max(0.0, 1.0 - a.x * 7.0) * (1.0 - a.y), max(0.0, 1.0 - a.y * 7.0) * (1.0 - a.x));
+    float v = clamp(star + max(0.0, 1.0 - r * 6.0), 0.0, 1.0) * vColor.a;
+    fragColor = vec4(mix(vColor.rgb, vec3(1.0), 0.5 * v) * v, 0.0);
+    return;
+  }
+  if (r > 1.0) discard;
+  if (vStyle == 1) {  // flame: added light, white-hot in the middle
+    float v = pow(1.0 - r, 1.6) * vColor.a;
+    fragColor = vec4(mix(vColor.rgb, vec3(1.0, 0.95, 0.7), (1.0 - r) * 0.35) * v, 0.0);
+    return;
+  }
+  float a = vColor.a * (1.0 - r) * (vStyle == 2 ? (1.0 - r) : 1.0);
+  fragColor = vec4(vColor.rgb * a, a);
+}
+)";
+
+}  // namespace sg
