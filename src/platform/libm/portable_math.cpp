@@ -34,15 +34,15 @@ constexpr double inverseFactorial(int n) {
   for (int i = 2; i <= n; ++i) f *= i;
   return 1 / f;
 }
-// sin r = r + r^3 * (-1/3! + r^2/5! - ...), through r^17.
-constexpr double kSinTerms[] = {-inverseFactorial(3),  inverseFactorial(5),   -inverseFactorial(7),
-                                inverseFactorial(9),   -inverseFactorial(11), inverseFactorial(13),
-                                -inverseFactorial(15), inverseFactorial(17)};
-// cos r = 1 + r^2 * (-1/2! + r^2/4! - ...), through r^16.
-constexpr double kCosTerms[] = {-inverseFactorial(2),  inverseFactorial(4),   -inverseFactorial(6),
-                                inverseFactorial(8),   -inverseFactorial(10), inverseFactorial(12),
-                                -inverseFactorial(14), inverseFactorial(16)};
-// e^r = 1 + r * (1 + r/2! + r^2/3! + ...), through r^13.
+// Each series stops where the next term is below about 2^-47 of the result: far below the
+// float's half unit, so that the rounding to float sees only the exact value's digits.
+// sin r = r + r^3 * (-1/3! + r^2/5! - ...), through r^15.
+constexpr double kSinTerms[] = {-inverseFactorial(3),  inverseFactorial(5),  -inverseFactorial(7), inverseFactorial(9),
+                                -inverseFactorial(11), inverseFactorial(13), -inverseFactorial(15)};
+// cos r = 1 + r^2 * (-1/2! + r^2/4! - ...), through r^14.
+constexpr double kCosTerms[] = {-inverseFactorial(2),  inverseFactorial(4),  -inverseFactorial(6), inverseFactorial(8),
+                                -inverseFactorial(10), inverseFactorial(12), -inverseFactorial(14)};
+// e^r = 1 + r * (1 + r/2! + r^2/3! + ...), through r^11.
 constexpr double kExpTerms[] = {1,
                                 inverseFactorial(2),
                                 inverseFactorial(3),
@@ -53,14 +53,11 @@ constexpr double kExpTerms[] = {1,
                                 inverseFactorial(8),
                                 inverseFactorial(9),
                                 inverseFactorial(10),
-                                inverseFactorial(11),
-                                inverseFactorial(12),
-                                inverseFactorial(13)};
-// atan t = t + t^3 * (-1/3 + t^2/5 - ...), through t^17.
-constexpr double kAtanTerms[] = {-1.0 / 3, 1.0 / 5, -1.0 / 7, 1.0 / 9, -1.0 / 11, 1.0 / 13, -1.0 / 15, 1.0 / 17};
-// atanh s = s + s^3 * (1/3 + s^2/5 + ...), through s^23.
-constexpr double kAtanhTerms[] = {1.0 / 3,  1.0 / 5,  1.0 / 7,  1.0 / 9,  1.0 / 11, 1.0 / 13,
-                                  1.0 / 15, 1.0 / 17, 1.0 / 19, 1.0 / 21, 1.0 / 23};
+                                inverseFactorial(11)};
+// atan t = t + t^3 * (-1/3 + t^2/5 - ...), through t^13.
+constexpr double kAtanTerms[] = {-1.0 / 3, 1.0 / 5, -1.0 / 7, 1.0 / 9, -1.0 / 11, 1.0 / 13};
+// atanh s = s + s^3 * (1/3 + s^2/5 + ...), through s^17.
+constexpr double kAtanhTerms[] = {1.0 / 3, 1.0 / 5, 1.0 / 7, 1.0 / 9, 1.0 / 11, 1.0 / 13, 1.0 / 15, 1.0 / 17};
 
 // c[0] + x * (c[1] + x * (c[2] + ...)).
 template <std::size_t N>
@@ -189,42 +186,50 @@ double logD(double v) {
   return e * kLn2Hi + (e * kLn2Lo + lnM);
 }
 
+// sin x and cos x from sin r and cos r of x's reduction.
+float sinOfQuadrant(unsigned quadrant, double sinR, double cosR) {
+  switch (quadrant) {
+    case 0:
+      return static_cast<float>(sinR);
+    case 1:
+      return static_cast<float>(cosR);
+    case 2:
+      return static_cast<float>(-sinR);
+    default:
+      return static_cast<float>(-cosR);
+  }
+}
+float cosOfQuadrant(unsigned quadrant, double sinR, double cosR) {
+  return sinOfQuadrant((quadrant + 1) & 3, sinR, cosR);
+}
+
 }  // namespace
 
 float sinf(float x) {
   if (!(absF(x) < kInf)) return x - x;  // NaN for an infinity or a NaN
   if (absF(x) < kTiny) return x;
   const Reduced q = reduce(x);
-  switch (q.quadrant) {
-    case 0:
-      return static_cast<float>(sinOfReduced(q.r));
-    case 1:
-      return static_cast<float>(cosOfReduced(q.r));
-    case 2:
-      return static_cast<float>(-sinOfReduced(q.r));
-    default:
-      return static_cast<float>(-cosOfReduced(q.r));
-  }
+  return (q.quadrant & 1) == 0 ? sinOfQuadrant(q.quadrant, sinOfReduced(q.r), 0)
+                               : sinOfQuadrant(q.quadrant, 0, cosOfReduced(q.r));
 }
 
 float cosf(float x) {
   if (!(absF(x) < kInf)) return x - x;
   const Reduced q = reduce(x);
-  switch (q.quadrant) {
-    case 0:
-      return static_cast<float>(cosOfReduced(q.r));
-    case 1:
-      return static_cast<float>(-sinOfReduced(q.r));
-    case 2:
-      return static_cast<float>(-cosOfReduced(q.r));
-    default:
-      return static_cast<float>(sinOfReduced(q.r));
-  }
+  return (q.quadrant & 1) == 0 ? cosOfQuadrant(q.quadrant, 0, cosOfReduced(q.r))
+                               : cosOfQuadrant(q.quadrant, sinOfReduced(q.r), 0);
 }
 
+// One reduction for both; each result is computed exactly as sinf and cosf compute it.
 void sincosf(float x, float* s, float* c) {
-  *s = sinf(x);
-  *c = cosf(x);
+  if (!(absF(x) < kInf)) {
+    *s = *c = x - x;
+    return;
+  }
+  const Reduced q = reduce(x);
+  const double sinR = sinOfReduced(q.r), cosR = cosOfReduced(q.r);
+  *s = absF(x) < kTiny ? x : sinOfQuadrant(q.quadrant, sinR, cosR);
+  *c = cosOfQuadrant(q.quadrant, sinR, cosR);
 }
 
 float tanf(float x) {
