@@ -5,6 +5,7 @@
 
 #include "platform/core/game_object.h"
 #include "platform/core/scene.h"
+#include "platform/math/float_functions.h"
 #include "platform/math/math_util.h"
 #include "stunt/car.h"
 #include "stunt/ingame_ui_control.h"
@@ -74,7 +75,7 @@ void Autopilot::beforeFrame(sg::Runtime& rt) {
   }
 
   const sg::Vector3 local = t.inverseTransformPoint(target);
-  const float angle = std::atan2(local.x, local.z) * sg::kRad2Deg;
+  const float angle = sg::atan2(local.x, local.z) * sg::kRad2Deg;
   std::string steer;
   if (angle > kDeadZoneDegrees) steer = "Right";
   if (angle < -kDeadZoneDegrees) steer = "Left";

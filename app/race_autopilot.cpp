@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 
+#include "platform/math/float_functions.h"
 #include "platform/math/math_util.h"
 #include "platform/physics/physics_components.h"
 #include "platform/runtime/runtime.h"
@@ -46,7 +47,7 @@ void RaceAutopilot::learnLevel(sg::GameObject& track) {
   for (std::size_t k = 0; k + 3 < route_.size(); ++k) {
     const sg::Vector3 a = route_[k + 1] - route_[k];
     const sg::Vector3 b = route_[k + 3] - route_[k + 2];
-    turn_.push_back(std::fabs(std::atan2(a.x * b.z - a.z * b.x, a.x * b.x + a.z * b.z)));
+    turn_.push_back(std::fabs(sg::atan2(a.x * b.z - a.z * b.x, a.x * b.x + a.z * b.z)));
   }
   collect(track, coins_, fireAt_);
   for (const auto& c : coins_) coinAt_.push_back(c->transform().position());
@@ -156,7 +157,7 @@ void RaceAutopilot::beforeFrame(sg::Runtime& rt) {
     if (std::fabs(gap) < kFireClearance) local.x += (gap >= 0.0f ? 1.0f : -1.0f) * (kFireClearance - std::fabs(gap));
   }
 
-  const float angle = std::atan2(local.x, std::max(0.5f, local.z)) * sg::kRad2Deg;
+  const float angle = sg::atan2(local.x, std::max(0.5f, local.z)) * sg::kRad2Deg;
   rt.input().setAxis("Horizontal", sg::clamp(angle / kFullLockDegrees, -1.0f, 1.0f));
   steering_ = true;
 

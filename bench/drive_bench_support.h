@@ -13,6 +13,10 @@
 // replay worlds is setup and not timed. Every replay and every game drive must end where the reference did, or the
 // figures compare different simulations and the benchmark fails.
 //
+// The facade replay and the game drive then run once more with the platform's C library float
+// functions in place of the game's own (bench/libm_switch.h), which the game and Bullet use
+// everywhere else.
+//
 // Counters, medians over the rounds of one repetition (run with --benchmark_repetitions=5 and
 // read the _median lines):
 //   vs_stock          full / stock
@@ -22,6 +26,10 @@
 //   *_us_per_frame    wall time per 1/60 s frame; budget_pct is the full one against 16.67 ms
 //   autopilot_pct     the autopilot's share of the full drive
 //   drive_m, steps    how far the recorded vehicle went, and in how many physics steps
+//   libm_full_vs_platform, libm_facade_vs_platform  the full drive and the facade replay on the
+//                     game's own float functions against the same on the platform's
+//   platform_libm_gap_m  how far from the reference the game drive on the platform's functions
+//                     ended (its last bits differ, so its drive may too)
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -37,6 +45,7 @@
 
 #include "app/autopilot.h"
 #include "app/host.h"
+#include "bench/libm_switch.h"
 #include "bench/physics_recording.h"
 #include "bench/stock_bullet.h"
 #include "platform/physics/physics_components.h"
@@ -210,7 +219,24 @@ inline void playStock(StockBulletWorld& w, const Reference& ref, std::size_t fro
 // One round's three timed drives, in seconds.
 struct Round {
   double stock = 0, facade = 0, full = 0, fullFrames = 0;
+  double facadePlatformLibm = 0, fullPlatformLibm = 0;
+  float platformLibmGap = 0;
 };
+
+// The drive's frames from a fresh load of the level; the seconds they took, and the vehicle at
+// their end.
+inline std::string timeGameDrive(sg::Runtime& rt, const DriveLevel& level, double& seconds, double& inFrames,
+                                 std::optional<VehicleState>& end) {
+  std::string error;
+  if (!level.load(rt, &error)) return level.name + " did not load: " + error;
+  buildWorld(rt);
+  app::Autopilot pilot;
+  const auto t0 = Clock::now();
+  inFrames = drive(rt, pilot);
+  seconds = secondsSince(t0);
+  end = level.vehicle(rt);
+  return {};
+}
 
 // Times one round (stock, facade, full in turn) and adds it; returns what went wrong, if anything.
 inline std::string playRound(sg::Runtime& rt, const DriveLevel& level, const Reference& ref,
@@ -234,17 +260,27 @@ inline std::string playRound(sg::Runtime& rt, const DriveLevel& level, const Ref
     const float gap = (facade->position(ref.body) - ref.end).magnitude();
     if (!(gap <= kEndTolerance)) return "the facade replay ended " + std::to_string(gap) + " m from the reference";
   }
-  std::string error;
-  if (!level.load(rt, &error)) return level.name + " did not load: " + error;
-  buildWorld(rt);
-  app::Autopilot pilot;
-  const auto t0 = Clock::now();
-  round.fullFrames = drive(rt, pilot);
-  round.full = secondsSince(t0);
-  const std::optional<VehicleState> end = level.vehicle(rt);
+  {
+    auto facade = sg::makeBulletPhysicsWorld();
+    const PlatformLibm platformLibm;
+    replay(*facade, ref.calls, 0, ref.firstStep);
+    const auto t0 = Clock::now();
+    replay(*facade, ref.calls, ref.firstStep, ref.calls.size());
+    round.facadePlatformLibm = secondsSince(t0);
+  }
+  std::optional<VehicleState> end;
+  std::string error = timeGameDrive(rt, level, round.full, round.fullFrames, end);
+  if (!error.empty()) return error;
   const float gap = end ? (end->position - ref.end).magnitude() : -1.0f;
   if (!end || !(gap <= kEndTolerance))
     return "the game's vehicle ended " + std::to_string(gap) + " m from the reference";
+  {
+    const PlatformLibm platformLibm;
+    double inFrames = 0;
+    error = timeGameDrive(rt, level, round.fullPlatformLibm, inFrames, end);
+  }
+  if (!error.empty()) return error;
+  round.platformLibmGap = end ? (end->position - ref.end).magnitude() : -1.0f;
   rounds.push_back(round);
   return {};
 }
@@ -291,6 +327,9 @@ inline void benchDrives(benchmark::State& state, const DriveLevel& level, const 
   state.counters["frames_vs_facade"] = frames / facade;
   state.counters["facade_vs_stock"] = facade / stock;
   state.counters["autopilot_pct"] = 100.0 * (1.0 - frames / full);
+  state.counters["libm_full_vs_platform"] = full / med(&Round::fullPlatformLibm);
+  state.counters["libm_facade_vs_platform"] = facade / med(&Round::facadePlatformLibm);
+  state.counters["platform_libm_gap_m"] = rounds.back().platformLibmGap;
   state.counters["drive_m"] = ref.distance();
   state.counters["steps"] = static_cast<double>(ref.steps);
 }

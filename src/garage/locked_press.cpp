@@ -5,6 +5,7 @@
 #include "audio/sound_controller.h"
 #include "platform/core/time.h"
 #include "platform/core/type_registry.h"
+#include "platform/math/float_functions.h"
 #include "platform/ui/widgets.h"
 
 SG_COMPONENT(LockedPress) {
@@ -44,7 +45,7 @@ void LockedPress::update() {
   }
   // A few quick swings to the sides, dying away.
   const float done = 1.0f - left_ / seconds;
-  const float swing = std::sin(done * 6.2831853f * 3.0f) * (1.0f - done) * 14.0f;
+  const float swing = sg::sin(done * 6.2831853f * 3.0f) * (1.0f - done) * 14.0f;
   transform().setLocalPosition(rest_ + sg::Vector3{swing, 0, 0});
 }
 

@@ -46,6 +46,8 @@ uint64_t driveLevel1() {
 // game code that alters the drive is noticed. Re-record it only on purpose, saying why here.
 // Re-recorded when rotations already of unit length stopped being divided by their length again
 // (the last bits of a few rotations per step no longer change, so the drive differs in them).
+// The desktop and the browser build both give it; it did not move when the game's own float
+// functions took the C library's place.
 constexpr uint64_t kLevel1DriveGoldenHash = 1449015769374194752ull;
 
 TEST(AutopilotDrive, Level1GivesItsGoldenHash) { EXPECT_EQ(driveLevel1(), kLevel1DriveGoldenHash); }
@@ -83,8 +85,47 @@ uint64_t driveRace() {
 
 // The race's drive on its road mesh, where the wheels' rays meet triangles rather than boxes.
 // Re-record it only on purpose, saying why here.
-constexpr uint64_t kRaceDriveGoldenHash = 16729481542066139989ull;
+// Re-recorded when the game's own float functions (src/platform/libm) took the C library's place,
+// one trigonometry for the desktop and the browser build: both give it.
+constexpr uint64_t kRaceDriveGoldenHash = 12907781720204244943ull;
 
 TEST(AutopilotDrive, RaceGivesItsGoldenHash) { EXPECT_EQ(driveRace(), kRaceDriveGoldenHash); }
+
+// The checkpoint race's second level, from the start to past the finish, with the race autopilot
+// at the wheel: the vehicle's pose after every frame.
+uint64_t driveRaceLevel2() {
+  app::HostOptions o;
+  o.memoryPrefs = true;
+  o.echoLog = false;
+  app::Host host(o);
+  sg::Runtime& rt = host.runtime();
+  rt.prefs().setInt(keys::kSelectedLevel, 2);
+  rt.prefs().setInt(keys::kSelectedCar, 0);
+  std::string error;
+  EXPECT_TRUE(rt.scenes().loadNow("GamePlay", &error)) << error;
+  app::Autopilot pilot;
+  uint64_t h = 1469598103934665603ull;
+  for (int f = 0; f < 25 * 60; ++f) {
+    pilot.beforeFrame(rt);
+    rt.frame();
+    const GameManager* race = rt.scenes().findObjectOfType<GameManager>();
+    const sg::GameObject* vehicle = race ? race->currentVehicle() : nullptr;
+    if (vehicle == nullptr) continue;
+    const sg::Vector3 p = vehicle->transform().position();
+    const sg::Quaternion q = vehicle->transform().rotation();
+    for (float v : {p.x, p.y, p.z, q.x, q.y, q.z, q.w}) h = mix(h, v);
+  }
+  const GameManager* race = rt.scenes().findObjectOfType<GameManager>();
+  EXPECT_TRUE(race != nullptr && race->finishTime() > 0) << "the race did not finish";
+  return h;
+}
+
+// The desktop and the browser build drive this race alike to the last bit: the game computes its
+// sines, arc tangents, powers and the like itself (src/platform/libm), for Bullet too, where the
+// two platforms' C libraries differ in the last bits of some results and the race with them.
+// Recorded when the game's own float functions took the place of the C library's.
+constexpr uint64_t kRaceLevel2DriveGoldenHash = 1939090891851105813ull;
+
+TEST(AutopilotDrive, RaceLevel2GivesItsGoldenHash) { EXPECT_EQ(driveRaceLevel2(), kRaceLevel2DriveGoldenHash); }
 
 }  // namespace

@@ -361,8 +361,7 @@ class TypeBuilder {
       c->onValidate();
     };
     f.get = [member, names](Component* c) {
-      const auto k = static_cast<std::size_t>(static_cast<T*>(c)->*member);
-      return k < names.size() ? Value::ofString(names[k]) : Value::ofInt(static_cast<long long>(k));
+      return enumValue(static_cast<long long>(static_cast<T*>(c)->*member), names);
     };
     f.copy = [member](Component* dst, const Component* src, const ObjectRemap&) {
       static_cast<T*>(dst)->*member = static_cast<const T*>(src)->*member;
@@ -402,11 +401,7 @@ class TypeBuilder {
     f.setJson = [variable, names](Component*, const FieldValue& j, RefResolver&) {
       *variable = static_cast<E>(enumIndex(j, names));
     };
-    f.get = [variable, names](Component*) {
-      const auto k = static_cast<long long>(*variable);
-      return k >= 0 && k < static_cast<long long>(names.size()) && !names[k].empty() ? Value::ofString(names[k])
-                                                                                     : Value::ofInt(k);
-    };
+    f.get = [variable, names](Component*) { return enumValue(static_cast<long long>(*variable), names); };
     return *this;
   }
 
@@ -479,6 +474,12 @@ class TypeBuilder {
 
  private:
   static int enumIndex(const FieldValue& j, const std::vector<std::string>& names);
+  // An enum's value as scripts read it: its name, or its number when it has none. Widened to a
+  // signed 64-bit number first, so a negative value reads as itself wherever size_t is 32 bits.
+  static Value enumValue(long long k, const std::vector<std::string>& names) {
+    return k >= 0 && k < static_cast<long long>(names.size()) && !names[k].empty() ? Value::ofString(names[k])
+                                                                                   : Value::ofInt(k);
+  }
   // Decimal text that names no value of the enum: a number of an open enum.
   static bool isNumberName(const std::string& text, const std::vector<std::string>& names) {
     if (std::find(names.begin(), names.end(), text) != names.end()) return false;

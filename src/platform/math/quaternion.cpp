@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/math/float_functions.h"
 #include "platform/math/math_util.h"
 
 namespace sg {
@@ -11,17 +12,17 @@ Quaternion Quaternion::fromEuler(const Vector3& d) {
   const float hx = d.x * kDeg2Rad * 0.5f;
   const float hy = d.y * kDeg2Rad * 0.5f;
   const float hz = d.z * kDeg2Rad * 0.5f;
-  const Quaternion qx{std::sin(hx), 0, 0, std::cos(hx)};
-  const Quaternion qy{0, std::sin(hy), 0, std::cos(hy)};
-  const Quaternion qz{0, 0, std::sin(hz), std::cos(hz)};
+  const Quaternion qx{sg::sin(hx), 0, 0, sg::cos(hx)};
+  const Quaternion qy{0, sg::sin(hy), 0, sg::cos(hy)};
+  const Quaternion qz{0, 0, sg::sin(hz), sg::cos(hz)};
   return qy * qx * qz;
 }
 
 Quaternion Quaternion::angleAxis(float degrees, const Vector3& axis) {
   const Vector3 n = axis.normalized();
   const float h = degrees * kDeg2Rad * 0.5f;
-  const float s = std::sin(h);
-  return {n.x * s, n.y * s, n.z * s, std::cos(h)};
+  const float s = sg::sin(h);
+  return {n.x * s, n.y * s, n.z * s, sg::cos(h)};
 }
 
 Quaternion Quaternion::lookRotation(const Vector3& forward, const Vector3& up) {
@@ -76,22 +77,22 @@ Vector3 Quaternion::toEuler() const {
   const float sinPitch = -2.0f * (y * z - w * x);  // -m12
   const float cosPitch = std::sqrt(m10 * m10 + m11 * m11);
   // atan2 rather than asin: asin loses precision right where a flipping car spends its time.
-  const float pitch = std::atan2(sinPitch, cosPitch);
+  const float pitch = sg::atan2(sinPitch, cosPitch);
   float heading, roll;
   if (cosPitch < 1e-6f) {
     // Straight up or down: heading and roll turn about the same axis; fold roll into heading.
-    heading = std::atan2(-m20, m00);
+    heading = sg::atan2(-m20, m00);
     roll = 0.0f;
   } else {
-    heading = std::atan2(m02, m22);
+    heading = sg::atan2(m02, m22);
     if (std::fabs(sinPitch) < 0.7f) {
-      roll = std::atan2(m10, m11);
+      roll = sg::atan2(m10, m11);
     } else {
       // Near the poles heading and roll alone are ill-conditioned and only their sum or difference
       // is well known: take roll from the top row given the heading found, so the pair describes
       // this rotation even when each is off.
-      const float ch = std::cos(heading), sh = std::sin(heading);
-      roll = std::atan2(sh * sinPitch * m00 - ch * m01, ch * m00 + sh * sinPitch * m01);
+      const float ch = sg::cos(heading), sh = sg::sin(heading);
+      roll = sg::atan2(sh * sinPitch * m00 - ch * m01, ch * m00 + sh * sinPitch * m01);
     }
   }
   return {wrap360(pitch * kRad2Deg), wrap360(heading * kRad2Deg), wrap360(roll * kRad2Deg)};
@@ -103,7 +104,7 @@ float angle(const Quaternion& a, const Quaternion& b) {
   auto rotation = [](const Quaternion& q) { return dot(q, q) < 1e-16f ? Quaternion::identity() : q; };
   const Quaternion p = rotation(a), q = rotation(b);
   const float d = std::fabs(dot(p, q)) / std::sqrt(dot(p, p) * dot(q, q));
-  return 2.0f * std::acos(clamp(d, 0.0f, 1.0f)) * kRad2Deg;
+  return 2.0f * sg::acos(clamp(d, 0.0f, 1.0f)) * kRad2Deg;
 }
 
 Quaternion nlerp(const Quaternion& a, const Quaternion& b, float t) {
@@ -125,10 +126,10 @@ Quaternion slerp(const Quaternion& a, const Quaternion& b, float t) {
     e = {-b.x, -b.y, -b.z, -b.w};
   }
   if (cosom > 0.9995f) return nlerp(a, e, t);
-  const float omega = std::acos(cosom);
-  const float sinom = std::sin(omega);
-  const float s0 = std::sin((1.0f - t) * omega) / sinom;
-  const float s1 = std::sin(t * omega) / sinom;
+  const float omega = sg::acos(cosom);
+  const float sinom = sg::sin(omega);
+  const float s0 = sg::sin((1.0f - t) * omega) / sinom;
+  const float s1 = sg::sin(t * omega) / sinom;
   return Quaternion{a.x * s0 + e.x * s1, a.y * s0 + e.y * s1, a.z * s0 + e.z * s1, a.w * s0 + e.w * s1}.normalized();
 }
 

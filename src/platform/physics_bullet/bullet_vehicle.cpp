@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/math/float_functions.h"
+
 namespace sg::bullet {
 
 namespace {
@@ -110,8 +112,8 @@ void Vehicle::updateFriction(btScalar dt) {
 
     // Rolling direction and axle of the steered wheel, laid on the ground.
     const btVector3& normal = wheel.m_raycastInfo.m_contactNormalWS;
-    const btScalar s = std::sin(wheel.m_steering);
-    const btScalar c = std::cos(wheel.m_steering);
+    const btScalar s = sg::sin(wheel.m_steering);
+    const btScalar c = sg::cos(wheel.m_steering);
     btVector3 axle = frame.getBasis() * btVector3(c, 0, -s);
     axle -= normal * normal.dot(axle);
     if (axle.length2() < SIMD_EPSILON) continue;

@@ -8,6 +8,7 @@
 #include "platform/core/scene_manager.h"
 #include "platform/input/input.h"
 #include "platform/joystick/joystick.h"
+#include "platform/math/float_functions.h"
 #include "platform/physics/physics_components.h"
 #include "platform/render/font.h"
 #include "platform/scene3d/components.h"
@@ -47,8 +48,8 @@ void ring(std::vector<float>& out, float x, float r0, float r1, int sides, bool 
   const Vector3 n{plus ? 1.0f : -1.0f, 0, 0};
   for (int k = 0; k < sides; ++k) {
     const float a0 = kTau * k / sides, a1 = kTau * (k + 1) / sides;
-    const Vector3 i0{x, std::cos(a0) * r0, std::sin(a0) * r0}, i1{x, std::cos(a1) * r0, std::sin(a1) * r0};
-    const Vector3 o0{x, std::cos(a0) * r1, std::sin(a0) * r1}, o1{x, std::cos(a1) * r1, std::sin(a1) * r1};
+    const Vector3 i0{x, sg::cos(a0) * r0, sg::sin(a0) * r0}, i1{x, sg::cos(a1) * r0, sg::sin(a1) * r0};
+    const Vector3 o0{x, sg::cos(a0) * r1, sg::sin(a0) * r1}, o1{x, sg::cos(a1) * r1, sg::sin(a1) * r1};
     if (plus) {
       push(out, i0, n, c), push(out, o0, n, c), push(out, o1, n, c);
       if (r0 > 0) push(out, i0, n, c), push(out, o1, n, c), push(out, i1, n, c);
@@ -64,7 +65,7 @@ void tube(std::vector<float>& out, float x0, float x1, float r, int sides, const
   constexpr float kTau = 6.28318530718f;
   for (int k = 0; k < sides; ++k) {
     const float a0 = kTau * k / sides, a1 = kTau * (k + 1) / sides;
-    Vector3 n0{0, std::cos(a0), std::sin(a0)}, n1{0, std::cos(a1), std::sin(a1)};
+    Vector3 n0{0, sg::cos(a0), sg::sin(a0)}, n1{0, sg::cos(a1), sg::sin(a1)};
     const Vector3 l0 = n0 * r + Vector3{x0, 0, 0}, r0 = n0 * r + Vector3{x1, 0, 0};
     const Vector3 l1 = n1 * r + Vector3{x0, 0, 0}, r1 = n1 * r + Vector3{x1, 0, 0};
     if (inward) {
@@ -101,7 +102,7 @@ void wheel(std::vector<float>& out) {
     constexpr float kTau = 6.28318530718f;
     for (int k = 0; k < 5; ++k) {
       const float a = kTau * k / 5;
-      const Vector3 along{0, std::cos(a), std::sin(a)}, across{0, -std::sin(a), std::cos(a)};
+      const Vector3 along{0, sg::cos(a), sg::sin(a)}, across{0, -sg::sin(a), sg::cos(a)};
       const float x0 = 0.3f * side, x1 = 0.42f * side;
       const Vector3 q[4] = {along * 0.06f - across * 0.05f, along * 0.31f - across * 0.04f,
                             along * 0.31f + across * 0.04f, along * 0.06f + across * 0.05f};
@@ -135,7 +136,7 @@ void sphere(std::vector<float>& out) {
   constexpr float kPi = 3.14159265359f;
   auto at = [](int ring, int seg) {
     const float t = kPi * ring / kRings, p = 2 * kPi * seg / kSegments;
-    return Vector3{std::sin(t) * std::cos(p), std::cos(t), std::sin(t) * std::sin(p)};
+    return Vector3{sg::sin(t) * sg::cos(p), sg::cos(t), sg::sin(t) * sg::sin(p)};
   };
   for (int r = 0; r < kRings; ++r)
     for (int s = 0; s < kSegments; ++s) {
@@ -400,8 +401,8 @@ class Builder {
     if (t >= 0.0f && t < view_->shakeTime && view_->shakeTime > 0.0f) {
       const float k = (1.0f - t / view_->shakeTime) * (1.0f - t / view_->shakeTime) * view_->shakeStrength;
       const Vector3 right = out_.cameraRotation * Vector3::right(), up = out_.cameraRotation * Vector3::up();
-      out_.eye = out_.eye + right * (std::sin(t * 71.0f) * k) + up * (std::sin(t * 53.0f + 1.3f) * k * 0.7f);
-      out_.cameraRotation = out_.cameraRotation * Quaternion::fromEuler(0.0f, 0.0f, std::sin(t * 37.0f) * k * 4.0f);
+      out_.eye = out_.eye + right * (sg::sin(t * 71.0f) * k) + up * (sg::sin(t * 53.0f + 1.3f) * k * 0.7f);
+      out_.cameraRotation = out_.cameraRotation * Quaternion::fromEuler(0.0f, 0.0f, sg::sin(t * 37.0f) * k * 4.0f);
     }
   }
 
@@ -418,7 +419,7 @@ class Builder {
         const float a = 6.2831853f * (static_cast<float>(k) + 0.5f * noise(n)) / kLines;
         const float run = std::fmod(seconds_ * (2.2f + noise(n + 1)) + static_cast<float>(k) * 0.37f, 1.0f);
         const float r0 = reach * (0.55f + 0.3f * run), r1 = r0 + reach * (0.18f + 0.1f * noise(n + 2));
-        const float sn = std::sin(a), cs = std::cos(a), half = 1.5f * scale_ + 1.0f;
+        const float sn = sg::sin(a), cs = sg::cos(a), half = 1.5f * scale_ + 1.0f;
         turnedQuad(cx + r0, cy - half, cx + r1, cy + half, Rgba{1, 1, 1, 0.32f * lines * (1.0f - run * 0.5f)}, cx, cy,
                    sn, cs);
       }
@@ -578,10 +579,10 @@ class Builder {
         const float a0 = kQuarter * (static_cast<float>(corner) + static_cast<float>(s) / kSteps);
         const float a1 = kQuarter * (static_cast<float>(corner) + static_cast<float>(s + 1) / kSteps);
         fan[s * 3] = UiVertex{cx[corner], cy[corner], Font::kSolidUv, Font::kSolidUv, c};
-        fan[s * 3 + 1] = UiVertex{cx[corner] + std::cos(a0) * radius, cy[corner] + std::sin(a0) * radius,
-                                  Font::kSolidUv, Font::kSolidUv, c};
-        fan[s * 3 + 2] = UiVertex{cx[corner] + std::cos(a1) * radius, cy[corner] + std::sin(a1) * radius,
-                                  Font::kSolidUv, Font::kSolidUv, c};
+        fan[s * 3 + 1] = UiVertex{cx[corner] + sg::cos(a0) * radius, cy[corner] + sg::sin(a0) * radius, Font::kSolidUv,
+                                  Font::kSolidUv, c};
+        fan[s * 3 + 2] = UiVertex{cx[corner] + sg::cos(a1) * radius, cy[corner] + sg::sin(a1) * radius, Font::kSolidUv,
+                                  Font::kSolidUv, c};
       }
       solids(fan, kSteps * 3);
     }
@@ -636,7 +637,7 @@ class Builder {
   void icon(IconGlyph glyph, const ScreenRect& r, float px, Rgba c, float roll = 0) {
     const float cx = (r.x0 + r.x1) * 0.5f, cy = (r.y0 + r.y1) * 0.5f;
     const float a = roll * 3.14159265f / 180.0f;
-    const float sn = std::sin(a), cs = std::cos(a);
+    const float sn = sg::sin(a), cs = sg::cos(a);
     GlyphQuad g;
     if (glyph == IconGlyph::Coin) {
       // The game's coin: a gold disc with a darker face and a bright rim.
@@ -732,8 +733,8 @@ class Builder {
     const auto* rt = o.getComponent<RectTransform>();
     if (roll != 0.0f && rt) {
       const float a = roll * 3.14159265f / 180.0f;
-      turnedQuad(r.x0, r.y0, x1, r.y1, c, r.x0 + rt->pivot.x * r.width(), r.y0 + rt->pivot.y * r.height(), std::sin(a),
-                 std::cos(a));
+      turnedQuad(r.x0, r.y0, x1, r.y1, c, r.x0 + rt->pivot.x * r.width(), r.y0 + rt->pivot.y * r.height(), sg::sin(a),
+                 sg::cos(a));
       return;
     }
     const float radius = image.cornerRadius * scale_;

@@ -2,6 +2,7 @@
 // 4x4 matrices for drawing: column-major, as GL takes them.
 #include <cmath>
 
+#include "platform/math/float_functions.h"
 #include "platform/math/quaternion.h"
 #include "platform/math/vector3.h"
 
@@ -56,7 +57,7 @@ struct Mat4 {
   // Camera to clip space for a camera looking along +Z: vertical field of view in degrees.
   static Mat4 perspective(float fovDeg, float aspect, float nearZ, float farZ) {
     Mat4 r;
-    const float f = 1.0f / std::tan(fovDeg * 0.5f * 3.14159265358979f / 180.0f);
+    const float f = 1.0f / sg::tan(fovDeg * 0.5f * 3.14159265358979f / 180.0f);
     r.at(0, 0) = f / aspect;
     r.at(1, 1) = f;
     r.at(2, 2) = (farZ + nearZ) / (farZ - nearZ);

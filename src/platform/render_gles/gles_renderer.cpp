@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/math/float_functions.h"
 #include "platform/physics/physics_components.h"
 #include "platform/render_gles/gl_program.h"
 #include "platform/render_gles/mesh_shaders.h"
@@ -374,7 +375,7 @@ void GlesRenderer::draw(const FrameData& f) {
     glUseProgram(im.skyProgram);
     const Vector3 right = f.cameraRotation * Vector3::right(), up = f.cameraRotation * Vector3::up(),
                   fwd = f.cameraRotation * Vector3::forward();
-    const float tanY = std::tan(f.fieldOfView * 0.5f * 3.14159265f / 180.0f);
+    const float tanY = sg::tan(f.fieldOfView * 0.5f * 3.14159265f / 180.0f);
     glUniform3f(im.skyRight, right.x, right.y, right.z);
     glUniform3f(im.skyUp, up.x, up.y, up.z);
     glUniform3f(im.skyForward, fwd.x, fwd.y, fwd.z);

@@ -8,6 +8,7 @@
 #include "platform/core/time.h"
 #include "platform/core/type_registry.h"
 #include "platform/device/device.h"
+#include "platform/math/float_functions.h"
 #include "platform/math/math_util.h"
 
 namespace sg {
@@ -87,7 +88,7 @@ float Camera::pixelHeight() const { return static_cast<float>(const_cast<Camera*
 
 Ray Camera::screenPointToRay(const Vector3& sp) const {
   const float w = pixelWidth(), h = pixelHeight();
-  const float tanHalf = std::tan(fieldOfView * 0.5f * kDeg2Rad);
+  const float tanHalf = sg::tan(fieldOfView * 0.5f * kDeg2Rad);
   const float nx = (sp.x / w) * 2.0f - 1.0f;
   const float ny = (sp.y / h) * 2.0f - 1.0f;
   const Vector3 local{nx * tanHalf * (w / h), ny * tanHalf, 1.0f};
@@ -99,7 +100,7 @@ Vector3 Camera::worldToScreenPoint(const Vector3& world) const {
   const Transform& t = transform();
   const Vector3 local = t.inverseTransformPoint(world);
   const float w = pixelWidth(), h = pixelHeight();
-  const float tanHalf = std::tan(fieldOfView * 0.5f * kDeg2Rad);
+  const float tanHalf = sg::tan(fieldOfView * 0.5f * kDeg2Rad);
   if (local.z <= 1e-6f) return {-1, -1, local.z};
   const float nx = local.x / (local.z * tanHalf * (w / h));
   const float ny = local.y / (local.z * tanHalf);

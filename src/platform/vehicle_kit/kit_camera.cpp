@@ -4,6 +4,7 @@
 
 #include "platform/core/time.h"
 #include "platform/core/type_registry.h"
+#include "platform/math/float_functions.h"
 
 namespace sg {
 
@@ -34,7 +35,7 @@ void KitCamera::lateUpdate() {
   const GameObject* car = target.get();
   if (car == nullptr) return;
   const float dt = time().deltaTime();
-  const float share = 1.0f - std::exp(-positionDamping * dt);
+  const float share = 1.0f - sg::exp(-positionDamping * dt);
   const Vector3 now = transform().position();
   transform().setPosition(now + (wantedPosition(*car) - now) * share);
   transform().lookAt(car->transform().position() + Vector3::up() * lookHeight);

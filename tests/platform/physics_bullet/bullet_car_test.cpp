@@ -329,7 +329,9 @@ TEST(BulletDeterminism, SameInputsGiveBitIdenticalRuns) {
 // The recorded drive against the hash it gave when it was recorded, so that a compiler flag, a
 // Bullet package or a change of ours that alters the simulation is noticed. Re-record it only on
 // purpose, saying why here.
-// Recorded when the wheels' rays moved to the exact box test.
+// Recorded when the wheels' rays moved to the exact box test. The desktop and the browser build
+// both give it (the game computes its float functions itself, src/platform/libm); it did not move
+// when those took the C library's place.
 constexpr uint64_t kStuntSceneGoldenHash = 9101252023242501267ull;
 
 TEST(BulletDeterminism, TheRecordedDriveGivesItsGoldenHash) { EXPECT_EQ(runStuntScene(), kStuntSceneGoldenHash); }
