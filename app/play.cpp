@@ -11,6 +11,7 @@
 #include "platform/core/scene.h"
 #include "platform/core/type_registry.h"
 #include "platform/prefs/prefs_store.h"
+#include "platform/render/draw_quality.h"
 #include "platform/render_gles/scene_renderer.h"
 #include "platform/window/game_window.h"
 #include "platform/window/sound_device.h"
@@ -33,6 +34,7 @@ class PlaySession {
   bool gameFrame();
   // The frames asked for have run.
   bool done() const { return options_.maxFrames > 0 && frame_ >= options_.maxFrames; }
+  // Draws the frame, in the quality the time of the frames before allows.
   void draw();
   long long frames() const { return frame_; }
   double frameTime() { return host_->runtime().frameTime(); }
@@ -48,6 +50,10 @@ class PlaySession {
   std::unique_ptr<sg::GameWindow> window_;
   std::unique_ptr<sg::SceneRenderer> renderer_;
   std::unique_ptr<sg::SoundDevice> sound_;
+  // A frame may take a little under its period to draw: the game's own frame and the wait
+  // around it need the rest.
+  sg::AdaptiveQuality quality_{0.9 / 60.0};
+  std::string qualityScene_;
   long long frame_ = 0, drawn_ = 0;
   // For the report: every scene root that was shown at some time, in the order they opened.
   std::vector<std::string> opened_;
@@ -145,8 +151,16 @@ std::string PlaySession::screenName() const {
 
 void PlaySession::draw() {
   sg::Runtime& rt = host_->runtime();
+  if (rt.scenes().activeSceneName() != qualityScene_) {
+    qualityScene_ = rt.scenes().activeSceneName();
+    quality_.sceneChanged();
+  }
+  const Uint64 begin = SDL_GetPerformanceCounter();
+  renderer_->setScreenQuality(quality_.quality());
   renderer_->drawScreen(rt.scenes(), rt.time().realtimeSinceStartup(), window_->width(), window_->height());
   window_->present();
+  quality_.frameDrawn(static_cast<double>(SDL_GetPerformanceCounter() - begin) /
+                      static_cast<double>(SDL_GetPerformanceFrequency()));
   ++drawn_;
 #ifdef __EMSCRIPTEN__
   std::string shown;
@@ -176,6 +190,7 @@ void PlaySession::finish() {
     out_ << "timescale " << rt.time().timeScale() << "\n";
     out_ << "window " << window_->width() << "x" << window_->height() << "\n";
     out_ << "frames " << frame_ << "\n";
+    out_ << "quality " << quality_.level() << "\n";
     out_ << "quit " << (rt.device().hasQuit() ? "true" : "false") << "\n";
     if (const std::string screen = screenName(); !screen.empty()) out_ << "screen " << screen << "\n";
     out_ << "opened";

@@ -110,6 +110,8 @@ struct Bare {
     GLsizei count;
     sg::Rgba color;
     int material;
+    std::vector<float> shadows;  // the blobs that reach it, as the engine picks them
+    int shadowCount;
   };
   std::vector<Mesh> meshes;
   GLuint meshPrograms[sg::kMaterialCount] = {};
@@ -120,8 +122,6 @@ struct Bare {
   sg::Mat4 viewProj;
   sg::Vector3 eye, right, up, forward;
   float tanY = 0;
-  std::vector<float> shadows;
-  int shadowCount = 0;
 
   Bare(const sg::FrameData& f, const sg::Looks& looks) {
     for (int k = 0; k < sg::kMaterialCount; ++k)
@@ -135,12 +135,6 @@ struct Bare {
     up = f.cameraRotation * sg::Vector3::up();
     forward = f.cameraRotation * sg::Vector3::forward();
     tanY = std::tan(f.fieldOfView * 0.5f * 3.14159265f / 180.0f);
-    shadows.assign(4 * sg::FrameData::kMaxShadows, 0.0f);
-    for (const sg::ShadowBlob& b : f.shadows) {
-      if (shadowCount == static_cast<int>(sg::FrameData::kMaxShadows)) break;
-      float* o = &shadows[4 * static_cast<std::size_t>(shadowCount++)];
-      o[0] = b.position.x, o[1] = b.position.y, o[2] = b.position.z, o[3] = b.radius;
-    }
     std::vector<float> local, world;
     for (const sg::MeshDraw& d : f.meshes) {
       bool ownPattern = false;
@@ -169,7 +163,14 @@ struct Bare {
         else
           world.insert(world.end(), {v[0] * d.scale.x, v[2] * d.scale.z, d.scale.x * 0.5f});
       }
-      Mesh m{0, 0, static_cast<GLsizei>(world.size() / kF), d.color, d.material};
+      Mesh m{0, 0, static_cast<GLsizei>(world.size() / kF), d.color, d.material, {}, 0};
+      sg::Vector3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
+      for (std::size_t k = 0; k + 2 < world.size(); k += kF) {
+        lo = sg::Vector3{std::min(lo.x, world[k]), std::min(lo.y, world[k + 1]), std::min(lo.z, world[k + 2])};
+        hi = sg::Vector3{std::max(hi.x, world[k]), std::max(hi.y, world[k + 1]), std::max(hi.z, world[k + 2])};
+      }
+      m.shadows.assign(4 * sg::FrameData::kMaxShadows, 0.0f);
+      m.shadowCount = sg::shadowsOnto(f.shadows, lo, hi, m.shadows.data());
       glGenVertexArrays(1, &m.vao);
       glGenBuffers(1, &m.vbo);
       glBindVertexArray(m.vao);
@@ -248,10 +249,9 @@ struct Bare {
         glUniform3f(glGetUniformLocation(prog, "uSun"), sun.x, sun.y, sun.z);
         glUniform3fv(glGetUniformLocation(prog, "uHorizon"), 1, horizon);
         glUniform3fv(glGetUniformLocation(prog, "uZenith"), 1, zenith);
-        glUniform4fv(glGetUniformLocation(prog, "uShadows"), static_cast<GLsizei>(sg::FrameData::kMaxShadows),
-                     shadows.data());
-        glUniform1i(glGetUniformLocation(prog, "uShadowCount"), shadowCount);
       }
+      if (m.shadowCount > 0) glUniform4fv(glGetUniformLocation(prog, "uShadows"), m.shadowCount, m.shadows.data());
+      glUniform1i(glGetUniformLocation(prog, "uShadowCount"), m.shadowCount);
       glBindVertexArray(m.vao);
       const float u[32] = {1, 0, 0, m.color.r, 0, 1, 0, m.color.g, 0, 0, 1, m.color.b, 0, 0, 0, m.color.a,
                            1, 0, 0, 0,         0, 1, 0, 1,         0, 0, 1, 0,         1, 1, 1, 0};

@@ -179,6 +179,42 @@ Material materialNamed(std::string_view name) {
   return kMatPlain;
 }
 
+int shadowsOnto(const std::vector<ShadowBlob>& blobs, const Vector3& lo, const Vector3& hi, float* out) {
+  // The shader's reach below a blob and how much its patch widens at that depth.
+  constexpr float kReach = 14.0f, kAbove = 0.03f, kWiden = 1.0f + kReach * 0.06f;
+  int n = 0;
+  for (const ShadowBlob& b : blobs) {
+    if (n == static_cast<int>(FrameData::kMaxShadows)) break;
+    const Vector3& c = b.position;
+    if (lo.y > c.y + kAbove || hi.y < c.y - kReach) continue;
+    const float dx = std::max({lo.x - c.x, 0.0f, c.x - hi.x}), dz = std::max({lo.z - c.z, 0.0f, c.z - hi.z});
+    const float reach = b.radius * kWiden;
+    if (dx * dx + dz * dz >= reach * reach) continue;
+    bool again = false;  // hidden vehicles parked on one spot cast one shadow
+    for (int k = 0; k < n && !again; ++k)
+      again = out[4 * k] == c.x && out[4 * k + 1] == c.y && out[4 * k + 2] == c.z && out[4 * k + 3] == b.radius;
+    if (again) continue;
+    out[4 * n] = c.x, out[4 * n + 1] = c.y, out[4 * n + 2] = c.z, out[4 * n + 3] = b.radius;
+    ++n;
+  }
+  return n;
+}
+
+void worldBox(const Mat4& model, const Vector3& lo, const Vector3& hi, Vector3& worldLo, Vector3& worldHi) {
+  const float mid[3] = {(lo.x + hi.x) * 0.5f, (lo.y + hi.y) * 0.5f, (lo.z + hi.z) * 0.5f};
+  const float half[3] = {(hi.x - lo.x) * 0.5f, (hi.y - lo.y) * 0.5f, (hi.z - lo.z) * 0.5f};
+  float c[3], e[3];
+  for (int r = 0; r < 3; ++r) {
+    c[r] = model.at(r, 3), e[r] = 0;
+    for (int k = 0; k < 3; ++k) {
+      c[r] += model.at(r, k) * mid[k];
+      e[r] += std::fabs(model.at(r, k)) * half[k];
+    }
+  }
+  worldLo = Vector3{c[0] - e[0], c[1] - e[1], c[2] - e[2]};
+  worldHi = Vector3{c[0] + e[0], c[1] + e[1], c[2] + e[2]};
+}
+
 // ---- the frame ------------------------------------------------------------------------------
 
 namespace {
@@ -605,13 +641,23 @@ class Builder {
     }
   }
 
-  // The fills gathered so far, then the glyphs over them.
+  // The fills gathered so far, in runs of opaque and see-through triangles, then the glyphs
+  // over them.
   void flush() {
-    for (auto* list : {&solids_, &glyphs_}) {
-      if (list->empty()) continue;
-      out_.uiRuns.push_back(UiRun{out_.ui.size(), list->size(), list == &glyphs_});
-      out_.ui.insert(out_.ui.end(), list->begin(), list->end());
-      list->clear();
+    for (std::size_t k = 0; k + 2 < solids_.size(); k += 3) {
+      const bool opaque = solids_[k].color.a >= 1.0f;
+      if (out_.uiRuns.empty() || out_.uiRuns.back().glyphs || out_.uiRuns.back().opaque != opaque ||
+          out_.uiRuns.back().first + out_.uiRuns.back().count != out_.ui.size())
+        out_.uiRuns.push_back(UiRun{out_.ui.size(), 0, false, opaque});
+      out_.uiRuns.back().count += 3;
+      out_.ui.insert(out_.ui.end(), solids_.begin() + static_cast<std::ptrdiff_t>(k),
+                     solids_.begin() + static_cast<std::ptrdiff_t>(k + 3));
+    }
+    solids_.clear();
+    if (!glyphs_.empty()) {
+      out_.uiRuns.push_back(UiRun{out_.ui.size(), glyphs_.size(), true, false});
+      out_.ui.insert(out_.ui.end(), glyphs_.begin(), glyphs_.end());
+      glyphs_.clear();
     }
     glyphBox_ = kNoBox;
   }
@@ -738,15 +784,17 @@ class Builder {
       return;
     }
     const float radius = image.cornerRadius * scale_;
+    const bool detail = out_.quality.buttonDetail;
     if (look.button && radius > 0) {
       // A raised button: a soft shadow and a darker lip under its face, which a press sinks onto.
       const float lip = 4.0f * scale_;
-      roundRect(box.x0 + 2 * scale_, box.y0 - lip - 3 * scale_, box.x1 + 2 * scale_, box.y1 - lip - 3 * scale_, radius,
-                Rgba{0, 0, 0, 0.22f * c.a});
+      if (detail)
+        roundRect(box.x0 + 2 * scale_, box.y0 - lip - 3 * scale_, box.x1 + 2 * scale_, box.y1 - lip - 3 * scale_,
+                  radius, Rgba{0, 0, 0, 0.22f * c.a});
       roundRect(box.x0, box.y0 - lip, box.x1, box.y1 - lip, radius, darker(c, 0.62f));
     }
     roundRect(r.x0, r.y0, x1, r.y1, radius, c);
-    if (look.button && radius > 0 && r.height() > 12 * scale_) {
+    if (detail && look.button && radius > 0 && r.height() > 12 * scale_) {
       // A light band across the top of the face.
       const float band = std::min(r.height() * 0.42f, radius + r.height() * 0.2f);
       roundRect(r.x0 + radius * 0.35f, r.y1 - band, x1 - radius * 0.35f, r.y1 - 3 * scale_, radius * 0.7f,
@@ -775,10 +823,11 @@ class Builder {
 }  // namespace
 
 void buildFrame(SceneManager& scenes, const Font& font, const Looks& looks, int width, int height, float seconds,
-                FrameData& out) {
+                FrameData& out, const DrawQuality& quality) {
   out.clear();
   out.width = width;
   out.height = height;
+  out.quality = quality;
   Builder b(scenes, font, looks, seconds, out);
   b.world();
   b.ui();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/core/object.h"
+#include "platform/render/draw_quality.h"
 #include "platform/render/mesh_library.h"
 #include "platform/render/render_math.h"
 
@@ -93,14 +94,17 @@ struct WorldVertex {
   Rgba color;
 };
 
-// A stretch of the 2D layer drawn in one call: plain fills, or glyphs from the atlas.
+// A stretch of the 2D layer drawn in one call: plain fills, or glyphs from the atlas. Opaque
+// fills need no blending, which a software rasteriser pays for at every pixel.
 struct UiRun {
   std::size_t first = 0, count = 0;
   bool glyphs = false;
+  bool opaque = false;
 };
 
 struct FrameData {
   int width = 0, height = 0;
+  DrawQuality quality;
   bool hasCamera = false;
   Vector3 eye;
   Quaternion cameraRotation;
@@ -130,12 +134,20 @@ struct FrameData {
   }
 };
 
+// The blobs of `blobs` that can darken a shape lying in the world box lo..hi, as the mesh
+// shader lays them (on surfaces up to 14 m below a blob, over a patch that widens with the
+// drop), each once, packed x, y, z, radius into `out` (room for FrameData::kMaxShadows); their
+// count. A shape that no shadow reaches then pays nothing for the shadows at its pixels.
+int shadowsOnto(const std::vector<ShadowBlob>& blobs, const Vector3& lo, const Vector3& hi, float* out);
+// The world box of the local box lo..hi under `model`.
+void worldBox(const Mat4& model, const Vector3& lo, const Vector3& hi, Vector3& worldLo, Vector3& worldHi);
+
 // The colour each texture name gives a renderer (assets/textures.json).
 using TextureColors = std::map<std::string, Vector3, std::less<>>;
 
 // Fills `out` with what the loaded scenes show on a screen of width x height pixels at game
-// time `seconds` (the particles' motion, spins, shakes and flashes).
+// time `seconds` (the particles' motion, spins, shakes and flashes), in `quality`.
 void buildFrame(SceneManager& scenes, const Font& font, const Looks& looks, int width, int height, float seconds,
-                FrameData& out);
+                FrameData& out, const DrawQuality& quality = {});
 
 }  // namespace sg

@@ -10,6 +10,7 @@
 #include "platform/math/float_functions.h"
 #include "platform/physics/physics_components.h"
 #include "platform/render_gles/gl_program.h"
+#include "platform/render_gles/gl_target.h"
 #include "platform/render_gles/mesh_shaders.h"
 
 namespace sg {
@@ -84,6 +85,7 @@ struct GpuMesh {
   GLuint vao = 0, vbo = 0;
   GLsizei count = 0;
   float halfWidth = 0;  // across X, for the surface patterns of a collider's own triangles
+  Vector3 lo, hi;       // the box of its vertices, for the shadows that can reach it
 };
 
 GpuMesh upload(const std::vector<float>& vertices) {
@@ -96,6 +98,12 @@ GpuMesh upload(const std::vector<float>& vertices) {
                GL_STATIC_DRAW);
   meshLayout();
   m.count = static_cast<GLsizei>(vertices.size() / kMeshVertexFloats);
+  if (m.count > 0) m.lo = m.hi = Vector3{vertices[0], vertices[1], vertices[2]};
+  for (std::size_t k = 0; k + 2 < vertices.size(); k += kMeshVertexFloats) {
+    const Vector3 p{vertices[k], vertices[k + 1], vertices[k + 2]};
+    m.lo = Vector3{std::min(m.lo.x, p.x), std::min(m.lo.y, p.y), std::min(m.lo.z, p.z)};
+    m.hi = Vector3{std::max(m.hi.x, p.x), std::max(m.hi.y, p.y), std::max(m.hi.z, p.z)};
+  }
   glBindVertexArray(0);
   return m;
 }
@@ -148,6 +156,7 @@ struct GlesRenderer::Impl {
   GLuint dynVao = 0, dynVbo = 0;  // streamed each frame: puffs, labels, the 2D layer
   std::vector<PuffVertex> puffs;
   std::vector<float> scratch;
+  GlTarget world;  // the 3D view at a lower resolution, when the quality asks for one
 
   ~Impl() {
     for (auto& m : builtin) release(m);
@@ -289,7 +298,21 @@ bool GlesRenderer::init(const Font& font, const MeshLibrary& meshes, std::string
 void GlesRenderer::draw(const FrameData& f) {
   Impl& im = *impl_;
   im.dropMeshesOfDeadColliders();
-  glViewport(0, 0, f.width, f.height);
+  // A lower quality draws the 3D view into a smaller target and stretches it over the screen;
+  // the 2D layer is drawn on top at the screen's own resolution.
+  bool scaled = false;
+  int viewWidth = f.width, viewHeight = f.height;
+  GLint screen = 0;
+  if (f.hasCamera && f.quality.worldScale < 0.999f && f.width > 0 && f.height > 0) {
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &screen);
+    const float k = std::max(f.quality.worldScale, 0.1f);
+    viewWidth = std::max(1, static_cast<int>(std::lround(static_cast<float>(f.width) * k)));
+    viewHeight = std::max(1, static_cast<int>(std::lround(static_cast<float>(f.height) * k)));
+    std::string error;
+    scaled = im.world.bind(viewWidth, viewHeight, error);
+    if (!scaled) viewWidth = f.width, viewHeight = f.height;
+  }
+  glViewport(0, 0, viewWidth, viewHeight);
   glDisable(GL_CULL_FACE);
   glDisable(GL_BLEND);
   glEnable(GL_DEPTH_TEST);
@@ -304,18 +327,10 @@ void GlesRenderer::draw(const FrameData& f) {
   const Vector3 sun = Vector3{0.36f, -0.82f, 0.44f}.normalized();
   const bool meshes = f.hasCamera && !f.meshes.empty();
   float blobs[4 * FrameData::kMaxShadows] = {};
-  const std::size_t shadows = std::min(f.shadows.size(), FrameData::kMaxShadows);
   // Each program takes the frame's uniforms when it is first used in the frame.
   bool ready[kMaterialCount] = {};
   int current = -1;
   bool seeThrough = false;
-  for (std::size_t k = 0; k < shadows; ++k) {
-    const ShadowBlob& b = f.shadows[k];
-    blobs[4 * k] = b.position.x;
-    blobs[4 * k + 1] = b.position.y;
-    blobs[4 * k + 2] = b.position.z;
-    blobs[4 * k + 3] = b.radius;
-  }
   const auto drawMesh = [&](const MeshDraw& d) {
     const GpuMesh* m = nullptr;
     bool ownPattern = false;
@@ -341,9 +356,13 @@ void GlesRenderer::draw(const FrameData& f) {
       glUniform3f(p.eye, f.eye.x, f.eye.y, f.eye.z);
       glUniform3fv(p.horizon, 1, kHorizon);
       glUniform3fv(p.zenith, 1, kZenith);
-      glUniform4fv(p.shadows, static_cast<GLsizei>(FrameData::kMaxShadows), blobs);
-      glUniform1i(p.shadowCount, static_cast<GLint>(shadows));
     }
+    // Only the shadows that can fall on this shape: the shader pays for each at every pixel.
+    Vector3 lo, hi;
+    worldBox(d.model, m->lo, m->hi, lo, hi);
+    const int shadows = shadowsOnto(f.shadows, lo, hi, blobs);
+    if (shadows > 0) glUniform4fv(p.shadows, shadows, blobs);
+    glUniform1i(p.shadowCount, shadows);
     glBindVertexArray(m->vao);
     float u[32];
     for (int k = 0; k < 16; ++k) u[k] = d.model.m[k];
@@ -435,6 +454,12 @@ void GlesRenderer::draw(const FrameData& f) {
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(f.worldText.size()));
   }
   glDisable(GL_DEPTH_TEST);
+  if (scaled) {
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(screen));
+    glBlitFramebuffer(0, 0, viewWidth, viewHeight, 0, 0, f.width, f.height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    im.world.restore();
+    glViewport(0, 0, f.width, f.height);
+  }
   if (!f.ui.empty()) {
     const Mat4 ortho = Mat4::ortho(static_cast<float>(f.width), static_cast<float>(f.height));
     glUniformMatrix4fv(im.flatMatrix, 1, GL_FALSE, ortho.m);
@@ -443,6 +468,10 @@ void GlesRenderer::draw(const FrameData& f) {
     im.stream(f.ui.data(), static_cast<GLsizeiptr>(f.ui.size() * sizeof(UiVertex)));
     im.flatLayout(false);
     for (const UiRun& run : f.uiRuns) {
+      if (run.opaque)
+        glDisable(GL_BLEND);
+      else
+        glEnable(GL_BLEND);
       glUseProgram(run.glyphs ? im.flatProgram : im.fillProgram);
       glDrawArrays(GL_TRIANGLES, static_cast<GLint>(run.first), static_cast<GLsizei>(run.count));
     }

@@ -69,6 +69,12 @@ float hash(vec2 p) {
   return fract((q.x + q.y) * q.z);
 }
 
+// A smooth wave of period 2 pi between -1 and 1, close to a sine at a fraction of its cost.
+float wave(float x) {
+  float t = fract(x * 0.15915494) * 2.0 - 1.0;
+  return 4.0 * t * (abs(t) - 1.0);
+}
+
 void main() {
   vec3 n = normalize(vNormal);
   // One program per material (MATERIAL, defined before this text): a software rasteriser runs
@@ -99,9 +105,9 @@ void main() {
     vec3 c = floor(vLocal * 1.6 + 0.001);
     base = mod(c.x + c.y + c.z, 2.0) < 1.0 ? vec3(0.08) : vec3(0.95);
   } else if (m == 4) {  // grass: patches and mowed bands
-    base *= 0.84 + 0.12 * sin(vWorld.x * 0.21 + 1.7 * sin(vWorld.z * 0.13)) + 0.08 * step(0.5, fract(vWorld.z / 9.0));
+    base *= 0.84 + 0.12 * wave(vWorld.x * 0.21 + 1.7 * wave(vWorld.z * 0.13)) + 0.08 * step(0.5, fract(vWorld.z / 9.0));
   } else if (m == 5) {  // sand: ripples
-    base *= 0.9 + 0.08 * sin(vWorld.x * 0.9 + 3.0 * sin(vWorld.z * 0.17));
+    base *= 0.9 + 0.08 * wave(vWorld.x * 0.9 + 3.0 * wave(vWorld.z * 0.17));
   } else if (m == 6) {  // hazard stripes
     base = fract((vLocal.y + vLocal.x + vLocal.z) * 1.2) < 0.5 ? base : vec3(0.1);
   } else if (m == 7) {  // gold: a raised rim on a bright face
@@ -129,8 +135,13 @@ void main() {
   if (m == 9 || m == 7) {  // paint and glass: a highlight of the sun and the sky mirrored
     vec3 v = normalize(uEye - vWorld);
     vec3 h = normalize(v - uSun);
-    float highlight = pow(max(dot(n, h), 0.0), 48.0) * gloss * (1.0 - shade);
-    float fres = pow(1.0 - max(dot(n, v), 0.0), 3.0) * gloss;
+    // Powers by squaring: a software rasteriser's pow is a logarithm and an exponential.
+    float p2 = max(dot(n, h), 0.0);
+    p2 *= p2;
+    float p4 = p2 * p2, p16 = p4 * p4 * p4 * p4;
+    float highlight = p16 * p16 * p16 * gloss * (1.0 - shade);
+    float f = 1.0 - max(dot(n, v), 0.0);
+    float fres = f * f * f * gloss;
     lit = mix(lit, sky, fres * 0.45) + vec3(highlight);
   }
   float d = length(vWorld - uEye);
@@ -151,9 +162,15 @@ inline std::string meshFragmentShader(int material) {
 inline const char* kSkyVertexShader = R"(#version 300 es
 precision highp float;
 layout(location = 0) in vec2 aPos;
-out vec2 vNdc;
+uniform vec3 uRight;
+uniform vec3 uUp;
+uniform vec3 uForward;
+uniform vec2 uTan;
+// The view ray before it is normalised runs linearly across the screen: worked out here, not
+// at every pixel.
+out vec3 vRay;
 void main() {
-  vNdc = aPos;
+  vRay = uForward + uRight * (aPos.x * uTan.x) + uUp * (aPos.y * uTan.y);
   // At the far end of the depth range: drawn after the shapes, it fills only what they leave.
   gl_Position = vec4(aPos, 0.99999, 1.0);
 }
@@ -161,21 +178,24 @@ void main() {
 
 inline const char* kSkyFragmentShader = R"(#version 300 es
 precision highp float;
-in vec2 vNdc;
-uniform vec3 uRight;
-uniform vec3 uUp;
-uniform vec3 uForward;
-uniform vec2 uTan;
+in vec3 vRay;
 uniform vec3 uSun;
 uniform vec3 uHorizon;
 uniform vec3 uZenith;
 out vec4 fragColor;
 void main() {
-  vec3 dir = normalize(uForward + uRight * (vNdc.x * uTan.x) + uUp * (vNdc.y * uTan.y));
+  vec3 dir = normalize(vRay);
   float e = dir.y;
-  vec3 c = e > 0.0 ? mix(uHorizon, uZenith, pow(e, 0.6)) : mix(uHorizon, uHorizon * vec3(0.86, 0.9, 0.84), min(-e * 5.0, 1.0));
+  // Up the sky the zenith's blue deepens about as the 0.6th power of the height; below the
+  // horizon the haze darkens a little. Powers by square roots and squaring: a software
+  // rasteriser's pow is a logarithm and an exponential.
+  float up = max(e, 0.0);
+  vec3 c = e > 0.0 ? mix(uHorizon, uZenith, sqrt(up) * (0.8 + 0.2 * up))
+                   : mix(uHorizon, uHorizon * vec3(0.86, 0.9, 0.84), min(-e * 5.0, 1.0));
   float s = max(dot(dir, -uSun), 0.0);
-  c += vec3(1.0, 0.9, 0.7) * (pow(s, 400.0) * 1.5 + pow(s, 12.0) * 0.18);
+  float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8, s32 = s16 * s16, s64 = s32 * s32;
+  float s128 = s64 * s64, s256 = s128 * s128;
+  c += vec3(1.0, 0.9, 0.7) * (s256 * s128 * s16 * 1.5 + s8 * s4 * 0.18);
   fragColor = vec4(c, 1.0);
 }
 )";

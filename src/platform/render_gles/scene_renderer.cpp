@@ -9,14 +9,18 @@ namespace sg {
 bool SceneRenderer::init(std::string& error) { return font_.load(error) && gl_.init(font_, looks_->meshes, error); }
 
 void SceneRenderer::drawScreen(SceneManager& scenes, float seconds, int width, int height) {
-  buildFrame(scenes, font_, *looks_, width, height, seconds, frame_);
+  draw(scenes, seconds, width, height, screenQuality_);
+}
+
+void SceneRenderer::draw(SceneManager& scenes, float seconds, int width, int height, const DrawQuality& quality) {
+  buildFrame(scenes, font_, *looks_, width, height, seconds, frame_, quality);
   gl_.draw(frame_);
 }
 
 bool SceneRenderer::picture(SceneManager& scenes, float seconds, int width, int height, RgbaImage& out,
                             std::string& error) {
   if (!target_.bind(width, height, error)) return false;
-  drawScreen(scenes, seconds, width, height);
+  draw(scenes, seconds, width, height, DrawQuality{});
   target_.read(out);
   // The window goes on drawing into its own framebuffer, not into the picture's.
   target_.restore();

@@ -21,8 +21,10 @@ class SceneRenderer {
  public:
   // Needs the context current and its GL functions loaded, and the looks set.
   bool init(std::string& error);
-  // Into the framebuffer bound now (a window's own).
+  // Into the framebuffer bound now (a window's own), in the quality set for the screen.
   void drawScreen(SceneManager& scenes, float seconds, int width, int height);
+  // How finely drawScreen draws; pictures are always drawn in the full look.
+  void setScreenQuality(const DrawQuality& quality) { screenQuality_ = quality; }
   // Into a picture of width x height.
   bool picture(SceneManager& scenes, float seconds, int width, int height, RgbaImage& out, std::string& error);
   const FrameData& lastFrame() const { return frame_; }
@@ -33,8 +35,10 @@ class SceneRenderer {
   Font font_;
   std::shared_ptr<const Looks> looks_ = std::make_shared<Looks>();
   GlesRenderer gl_;
+  void draw(SceneManager& scenes, float seconds, int width, int height, const DrawQuality& quality);
   FrameData frame_;
   GlTarget target_;
+  DrawQuality screenQuality_;
 };
 
 class EglOffscreen;

@@ -143,13 +143,74 @@ TEST_F(Frame, TheTwoDLayerKeepsOverlapsInOrder) {
   rt2->offsetMin = rt2->offsetMax = {0, 0, 0};
   panel->addComponent<sg::Image>()->alpha = 0.5f;
   build();
-  ASSERT_EQ(f.uiRuns.size(), 3u);
-  EXPECT_FALSE(f.uiRuns[0].glyphs);
-  EXPECT_EQ(f.uiRuns[0].count, 12u) << "the bar and the button";
-  EXPECT_TRUE(f.uiRuns[1].glyphs);
-  EXPECT_EQ(f.uiRuns[1].count, 24u) << "P, l, a, y";
-  EXPECT_FALSE(f.uiRuns[2].glyphs);
-  EXPECT_EQ(f.uiRuns[2].count, 6u) << "the panel over the label";
+  // Opaque fills draw without blending, in runs of their own, still in order.
+  struct Run {
+    std::size_t count;
+    bool glyphs, opaque;
+    const char* what;
+  };
+  const Run want[] = {{6, false, true, "the bar"},
+                      {6, false, false, "the button's face, a little see-through"},
+                      {24, true, false, "P, l, a, y"},
+                      {6, false, false, "the half see-through panel over the label"}};
+  ASSERT_EQ(f.uiRuns.size(), std::size(want));
+  for (std::size_t k = 0; k < std::size(want); ++k) {
+    EXPECT_EQ(f.uiRuns[k].count, want[k].count) << want[k].what;
+    EXPECT_EQ(f.uiRuns[k].glyphs, want[k].glyphs) << want[k].what;
+    EXPECT_EQ(f.uiRuns[k].opaque, want[k].opaque) << want[k].what;
+  }
+}
+
+TEST_F(Frame, ALighterQualityDrawsButtonsWithoutShadowAndBand) {
+  sg::GameObject* b = scene().createObject("Go");
+  auto* rect = b->addComponent<sg::RectTransform>();
+  rect->offsetMin = {-100, -40, 0};
+  rect->offsetMax = {100, 40, 0};
+  b->addComponent<sg::Button>();
+  b->addComponent<sg::Image>()->cornerRadius = 12;
+  const auto seeThrough = [&] {
+    std::size_t n = 0;
+    for (const sg::UiRun& r : f.uiRuns) n += !r.glyphs && !r.opaque ? r.count : 0;
+    return n;
+  };
+  build();
+  const std::size_t full = f.ui.size();
+  EXPECT_GT(seeThrough(), 0u) << "the soft shadow and the light band";
+  sg::DrawQuality lite;
+  lite.buttonDetail = false;
+  sg::buildFrame(rt.scenes(), font, textures, 1280, 720, 0.25f, f, lite);
+  EXPECT_EQ(seeThrough(), 0u);
+  EXPECT_LT(f.ui.size(), full);
+  EXPECT_GT(f.ui.size(), 0u) << "the lip and the face stay";
+}
+
+TEST(Shadows, OnlyThoseThatReachAShapeAreGivenToIt) {
+  const std::vector<sg::ShadowBlob> blobs = {{{0, 1, 0}, 1.5f},
+                                             {{0, 1, 0}, 1.5f} /* a hidden twin parked on the same spot */,
+                                             {{40, 1, 0}, 1.5f},
+                                             {{0, 30, 0}, 1.5f} /* too high above the ground */,
+                                             {{3, -2, 0}, 1.5f} /* under it */};
+  float out[4 * sg::FrameData::kMaxShadows] = {};
+  struct Row {
+    sg::Vector3 lo, hi;
+    int count;
+    const char* what;
+  };
+  const Row rows[] = {{{-10, -0.5f, -10}, {10, 0.0f, 10}, 1, "the ground under the car, once"},
+                      {{-50, -0.5f, -10}, {50, 0.0f, 10}, 2, "a wide ground under both cars"},
+                      {{-5, 0, 30}, {5, 10, 31}, 0, "a wall far behind"},
+                      {{2.5f, 0.8f, -0.5f}, {3.5f, 1.2f, 0.5f}, 1, "a shape beside the car, in its patch"}};
+  for (const Row& r : rows) {
+    EXPECT_EQ(sg::shadowsOnto(blobs, r.lo, r.hi, out), r.count) << r.what;
+  }
+  EXPECT_EQ(out[0], 0.0f);
+  EXPECT_EQ(out[3], 1.5f);
+  sg::Vector3 lo, hi;
+  sg::worldBox(sg::Mat4::pose({1, 2, 3}, sg::Quaternion::fromEuler(0, 90, 0), {2, 4, 6}), {-0.5f, -0.5f, -0.5f},
+               {0.5f, 0.5f, 0.5f}, lo, hi);
+  EXPECT_NEAR(lo.x, 1 - 3, 1e-4f) << "turned a quarter: its length lies across";
+  EXPECT_NEAR(hi.y, 2 + 2, 1e-4f);
+  EXPECT_NEAR(hi.z, 3 + 1, 1e-4f);
 }
 
 }  // namespace
