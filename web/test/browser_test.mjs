@@ -117,10 +117,11 @@ try {
             cmp.mean.toFixed(2)})`);
   if (!(cmp.off < 0.03 && cmp.mean < 6)) fs.writeFileSync(golden.replace(/\.png$/, '.actual.png'), shot);
 
-  // The save flushed to IndexedDB after the bonus's write: a reload finds the bonus taken.
-  await waitState(o, '() => !Module.saveState || !Module.saveState.busy', 30000, 'the save flushed');
+  // The bonus's write acknowledged (its copy in IndexedDB has landed): a reload finds the bonus taken.
+  await waitState(o, '() => !Module.saveState || (!Module.saveState.busy && Module.saveState.stored === Module.saveState.commits)',
+                  30000, 'the save acknowledged');
   const save = await o.page.evaluate(() => Module.saveState);
-  check(!!save && save.flushed > 0 && save.error === '', `the save was flushed (${JSON.stringify(save)})`);
+  check(!!save && save.commits > 0 && save.error === '', `the save's writes were acknowledged (${JSON.stringify(save)})`);
   await o.page.reload({waitUntil: 'load'});
   await waitState(o, '(s) => s.scene === "Mainmenu"', 120000, 'the main menu after a reload');
   await frames(o, 60);

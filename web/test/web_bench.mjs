@@ -86,10 +86,13 @@ try {
     drive.wasm.push((w1.ms - w0.ms) / kDrives);
     if (k === 0) console.log(`end of the drive: native "${n1.out}", wasm "${w1.out}"`);
   }
+  // The median, and the fastest run of each: on a busy machine the fastest is the one least
+  // slowed by others.
   const dn = median(drive.native), dw = median(drive.wasm);
-  console.log(`stunt drive, one of 600 frames: native ${dn.toFixed(0)} ms, wasm in chromium ${dw.toFixed(0)} ms, ${
-      (dw / dn).toFixed(2)}x (runs: native ${drive.native.map((v) => v.toFixed(0))}, wasm ${
-      drive.wasm.map((v) => v.toFixed(0))})`);
+  const fn = Math.min(...drive.native), fw = Math.min(...drive.wasm);
+  console.log(`stunt drive, one of 600 frames: native ${dn.toFixed(1)} ms, wasm in chromium ${dw.toFixed(1)} ms, ${
+      (dw / dn).toFixed(2)}x; fastest runs ${fn.toFixed(1)} and ${fw.toFixed(1)} ms, ${(fw / fn).toFixed(2)}x (runs: native ${
+      drive.native.map((v) => v.toFixed(1))}, wasm ${drive.wasm.map((v) => v.toFixed(1))})`);
 
   // The page itself: load to menu, then Level1's frames per second at 1280x720.
   const o = await open(b.browser, server.url, {width: 1280, height: 720});
