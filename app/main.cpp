@@ -3,10 +3,13 @@
 #include <cstring>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "app/autopilot.h"
 #include "app/demo.h"
+#include "app/ghost_files.h"
 #include "app/play.h"
+#include "app/replay.h"
 #include "app/scenario.h"
 
 namespace {
@@ -17,6 +20,9 @@ const char* kUsage =
     "       stuntgame run --commands\n"
     "       stuntgame demo [--prefs FILE | --memory] [--fps N] [--assets DIR]\n"
     "       stuntgame play [--prefs FILE | --memory] [--size WxH] [--screenshots DIR] [--assets DIR]\n"
+    "       stuntgame ghost export LEVEL FILE [--vehicle N] [--prefs FILE] [--assets DIR]\n"
+    "       stuntgame ghost import FILE [--prefs FILE] [--assets DIR]\n"
+    "       stuntgame replay LEVEL [--prefs FILE] [--vehicle N] [--video FILE.mp4] [--size WxH] [--fps N]\n"
     "       stuntgame --help\n"
     "\n"
     "run    plays a scenario script; exit 0 when every expect held, 1 at the first failed\n"
@@ -24,6 +30,9 @@ const char* kUsage =
     "       (--commands lists every command and term of the script language)\n"
     "demo   plays the game headless and prints a summary\n"
     "play   plays the game in a window with sound (mouse or touch, keys, Escape = back)\n"
+    "ghost  export writes the best run of a level to a file; import stores a file's run as the\n"
+    "       level's second ghost\n"
+    "replay plays a level's best run in the window, or writes it to a video (--video FILE.mp4)\n"
     "--prefs FILE  the preferences store file (default: $XDG_DATA_HOME/stuntgame/prefs.db)\n"
     "--memory      keep preferences in memory only\n"
     "--fps N       frames per second of game time, 1 to 1000 (default 60; the demo 20 to 240)\n"
@@ -32,8 +41,10 @@ const char* kUsage =
     "--size WxH    the screen (the window, or the headless frame) in pixels (default 1280x720)\n"
     "--screenshots DIR  where screenshots go (default: $XDG_DATA_HOME/stuntgame/screenshots)\n"
     "--scene NAME  play: start in scene NAME instead of the first one of the scene list\n"
-    "--frames N    play: stop after N frames\n"
-    "--report      play: print the scene and the player's position when the game ends\n";
+    "--frames N    play, replay: stop after N frames\n"
+    "--report      play: print the scene and the player's position when the game ends\n"
+    "--vehicle N   ghost, replay: the run of race vehicle N (0 to 4; stunt levels have vehicle 0)\n"
+    "--video FILE.mp4  replay: draw offscreen into a video at the game's frame rate\n";
 
 // "1280x720" -> 1280, 720; both from 1 to 16384.
 bool parseSize(const std::string& text, int& w, int& h) {
@@ -69,6 +80,9 @@ int main(int argc, char** argv) {
   app::HostOptions options;
   app::PlayOptions play;
   std::string script;
+  std::vector<std::string> words;  // ghost: what to do and to what
+  int vehicle = 0;
+  app::ReplayOptions replay;
   for (int k = 2; k < argc; ++k) {
     const std::string a = argv[k];
     if (a == "--prefs" && k + 1 < argc) {
@@ -93,15 +107,26 @@ int main(int argc, char** argv) {
       options.screenshotDir = argv[++k];
     } else if (command == "play" && a == "--scene" && k + 1 < argc) {
       play.startScene = argv[++k];
-    } else if (command == "play" && a == "--frames" && k + 1 < argc) {
+    } else if ((command == "play" || command == "replay") && a == "--frames" && k + 1 < argc) {
       const std::string v = argv[++k];
       if (v.empty() || v.size() > 9 || v.find_first_not_of("0123456789") != std::string::npos) {
         std::cerr << "stuntgame: malformed frame count \"" << v << "\"\n";
         return 2;
       }
-      play.maxFrames = std::stoi(v);
+      play.maxFrames = replay.maxFrames = std::stoi(v);
     } else if (command == "play" && a == "--report") {
       play.report = true;
+    } else if (command == "replay" && a == "--video" && k + 1 < argc) {
+      replay.video = argv[++k];
+    } else if ((command == "ghost" || command == "replay") && a == "--vehicle" && k + 1 < argc) {
+      const std::string v = argv[++k];
+      if (v.empty() || v.size() > 3 || v.find_first_not_of("0123456789") != std::string::npos) {
+        std::cerr << "stuntgame: malformed vehicle number \"" << v << "\"\n";
+        return 2;
+      }
+      vehicle = std::stoi(v);
+    } else if ((command == "ghost" || command == "replay") && a.rfind("--", 0) != 0) {
+      words.push_back(a);
     } else if (command == "run" && script.empty() && a.rfind("--", 0) != 0) {
       script = a;
     } else {
@@ -123,6 +148,17 @@ int main(int argc, char** argv) {
     return s.runFile(script);
   }
   if (command == "demo") return app::runDemo(options, std::cout, std::cerr);
+  if (command == "ghost") return app::runGhostCommand(words, vehicle, options, std::cout, std::cerr);
+  if (command == "replay") {
+    if (words.size() != 1) {
+      std::cerr << "stuntgame: replay needs one level\n" << kUsage;
+      return 2;
+    }
+    replay.host = options;
+    replay.level = words[0];
+    replay.vehicle = vehicle;
+    return app::runReplay(replay, std::cout, std::cerr);
+  }
   if (command == "play") {
     play.host = options;
     return app::runPlay(play, std::cout, std::cerr);

@@ -93,14 +93,19 @@ bool PlaySession::start(std::ostream& err) {
 #else
   sg::installScreenCapture(rt.device(), rt.log(), picture);
 #endif
-  const bool started =
-      options_.startScene.empty() ? host_->start(&error) : rt.scenes().loadNow(options_.startScene, &error);
+  const bool started = options_.setup                ? options_.setup(*host_, error)
+                       : options_.startScene.empty() ? host_->start(&error)
+                                                     : rt.scenes().loadNow(options_.startScene, &error);
   if (!started) {
     err << "stuntgame: " << error << "\n";
     return false;
   }
-  out_ << "stuntgame: playing in a " << window_->width() << "x" << window_->height()
-       << " window; Escape is the back key, close the window to quit\n";
+  if (!options_.banner.empty()) {
+    out_ << "stuntgame: " << options_.banner << "\n";
+  } else {
+    out_ << "stuntgame: playing in a " << window_->width() << "x" << window_->height()
+         << " window; Escape is the back key, close the window to quit\n";
+  }
   return true;
 }
 
@@ -125,6 +130,7 @@ bool PlaySession::gameFrame() {
 #endif
   if (!window_->pumpEvents(rt) || rt.device().hasQuit()) return false;
   rt.frame();
+  if (options_.afterFrame && !options_.afterFrame(*host_)) return false;
   noteOpened();
   if (sound_) sound_->update(rt);
   ++frame_;

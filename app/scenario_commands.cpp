@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/ghost_files.h"
 #include "app/scenario_session.h"
 #include "platform/ads_simulated/simulated_ads.h"
 #include "platform/assets/assets.h"
@@ -108,6 +109,26 @@ void callCmd(ScenarioSession& s, const Tokens& a) {
   } catch (const sg::LoadError& e) {
     throw Broken(a[1] + "." + a[2] + ": " + e.what());
   }
+}
+
+void ghostCmd(ScenarioSession& s, const Tokens& a) {
+  if (a[1] == "show" && a.size() == 3 && (a[2] == "on" || a[2] == "off")) {
+    s.rt().settings().set("ghosts", a[2]);
+    return;
+  }
+  if (a[1] == "export" && (a.size() == 4 || a.size() == 5)) {
+    const int vehicle = a.size() == 5 ? parseCountArg(a[4], "vehicle") : 0;
+    std::string error;
+    if (!exportGhost(s.rt(), a[2], vehicle, a[3], error)) throw Broken("ghost export: " + error);
+    return;
+  }
+  if (a[1] == "import" && a.size() == 3) {
+    std::string error;
+    ghost::Run run;
+    s.lastGhostImport = importGhost(s.rt(), a[2], error, &run) ? "imported " + run.level : error;
+    return;
+  }
+  throw Broken("usage: ghost export LEVEL FILE [VEHICLE], ghost import FILE, ghost show on|off");
 }
 
 void prefCmd(ScenarioSession& s, const Tokens& a) {
@@ -370,6 +391,10 @@ const std::vector<ScenarioCommand> kCommands = {
      callCmd},
     {"set", 2, 2, "set TYPE.FIELD VALUE", "write a field of the first component of TYPE", setCmd},
     {"pref", 1, 4, "pref set int|float|string KEY VALUE, pref delete-all", "write the store", prefCmd},
+    {"ghost", 2, 4, "ghost export LEVEL FILE [VEHICLE], ghost import FILE, ghost show on|off",
+     "write a level's best run to a file; store a file's run as its level's second ghost (term ghost.import says "
+     "how it went); show ghosts in the levels or not (the setting \"ghosts\")",
+     ghostCmd},
     {"device", 2, 2,
      "device network on|off, device platform android|desktop, device date YYYY-MM-DD, device developer on|off",
      "device state; the developer setting lets the development keys act (P adds coins, Q and D erase the save)",

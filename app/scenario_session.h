@@ -42,6 +42,8 @@ struct ScenarioSession {
     int framesLeft;
   };
   std::vector<Release> releases;
+  // What the latest `ghost import` said: "imported LEVEL" or the refusal's line.
+  std::string lastGhostImport;
 
   ScenarioSession(HostOptions o, std::ostream& os, std::ostream& es);
 

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "app/scenario_session.h"
+#include "ghost/ghosts.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/type_registry.h"
 #include "platform/prefs/prefs_store.h"
@@ -21,6 +22,29 @@ T* widgetOf(ScenarioSession& s, const std::string& target, const char* what) {
   if (!w) throw Broken("\"" + o->name() + "\" has no " + what);
   return w;
 }
+
+// "LEVEL" or "LEVEL/VEHICLE" -> the stored run (the best one, or the imported one); a run of time
+// 0 when there is none.
+ghost::Run storedRun(ScenarioSession& s, const std::string& arg, bool imported) {
+  const auto slash = arg.rfind('/');
+  const std::string level = slash == std::string::npos ? arg : arg.substr(0, slash);
+  const int vehicle = slash == std::string::npos ? 0 : parseCountArg(arg.substr(slash + 1), "vehicle");
+  ghost::Run run;
+  const std::string key = imported ? ghost::importedKey(level, vehicle) : ghost::bestKey(level, vehicle);
+  if (!ghost::load(s.rt().prefs(), key, run)) run = ghost::Run();
+  return run;
+}
+
+sg::Vector3 ghostPosition(ScenarioSession& s, const std::string& arg) {
+  const auto at = arg.rfind('@');
+  if (at == std::string::npos) throw Broken("ghost.at: needs LEVEL[/VEHICLE]@SECONDS, not \"" + arg + "\"");
+  const float seconds = static_cast<float>(parseNumberArg(arg.substr(at + 1), "seconds"));
+  const ghost::Run run = storedRun(s, arg.substr(0, at), false);
+  if (run.samples.empty()) throw Broken("ghost.at: " + arg.substr(0, at) + " has no stored best run");
+  return ghost::sampleAt(run, seconds).body.position;
+}
+
+sg::Value ghostAt(ScenarioSession& s, const std::string& arg) { return sg::Value::ofVector(ghostPosition(s, arg)); }
 
 sg::Vector3 positionOf(ScenarioSession& s, const std::string& target) {
   sg::GameObject* o = s.objectOf(target);
@@ -117,6 +141,20 @@ const std::vector<ScenarioTerm> kTerms = {
      [](ScenarioSession& s, const std::string& k) { return Value::ofFloat(s.rt().prefs().getFloat(k, 0.0f)); }},
     {"pref.string:", true, "a string in the store (empty when missing)",
      [](ScenarioSession& s, const std::string& k) { return Value::ofString(s.rt().prefs().getString(k, "")); }},
+    {"ghost.time:", true, "LEVEL or LEVEL/VEHICLE: the time of the level's stored best run, 0 when it has none",
+     [](ScenarioSession& s, const std::string& t) { return Value::ofFloat(storedRun(s, t, false).time); }},
+    {"ghost.imported:", true, "LEVEL or LEVEL/VEHICLE: the time of the level's imported run, 0 when it has none",
+     [](ScenarioSession& s, const std::string& t) { return Value::ofFloat(storedRun(s, t, true).time); }},
+    {"ghost.at:", true, "LEVEL[/VEHICLE]@SECONDS: where the level's stored best run is at that moment of the run",
+     ghostAt},
+    {"ghost.x:", true, "LEVEL[/VEHICLE]@SECONDS: x of ghost.at, as a number",
+     [](ScenarioSession& s, const std::string& t) { return Value::ofFloat(ghostPosition(s, t).x); }},
+    {"ghost.y:", true, "LEVEL[/VEHICLE]@SECONDS: y of ghost.at, as a number",
+     [](ScenarioSession& s, const std::string& t) { return Value::ofFloat(ghostPosition(s, t).y); }},
+    {"ghost.z:", true, "LEVEL[/VEHICLE]@SECONDS: z of ghost.at, as a number",
+     [](ScenarioSession& s, const std::string& t) { return Value::ofFloat(ghostPosition(s, t).z); }},
+    {"ghost.import", false, "what the latest ghost import said: \"imported LEVEL\" or why the file was refused",
+     [](ScenarioSession& s, const std::string&) { return Value::ofString(s.lastGhostImport); }},
     {"haskey:", true, "true when the store holds the key",
      [](ScenarioSession& s, const std::string& k) { return Value::ofBool(s.rt().prefs().hasKey(k)); }},
     {"exists:", true, "true when an object of that name or path is in a loaded scene, active or not",

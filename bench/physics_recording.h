@@ -113,16 +113,21 @@ class RecordingPhysicsWorld : public sg::PhysicsWorld {
 
  private:
   static uint64_t key(sg::BodyId b) { return (static_cast<uint64_t>(b.generation) << 32) | b.index; }
+  static uint64_t key(sg::WheelId w) { return (static_cast<uint64_t>(w.generation) << 32) | w.index; }
 
-  const BodyState* bodyState(sg::BodyId body) const override {
+  const sg::BodyState* bodyState(sg::BodyId body) const override {
     auto it = states_.find(key(body));
     return it == states_.end() ? nullptr : &it->second;
   }
-  bool wheelAlive(sg::WheelId wheel) const override { return inner_->isAlive(wheel); }
+  // The wheel's description and inputs as they reached the inner world, which has its own.
+  sg::WheelState* wheelState(sg::WheelId wheel) const override {
+    auto it = wheels_.find(key(wheel));
+    return it == wheels_.end() ? nullptr : &it->second;
+  }
 
   sg::BodyId rawCreateBody(const sg::BodyDesc& desc) override {
     const sg::BodyId id = inner_->createBody(desc);
-    states_[key(id)] = BodyState{desc.type, desc.type == sg::BodyDesc::Type::Kinematic, desc.shapes.size()};
+    states_[key(id)] = sg::BodyState{desc.type, desc.type == sg::BodyDesc::Type::Kinematic, desc.shapes.size()};
     record(op::CreateBody{desc, id});
     return id;
   }
@@ -130,6 +135,9 @@ class RecordingPhysicsWorld : public sg::PhysicsWorld {
     record(op::DestroyBody{body});
     states_.erase(key(body));
     inner_->destroyBody(body);
+    std::erase_if(wheels_, [&](const auto& w) {  // its wheels went with it
+      return !inner_->isAlive(sg::WheelId{static_cast<uint32_t>(w.first), static_cast<uint32_t>(w.first >> 32)});
+    });
   }
   sg::Vector3 rawPosition(sg::BodyId body) const override { return inner_->position(body); }
   sg::Quaternion rawRotation(sg::BodyId body) const override { return inner_->rotation(body); }
@@ -183,31 +191,30 @@ class RecordingPhysicsWorld : public sg::PhysicsWorld {
   }
   sg::WheelId rawAddWheel(sg::BodyId body, const sg::WheelDesc& desc) override {
     const sg::WheelId id = inner_->addWheel(body, desc);
+    wheels_[key(id)].desc = desc;
     record(op::AddWheel{body, desc, id});
     return id;
   }
   void rawSetMotorTorque(sg::WheelId wheel, float t) override {
     record(op::SetMotorTorque{wheel, t});
+    PhysicsWheels::rawSetMotorTorque(wheel, t);
     inner_->setMotorTorque(wheel, t);
   }
   void rawSetBrakeTorque(sg::WheelId wheel, float t) override {
     record(op::SetBrakeTorque{wheel, t});
+    PhysicsWheels::rawSetBrakeTorque(wheel, t);
     inner_->setBrakeTorque(wheel, t);
   }
   void rawSetSteerAngle(sg::WheelId wheel, float d) override {
     record(op::SetSteerAngle{wheel, d});
+    PhysicsWheels::rawSetSteerAngle(wheel, d);
     inner_->setSteerAngle(wheel, d);
   }
-  float rawMotorTorque(sg::WheelId wheel) const override { return inner_->motorTorque(wheel); }
-  float rawBrakeTorque(sg::WheelId wheel) const override { return inner_->brakeTorque(wheel); }
-  float rawSteerAngle(sg::WheelId wheel) const override { return inner_->steerAngle(wheel); }
   bool rawIsGrounded(sg::WheelId wheel) const override { return inner_->isGrounded(wheel); }
   std::optional<sg::WheelHit> rawGroundHit(sg::WheelId wheel) const override { return inner_->groundHit(wheel); }
   void rawWheelWorldPose(sg::WheelId wheel, sg::Vector3& p, sg::Quaternion& q) const override {
     inner_->wheelWorldPose(wheel, p, q);
   }
-  float rawRadius(sg::WheelId wheel) const override { return inner_->radius(wheel); }
-  float rawSuspensionDistance(sg::WheelId wheel) const override { return inner_->suspensionDistance(wheel); }
   std::optional<sg::RayHit> rawRaycast(const sg::Vector3& origin, const sg::Vector3& direction, float maxDistance,
                                        sg::BodyId ignore, bool hitTriggers) const override {
     return inner_->raycast(origin, direction, maxDistance, ignore, hitTriggers);
@@ -217,7 +224,6 @@ class RecordingPhysicsWorld : public sg::PhysicsWorld {
     inner_->step(dt);
     events.insert(events.end(), inner_->events().begin(), inner_->events().end());
   }
-  sg::Vector3 rawGravity() const override { return inner_->gravity(); }
   void rawSetGravity(const sg::Vector3& g) override {
     record(op::SetGravity{g});
     inner_->setGravity(g);
@@ -228,7 +234,8 @@ class RecordingPhysicsWorld : public sg::PhysicsWorld {
   }
 
   std::unique_ptr<sg::PhysicsWorld> inner_;
-  std::unordered_map<uint64_t, BodyState> states_;
+  std::unordered_map<uint64_t, sg::BodyState> states_;
+  mutable std::unordered_map<uint64_t, sg::WheelState> wheels_;
   std::vector<Call> calls_;
   bool recording_ = true;
 };

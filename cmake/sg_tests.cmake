@@ -53,10 +53,57 @@ function(sg_test_settings target)
                                                SG_FUZZ_DIR="${CMAKE_SOURCE_DIR}/tests/fuzz"
                                                SG_ASSET_DIR="${CMAKE_SOURCE_DIR}/assets")
   # A test file's own code is set-up and checks, most of the build's compile time at -O2; the layers
-  # it tests keep the build's optimisation.
+  # it tests keep the build's optimisation. Its debug information is line tables (a failure's
+  # backtrace and a breakpoint by line): full variable and type records of every check's templates
+  # were a third of its compile time. The Debug build keeps them whole for stepping through a test.
   if(CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Release|MinSizeRel)$")
     target_compile_options(${target} PRIVATE -O1)
   endif()
+  if(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
+    target_compile_options(${target} PRIVATE -g1)
+  endif()
+endfunction()
+
+# GoogleTest's headers are a tenth of a test file's compile time: gcc parses them once per set of
+# compile flags into a precompiled header the test programs share (programs with the window's SDL2
+# flags share their own). clang checks every command-line macro against its precompiled header,
+# and the programs' macros differ, so only gcc builds use one.
+option(SG_TEST_PCH "Precompile GoogleTest's headers for the test programs (gcc)" ON)
+set(SG_USE_TEST_PCH OFF)
+if(SG_TEST_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT EMSCRIPTEN)
+  set(SG_USE_TEST_PCH ON)
+endif()
+# ccache caches compiles that use a precompiled header only when told that its macros and time
+# stamps are safe to take as they are.
+function(sg_test_launcher target)
+  if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
+    set_property(TARGET ${target} PROPERTY CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env
+                 CCACHE_SLOPPINESS=pch_defines,time_macros ${CMAKE_CXX_COMPILER_LAUNCHER})
+  endif()
+endfunction()
+# sg_test_pch(TARGET): makes TARGET's files use the shared precompiled GoogleTest header that
+# matches its flags.
+function(sg_test_pch target links)
+  if(NOT SG_USE_TEST_PCH)
+    return()
+  endif()
+  set(kind plain)
+  if(sg_window IN_LIST links)
+    set(kind window)
+  endif()
+  set(pch sg_test_pch_${kind})
+  if(NOT TARGET ${pch})
+    add_library(${pch} OBJECT ${CMAKE_SOURCE_DIR}/cmake/test_pch.cpp)
+    target_link_libraries(${pch} PRIVATE GTest::gtest)
+    if(kind STREQUAL "window")
+      target_link_libraries(${pch} PRIVATE PkgConfig::SDL2)
+    endif()
+    target_precompile_headers(${pch} PRIVATE <gtest/gtest.h>)
+    sg_test_settings(${pch})
+    sg_test_launcher(${pch})
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${pch})
+  sg_test_launcher(${target})
 endfunction()
 
 # sg_test_program(NAME FOLDERS dir... LINKS target... [SOURCES file...]): the program tests_NAME of
@@ -83,6 +130,7 @@ function(sg_test_program name)
   sg_layer_closure(links ${T_LINKS})
   target_link_libraries(${program} PRIVATE sg_${program} ${links} GTest::gtest_main)
   sg_test_settings(${program})
+  sg_test_pch(${program} "${links}")
   if(EMSCRIPTEN)
     # One node process per program: a process per suite would compile the module each time.
     target_link_options(${program} PRIVATE ${SG_NODE_LINK})

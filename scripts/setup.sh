@@ -4,9 +4,13 @@ set -euo pipefail
 # clang and its runtime libraries (libFuzzer, the sanitizers): the clang build and the fuzz targets.
 packages=(g++ cmake make pkg-config libgtest-dev libgmock-dev googletest libbenchmark-dev libbullet-dev
           libsqlite3-dev nlohmann-json3-dev clang libclang-rt-14-dev
+          # LLVM's linker: the build links with it when it is there.
+          lld
           # Seeing and hearing it: GLES through EGL (Mesa's drivers, also the software one), the
           # window and sound, the fonts (text, display, icons), PNG pictures, the GL loader generator.
           libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libsdl2-dev libsdl2-mixer-dev libstb-dev
+          # Replays written as videos (stuntgame replay --video): the FFmpeg libraries.
+          libavcodec-dev libavformat-dev libavutil-dev libswscale-dev
           fonts-dejavu-core fonts-roboto-unhinted fonts-font-awesome libpng-dev python3-glad
           # The layer graph picture of the README (tools/layer_graph.sh).
           graphviz

@@ -1,5 +1,7 @@
 #include "race/game_manager.h"
 
+#include "ghost/ghosts.h"
+
 #include <string>
 
 #include "platform/core/log.h"
@@ -74,6 +76,9 @@ void GameManager::start() {
   magnetRange_ = static_cast<float>(prefs().getInt(keys::kMagnetPower, 0)) * magnetRangePerLevel;
   ShowCoin();
   SpawnCar();
+  // Every race is recorded for the ghost of its level and vehicle; a respawned vehicle is followed.
+  ghost::startRun(*this, currentVehicle_.get(), levelTemplate(SelectedLevel_), SelectedCar_);
+  recordVehicle();
 }
 
 void GameManager::loadTrack() {
@@ -132,6 +137,7 @@ void GameManager::SpawnCar() {
   if (vehicle == nullptr) return;
   if (auto* kit = vehicle->getComponent<sg::KitCarController>()) kit->canControl = true;
   if (auto* cam = scenes().findObjectOfType<sg::KitCamera>()) cam->SetPlayerCar(vehicle);
+  recordVehicle();
 }
 
 void GameManager::DestroyCar() {
@@ -163,8 +169,33 @@ void GameManager::PlayCoinEffect() {
 }
 
 void GameManager::GameOver() {
-  if (finishTime_ < 0.0f) finishTime_ = time().timeSinceLevelLoad();
+  if (finishTime_ < 0.0f) {
+    finishTime_ = time().timeSinceLevelLoad();
+    keepGhostIfBest();
+  }
   startRoutine(CallGameOver());
+}
+
+void GameManager::recordVehicle() {
+  auto* recorder = gameObject().getComponent<GhostRecorder>();
+  if (recorder == nullptr) return;
+  sg::GameObject* vehicle = currentVehicle_.get();
+  const auto* kit = vehicle != nullptr ? vehicle->getComponent<sg::KitCarController>() : nullptr;
+  if (kit != nullptr)
+    recorder->follow(vehicle, kit->wheelMeshes);
+  else
+    recorder->follow(vehicle);
+}
+
+// The race's best time per level and vehicle is its ghost's: a faster finish replaces the ghost.
+void GameManager::keepGhostIfBest() {
+  const auto* recorder = gameObject().getComponent<GhostRecorder>();
+  if (recorder == nullptr) return;
+  const std::string level = levelTemplate(SelectedLevel_);
+  const float best = ghost::bestRunTime(prefs(), level, SelectedCar_);
+  ghost::Run run;
+  if ((best <= 0.0f || finishTime_ < best) && recorder->finish(level, SelectedCar_, finishTime_, run))
+    ghost::storeBest(prefs(), run, {});
 }
 
 sg::Routine GameManager::CallGameOver() {

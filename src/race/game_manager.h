@@ -63,6 +63,9 @@ class GameManager : public sg::Component {
   void PlayCoinEffect();
   sg::Routine CallGameOver();
   void freezeFirstVehicle();
+  void keepGhostIfBest();
+  // The ghost recorder follows the current vehicle, a respawned one too.
+  void recordVehicle();
   void loadTrack();
   void pullCoins();
 

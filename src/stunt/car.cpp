@@ -1,5 +1,7 @@
 #include "stunt/car.h"
 
+#include "ghost/ghosts.h"
+
 #include <string>
 
 #include "audio/sound_controller.h"
@@ -90,6 +92,11 @@ void Car::start() {
   sg::Camera* cam = sg::Camera::main(scenes());
   carCam_ = cam;
   if (cam != nullptr) originalCamFov_ = cam->fieldOfView;
+  // Every run is recorded, for the level's ghost should it set a new best.
+  GhostRecorder* recorder = ghost::startRun(*this, &gameObject(), scenes().activeSceneName(), 0);
+  recorder->follow(&gameObject(), tireMeshes);
+  const sg::Handle<Car> self(this);
+  recorder->nitrous = [self] { return self && self->boostervalue > 1; };
 }
 
 void Car::update() { UpdateMeshesPositions(); }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "audio/sound_controller.h"
+#include "ghost/ghosts.h"
 #include "platform/core/scene_manager.h"
 #include "platform/core/time.h"
 #include "platform/core/type_registry.h"
@@ -11,6 +12,7 @@
 #include "platform/prefs/prefs_store.h"
 #include "progress/prefs_keys.h"
 #include "progress/total_coins.h"
+#include "stunt/car.h"
 #include "stunt/startpoint.h"
 
 // ---- run notifications and the clock format -------------------------------------------------
@@ -211,7 +213,14 @@ void Zor_IngameUiControl::GameFinish() {
   // An equal time is not a new best.
   const float best = prefs().getFloat(bestKey, 0.0f);
   if (!keys::isBestTime(best) || best > currentRaceTime) {
-    prefs().setFloat(bestKey, currentRaceTime);
+    // The new best time and the run's ghost reach the save together, or neither does.
+    const Car* car = Car::Static.get();
+    const GhostRecorder* recorder = car != nullptr ? car->gameObject().getComponent<GhostRecorder>() : nullptr;
+    ghost::Run run;
+    if (recorder != nullptr && recorder->finish(level, 0, currentRaceTime, run))
+      ghost::storeBest(prefs(), run, bestKey);
+    else
+      ghost::storeBestWithoutRun(prefs(), level, 0, bestKey, currentRaceTime);
     addCoins(100);
   }
   BestRaceTime = prefs().getFloat(bestKey, 0.0f);

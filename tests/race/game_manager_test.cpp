@@ -206,6 +206,8 @@ TEST_F(RaceFixture, TheFinishKeepsControlFor2sThenFreezesAndCirclesThenRaisesThe
 TEST_F(RaceFixture, LeavingTheBoundsDestroysAndRespawnsAfter2sOfUnpausedPlay) {
   race();
   sg::GameObject* first = vehicle();
+  // A new vehicle may take the old one's memory: it is told apart by its id.
+  const sg::ObjectId firstId = first->id();
   // Lifted clear of the road: the contact with the world bounds ends.
   body()->setPosition(first->transform().position() + sg::Vector3(0, 3, 0));
   rt().frames(2);
@@ -220,7 +222,7 @@ TEST_F(RaceFixture, LeavingTheBoundsDestroysAndRespawnsAfter2sOfUnpausedPlay) {
   EXPECT_EQ(vehicle(), nullptr);
   rt().frames(4);
   ASSERT_NE(vehicle(), nullptr);
-  EXPECT_NE(vehicle(), first);
+  EXPECT_NE(vehicle()->id(), firstId);
   EXPECT_NEAR(vehicle()->transform().position().y, 1.0f, 0.05f);
 }
 

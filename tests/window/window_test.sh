@@ -2,7 +2,7 @@
 # The game in a real window under X (scripts/test.sh starts Xvfb): the window opens, a click on a
 # button's rectangle presses it, Escape is the back key, the arrow keys drive the car, and the
 # screenshot key writes the window's picture.
-#   window_test.sh STUNTGAME CASE      CASE: opens | click | pause | escape | drive | screenshot | redraw
+#   window_test.sh STUNTGAME CASE      CASE: opens | click | pause | escape | drive | screenshot | redraw | replay
 set -uo pipefail
 game=$1
 case_name=$2
@@ -152,6 +152,16 @@ case "$case_name" in
     cmp -s "$work/a.xwd" "$work/b.xwd" && fail "the window shows the same picture for a second after the resize"
     finish
     [ "$(report window)" = "640x1136" ] || fail "the window is $(report window), not 640x1136"
+    ;;
+  replay)
+    # A level's best run played back in the window, to its end; the window closes by itself.
+    pid=""
+    printf 'load Level1\nautopilot on\nframes 1799\nexpect ghost.time:Level1 > 5\n' >"$work/best.scn"
+    "$game" run "$work/best.scn" --prefs "$work/prefs.db" >"$work/out" 2>&1 || fail "no best run to replay"
+    timeout 50 "$game" replay Level1 --prefs "$work/prefs.db" >"$work/out" 2>&1
+    status=$?
+    [ "$status" -eq 0 ] || fail "the replay exited with status $status"
+    grep -q "replaying the best run of Level1" "$work/out" || fail "the replay did not say what it plays"
     ;;
   *)
     echo "unknown case $case_name" >&2

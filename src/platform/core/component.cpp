@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <vector>
 
 #include "platform/core/game_object.h"
@@ -51,7 +52,8 @@ class ComponentPools {
     }
     const std::size_t block = (size + kGrain - 1) / kGrain * kGrain;
     if (c.next == nullptr || c.next + block > c.end) {
-      chunks_.push_back(std::make_unique<std::byte[]>(std::max(kChunk, block)));
+      // Chunks start on the grain: the heap's own alignment is only 8 bytes on some targets.
+      chunks_.emplace_back(static_cast<std::byte*>(::operator new (std::max(kChunk, block), std::align_val_t{kGrain})));
       c.next = chunks_.back().get();
       c.end = c.next + std::max(kChunk, block);
     }
@@ -74,7 +76,10 @@ class ComponentPools {
   };
   std::mutex mutex_;
   SizeClass classes_[kLargest / kGrain + 1];
-  std::vector<std::unique_ptr<std::byte[]>> chunks_;
+  struct ChunkFree {
+    void operator()(std::byte* p) const noexcept { ::operator delete (p, std::align_val_t{kGrain}); }
+  };
+  std::vector<std::unique_ptr<std::byte, ChunkFree>> chunks_;
 };
 
 // Made once and never freed: components may outlive every other static object at exit.

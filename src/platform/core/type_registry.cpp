@@ -113,6 +113,51 @@ AnimationCurve parseCurveJson(const FieldValue& j) {
   return AnimationCurve(std::move(keys));
 }
 
+void FieldCodec<bool>::fromJson(bool& out, const FieldValue& j, RefResolver&) {
+  if (!j.is_boolean()) throw LoadError("expected true or false, got " + jsonTypeName(j));
+  out = j.get<bool>();
+}
+
+void FieldCodec<int>::fromJson(int& out, const FieldValue& j, RefResolver&) {
+  if (!j.is_number_integer()) throw LoadError("expected a whole number, got " + jsonTypeName(j));
+  // Huge unsigned literals would wrap through long long; they are out of range like any other.
+  if (j.is_number_unsigned() && j.get<unsigned long long>() > static_cast<unsigned long long>(INT32_MAX))
+    throw LoadError("number out of the 32-bit range");
+  const auto v = j.get<long long>();
+  if (v < INT32_MIN || v > INT32_MAX) throw LoadError("number out of the 32-bit range");
+  out = static_cast<int>(v);
+}
+
+void FieldCodec<float>::fromJson(float& out, const FieldValue& j, RefResolver&) {
+  if (!j.is_number()) throw LoadError("expected a number, got " + jsonTypeName(j));
+  const float v = j.get<float>();
+  if (!std::isfinite(v)) throw LoadError("number out of the float range");
+  out = v;
+}
+
+void FieldCodec<std::string>::fromJson(std::string& out, const FieldValue& j, RefResolver&) {
+  if (!j.is_string()) throw LoadError("expected a string, got " + jsonTypeName(j));
+  out = j.get<std::string>();
+}
+
+void FieldCodec<TemplateRef>::fromJson(TemplateRef& out, const FieldValue& j, RefResolver& r) {
+  if (j.is_null()) {
+    out = {};
+    return;
+  }
+  if (!j.is_string()) throw LoadError("expected a template name, got " + jsonTypeName(j));
+  const auto name = j.get<std::string>();
+  if (!r.hasTemplate(name)) throw LoadError("no object template named \"" + name + "\"");
+  out.name = name;
+}
+
+FieldInfo& appendField(TypeInfo& info, std::string name, FieldKind kind) {
+  FieldInfo& f = info.fields.emplace_back();
+  f.name = std::move(name);
+  f.kind = kind;
+  return f;
+}
+
 GameObject* resolveObjectRef(const FieldValue& j, RefResolver& r) {
   if (j.is_null()) return nullptr;
   if (!j.is_string()) throw LoadError("expected an object path, got " + jsonTypeName(j));

@@ -196,47 +196,28 @@ struct FieldCodec;
 template <>
 struct FieldCodec<bool> {
   static constexpr FieldKind kind = FieldKind::Bool;
-  static void fromJson(bool& out, const FieldValue& j, RefResolver&) {
-    if (!j.is_boolean()) throw LoadError("expected true or false, got " + jsonTypeName(j));
-    out = j.get<bool>();
-  }
+  static void fromJson(bool& out, const FieldValue& j, RefResolver&);
   static Value toValue(bool v) { return Value::ofBool(v); }
 };
 
 template <>
 struct FieldCodec<int> {
   static constexpr FieldKind kind = FieldKind::Int;
-  static void fromJson(int& out, const FieldValue& j, RefResolver&) {
-    if (!j.is_number_integer()) throw LoadError("expected a whole number, got " + jsonTypeName(j));
-    // Huge unsigned literals would wrap through long long; they are out of range like any other.
-    if (j.is_number_unsigned() && j.get<unsigned long long>() > static_cast<unsigned long long>(INT32_MAX))
-      throw LoadError("number out of the 32-bit range");
-    const auto v = j.get<long long>();
-    if (v < INT32_MIN || v > INT32_MAX) throw LoadError("number out of the 32-bit range");
-    out = static_cast<int>(v);
-  }
+  static void fromJson(int& out, const FieldValue& j, RefResolver&);
   static Value toValue(int v) { return Value::ofInt(v); }
 };
 
 template <>
 struct FieldCodec<float> {
   static constexpr FieldKind kind = FieldKind::Float;
-  static void fromJson(float& out, const FieldValue& j, RefResolver&) {
-    if (!j.is_number()) throw LoadError("expected a number, got " + jsonTypeName(j));
-    const float v = j.get<float>();
-    if (!std::isfinite(v)) throw LoadError("number out of the float range");
-    out = v;
-  }
+  static void fromJson(float& out, const FieldValue& j, RefResolver&);
   static Value toValue(float v) { return Value::ofFloat(v); }
 };
 
 template <>
 struct FieldCodec<std::string> {
   static constexpr FieldKind kind = FieldKind::String;
-  static void fromJson(std::string& out, const FieldValue& j, RefResolver&) {
-    if (!j.is_string()) throw LoadError("expected a string, got " + jsonTypeName(j));
-    out = j.get<std::string>();
-  }
+  static void fromJson(std::string& out, const FieldValue& j, RefResolver&);
   static Value toValue(const std::string& v) { return Value::ofString(v); }
 };
 
@@ -257,16 +238,7 @@ struct FieldCodec<AnimationCurve> {
 template <>
 struct FieldCodec<TemplateRef> {
   static constexpr FieldKind kind = FieldKind::TemplateRef;
-  static void fromJson(TemplateRef& out, const FieldValue& j, RefResolver& r) {
-    if (j.is_null()) {
-      out = {};
-      return;
-    }
-    if (!j.is_string()) throw LoadError("expected a template name, got " + jsonTypeName(j));
-    const auto name = j.get<std::string>();
-    if (!r.hasTemplate(name)) throw LoadError("no object template named \"" + name + "\"");
-    out.name = name;
-  }
+  static void fromJson(TemplateRef& out, const FieldValue& j, RefResolver& r);
   static Value toValue(const TemplateRef& t) { return t.empty() ? Value::null() : Value::ofString(t.name); }
 };
 
@@ -332,6 +304,10 @@ struct FieldCodec<std::vector<T>> {
 
 // ---- registration -------------------------------------------------------------------------
 
+// A new field at the end of `info`'s list: the one place a registration grows it, so the list's
+// growth and a field's teardown are compiled once, not at every field of every component.
+FieldInfo& appendField(TypeInfo& info, std::string name, FieldKind kind);
+
 template <class T>
 class TypeBuilder {
  public:
@@ -341,9 +317,7 @@ class TypeBuilder {
   // on the derived type too.
   template <class F, class C>
   requires std::is_base_of_v<C, T> TypeBuilder& field(std::string name, F C::*member) {
-    FieldInfo f;
-    f.name = std::move(name);
-    f.kind = FieldCodec<F>::kind;
+    FieldInfo& f = appendField(info_, std::move(name), FieldCodec<F>::kind);
     f.setJson = [member](Component* c, const FieldValue& j, RefResolver& r) {
       FieldCodec<F>::fromJson(static_cast<T*>(c)->*member, j, r);
       c->onValidate();
@@ -356,7 +330,6 @@ class TypeBuilder {
       f.object = [member](Component* c, int i) { return RefAccess<F>::object(static_cast<T*>(c)->*member, i); };
       f.component = [member](Component* c, int i) { return RefAccess<F>::component(static_cast<T*>(c)->*member, i); };
     }
-    info_.fields.push_back(std::move(f));
     return *this;
   }
 
@@ -364,9 +337,7 @@ class TypeBuilder {
   // (TypeRegistry::resetClassWide) starts it again at the value it holds now.
   template <class F>
   TypeBuilder& staticField(std::string name, F* variable) {
-    FieldInfo f;
-    f.name = std::move(name);
-    f.kind = FieldCodec<F>::kind;
+    FieldInfo& f = appendField(info_, std::move(name), FieldCodec<F>::kind);
     f.isStatic = true;
     f.restart = restartsAt(variable);
     f.setJson = [variable](Component*, const FieldValue& j, RefResolver& r) {
@@ -377,7 +348,6 @@ class TypeBuilder {
       f.object = [variable](Component*, int i) { return RefAccess<F>::object(*variable, i); };
       f.component = [variable](Component*, int i) { return RefAccess<F>::component(*variable, i); };
     }
-    info_.fields.push_back(std::move(f));
     return *this;
   }
 
@@ -385,9 +355,7 @@ class TypeBuilder {
   template <class E, class C>
   requires std::is_base_of_v<C, T> TypeBuilder& enumField(std::string name, E C::*member,
                                                           std::vector<std::string> names) {
-    FieldInfo f;
-    f.name = std::move(name);
-    f.kind = FieldKind::Enum;
+    FieldInfo& f = appendField(info_, std::move(name), FieldKind::Enum);
     f.setJson = [member, names](Component* c, const FieldValue& j, RefResolver&) {
       static_cast<T*>(c)->*member = static_cast<E>(enumIndex(j, names));
       c->onValidate();
@@ -399,7 +367,6 @@ class TypeBuilder {
     f.copy = [member](Component* dst, const Component* src, const ObjectRemap&) {
       static_cast<T*>(dst)->*member = static_cast<const T*>(src)->*member;
     };
-    info_.fields.push_back(std::move(f));
     return *this;
   }
 
@@ -429,9 +396,7 @@ class TypeBuilder {
   // value the enum does not define (a gap in its numbering).
   template <class E>
   TypeBuilder& staticEnumField(std::string name, E* variable, std::vector<std::string> names) {
-    FieldInfo f;
-    f.name = std::move(name);
-    f.kind = FieldKind::Enum;
+    FieldInfo& f = appendField(info_, std::move(name), FieldKind::Enum);
     f.isStatic = true;
     f.restart = restartsAt(variable);
     f.setJson = [variable, names](Component*, const FieldValue& j, RefResolver&) {
@@ -442,7 +407,6 @@ class TypeBuilder {
       return k >= 0 && k < static_cast<long long>(names.size()) && !names[k].empty() ? Value::ofString(names[k])
                                                                                      : Value::ofInt(k);
     };
-    info_.fields.push_back(std::move(f));
     return *this;
   }
 
@@ -450,14 +414,11 @@ class TypeBuilder {
   // notification read as its listener count, a ray-cast record, an ad object). A scene or a
   // script that sets it is told it cannot.
   TypeBuilder& readOnly(std::string name, FieldKind kind, std::function<Value(const T&)> get) {
-    FieldInfo f;
-    f.name = name;
-    f.kind = kind;
+    FieldInfo& f = appendField(info_, name, kind);
     f.setJson = [name](Component*, const FieldValue&, RefResolver&) {
       throw LoadError("\"" + name + "\" is working state of the component and cannot be set");
     };
     f.get = [get = std::move(get)](Component* c) { return get(*static_cast<const T*>(c)); };
-    info_.fields.push_back(std::move(f));
     return *this;
   }
 

@@ -128,28 +128,40 @@ WheelId PhysicsWorld::addWheel(BodyId body, const WheelDesc& desc) {
 }
 
 void PhysicsWorld::setMotorTorque(WheelId wheel, float torque) {
-  if (wheelAlive(wheel) && finite(torque)) rawSetMotorTorque(wheel, torque);
+  if (isAlive(wheel) && finite(torque)) rawSetMotorTorque(wheel, torque);
 }
 
 void PhysicsWorld::setBrakeTorque(WheelId wheel, float torque) {
-  if (wheelAlive(wheel) && finite(torque)) rawSetBrakeTorque(wheel, torque);
+  if (isAlive(wheel) && finite(torque)) rawSetBrakeTorque(wheel, torque);
 }
 
 void PhysicsWorld::setSteerAngle(WheelId wheel, float degrees) {
-  if (wheelAlive(wheel) && finite(degrees)) rawSetSteerAngle(wheel, degrees);
+  if (isAlive(wheel) && finite(degrees)) rawSetSteerAngle(wheel, degrees);
 }
 
-float PhysicsWorld::motorTorque(WheelId wheel) const { return wheelAlive(wheel) ? rawMotorTorque(wheel) : 0.0f; }
-float PhysicsWorld::brakeTorque(WheelId wheel) const { return wheelAlive(wheel) ? rawBrakeTorque(wheel) : 0.0f; }
-float PhysicsWorld::steerAngle(WheelId wheel) const { return wheelAlive(wheel) ? rawSteerAngle(wheel) : 0.0f; }
-bool PhysicsWorld::isGrounded(WheelId wheel) const { return wheelAlive(wheel) && rawIsGrounded(wheel); }
+float PhysicsWorld::motorTorque(WheelId wheel) const {
+  const WheelState* w = wheelState(wheel);
+  return w ? w->motorTorque : 0.0f;
+}
+
+float PhysicsWorld::brakeTorque(WheelId wheel) const {
+  const WheelState* w = wheelState(wheel);
+  return w ? w->brakeTorque : 0.0f;
+}
+
+float PhysicsWorld::steerAngle(WheelId wheel) const {
+  const WheelState* w = wheelState(wheel);
+  return w ? w->steerAngle : 0.0f;
+}
+
+bool PhysicsWorld::isGrounded(WheelId wheel) const { return isAlive(wheel) && rawIsGrounded(wheel); }
 
 std::optional<WheelHit> PhysicsWorld::groundHit(WheelId wheel) const {
-  return wheelAlive(wheel) ? rawGroundHit(wheel) : std::nullopt;
+  return isAlive(wheel) ? rawGroundHit(wheel) : std::nullopt;
 }
 
 void PhysicsWorld::wheelWorldPose(WheelId wheel, Vector3& position, Quaternion& rotation) const {
-  if (!wheelAlive(wheel)) {
+  if (!isAlive(wheel)) {
     position = {};
     rotation = {};
     return;
@@ -157,10 +169,14 @@ void PhysicsWorld::wheelWorldPose(WheelId wheel, Vector3& position, Quaternion& 
   rawWheelWorldPose(wheel, position, rotation);
 }
 
-float PhysicsWorld::radius(WheelId wheel) const { return wheelAlive(wheel) ? rawRadius(wheel) : 0.0f; }
+float PhysicsWorld::radius(WheelId wheel) const {
+  const WheelState* w = wheelState(wheel);
+  return w ? w->desc.radius : 0.0f;
+}
 
 float PhysicsWorld::suspensionDistance(WheelId wheel) const {
-  return wheelAlive(wheel) ? rawSuspensionDistance(wheel) : 0.0f;
+  const WheelState* w = wheelState(wheel);
+  return w ? w->desc.suspensionDistance : 0.0f;
 }
 
 std::optional<RayHit> PhysicsWorld::raycast(const Vector3& origin, const Vector3& direction, float maxDistance,
@@ -178,7 +194,9 @@ void PhysicsWorld::step(float dt) {
 }
 
 void PhysicsWorld::setGravity(const Vector3& gravity) {
-  if (finite(gravity)) rawSetGravity(gravity);
+  if (!finite(gravity)) return;
+  gravity_ = gravity;
+  rawSetGravity(gravity);
 }
 
 }  // namespace sg

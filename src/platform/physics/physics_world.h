@@ -125,10 +125,105 @@ struct PhysicsEvent {
   std::vector<ContactPoint> points;  // ContactBegin only
 };
 
+// ---- the backend's raw operations, one interface per concept ---------------------------------
+// PhysicsWorld's rules call them with live ids only (of a body that may move, where the rule says
+// so), finite numbers, unit rotations and shape indices in range. A backend implements every group;
+// a default below is the right behaviour for any backend that does not override it.
+
+// What the rules need to know of a live body; the backend keeps one per body, and keeps in it the
+// changes the rules do not make themselves (a body made kinematic).
+struct BodyState {
+  BodyDesc::Type type = BodyDesc::Type::Dynamic;  // as created
+  bool kinematic = false;
+  std::size_t shapeCount = 0;
+};
+
+// What the rules answer for a live wheel without asking the simulation: what it was made from
+// (sizes already raised to their least) and the driver's inputs. The backend keeps one per wheel.
+struct WheelState {
+  WheelDesc desc;
+  float motorTorque = 0.0f;
+  float brakeTorque = 0.0f;
+  float steerAngle = 0.0f;
+};
+
+// Bodies: their lifetime, pose, motion, the forces on them and their shapes.
+class PhysicsBodies {
+ protected:
+  ~PhysicsBodies() = default;
+
+  virtual const BodyState* bodyState(BodyId body) const = 0;  // nullptr: no such body
+  virtual BodyId rawCreateBody(const BodyDesc& desc) = 0;
+  virtual void rawDestroyBody(BodyId body) = 0;  // its wheels go with it
+
+  virtual Vector3 rawPosition(BodyId body) const = 0;
+  virtual Quaternion rawRotation(BodyId body) const = 0;
+  virtual void rawSetPosition(BodyId body, const Vector3& position) = 0;
+  virtual void rawSetRotation(BodyId body, const Quaternion& rotation) = 0;
+
+  virtual Vector3 rawVelocity(BodyId body) const = 0;  // moving bodies, as the setters below
+  virtual void rawSetVelocity(BodyId body, const Vector3& velocity) = 0;
+  virtual Vector3 rawAngularVelocity(BodyId body) const = 0;
+  virtual void rawSetAngularVelocity(BodyId body, const Vector3& radiansPerSecond) = 0;
+  virtual Vector3 rawCenterOfMass(BodyId body) const = 0;
+  virtual void rawSetCenterOfMass(BodyId body, const Vector3& localPoint) = 0;  // not static
+  virtual void rawSetKinematic(BodyId body, bool kinematic) = 0;                // not static, a change
+  virtual float rawMass(BodyId body) const = 0;
+
+  virtual void rawAddForce(BodyId body, const Vector3& force) = 0;
+  virtual void rawAddForceAtPosition(BodyId body, const Vector3& force, const Vector3& worldPoint) = 0;
+  virtual void rawAddVelocityChange(BodyId body, const Vector3& deltaVelocity) = 0;
+
+  virtual void rawSetShapeEnabled(BodyId body, std::size_t shapeIndex, bool enabled) = 0;  // a change
+  virtual bool rawIsShapeEnabled(BodyId body, std::size_t shapeIndex) const = 0;
+};
+
+// Wheels: made on a body created dynamic, driven by their inputs, touching the ground.
+class PhysicsWheels {
+ protected:
+  ~PhysicsWheels() = default;
+
+  virtual WheelState* wheelState(WheelId wheel) const = 0;              // nullptr: no such wheel
+  virtual WheelId rawAddWheel(BodyId body, const WheelDesc& desc) = 0;  // keeps desc in its WheelState
+
+  // The inputs are kept in the wheel's state; a backend that reads them only when it steps needs
+  // nothing more.
+  virtual void rawSetMotorTorque(WheelId wheel, float torque) { wheelState(wheel)->motorTorque = torque; }
+  virtual void rawSetBrakeTorque(WheelId wheel, float torque) { wheelState(wheel)->brakeTorque = torque; }
+  virtual void rawSetSteerAngle(WheelId wheel, float degrees) { wheelState(wheel)->steerAngle = degrees; }
+
+  virtual std::optional<WheelHit> rawGroundHit(WheelId wheel) const = 0;  // nullopt: not grounded
+  virtual bool rawIsGrounded(WheelId wheel) const { return rawGroundHit(wheel).has_value(); }
+  virtual void rawWheelWorldPose(WheelId wheel, Vector3& position, Quaternion& rotation) const = 0;
+};
+
+// Queries of the world as it stands.
+class PhysicsQueries {
+ protected:
+  ~PhysicsQueries() = default;
+
+  // A unit direction and a positive, finite length; `ignore` may be dead.
+  virtual std::optional<RayHit> rawRaycast(const Vector3& origin, const Vector3& direction, float maxDistance,
+                                           BodyId ignore, bool hitTriggers) const = 0;
+};
+
+// The simulation: its step and what acts on every body in it.
+class PhysicsSimulation {
+ protected:
+  ~PhysicsSimulation() = default;
+
+  // A positive, finite step; appends what it produced to `events` (given empty, its buffer kept).
+  virtual void rawStep(float dt, std::vector<PhysicsEvent>& events) = 0;
+  virtual void rawSetGravity(const Vector3& gravity) = 0;
+};
+
 // The rules every backend shares live here, once: the public methods reject non-finite input,
 // answer dead ids with neutral values, apply the "dynamic bodies only" rules, and only then call
 // the backend's raw operations, which may take their input as valid.
-class PhysicsWorld {
+class PhysicsWorld : protected PhysicsBodies,
+                     protected PhysicsWheels,
+                     protected PhysicsQueries,
+                     protected PhysicsSimulation {
  public:
   virtual ~PhysicsWorld() = default;
 
@@ -176,7 +271,7 @@ class PhysicsWorld {
   // Wheels, on bodies created dynamic only (null id otherwise). They go when their body goes.
   // Sizes and rates below their least sensible value are raised to it.
   WheelId addWheel(BodyId body, const WheelDesc& desc);
-  bool isAlive(WheelId wheel) const { return wheelAlive(wheel); }
+  bool isAlive(WheelId wheel) const { return wheelState(wheel) != nullptr; }
   // N·m; positive drives the body along its +Z. The tyre pushes torque / radius newtons along
   // its rolling direction, as far as its grip allows (load × forwardFriction, shared with the
   // sideways grip).
@@ -211,65 +306,10 @@ class PhysicsWorld {
   void step(float dt);
   const std::vector<PhysicsEvent>& events() const { return events_; }
 
-  Vector3 gravity() const { return rawGravity(); }
+  Vector3 gravity() const { return gravity_; }
   void setGravity(const Vector3& gravity);  // default (0, -9.81, 0)
 
-  // What the rules need to know of a live body; each backend keeps one per body.
-  struct BodyState {
-    BodyDesc::Type type = BodyDesc::Type::Dynamic;  // as created
-    bool kinematic = false;
-    std::size_t shapeCount = 0;
-  };
-
  protected:
-  // ---- the backend's raw operations -------------------------------------------------------
-  // Called with live ids only (of a body that may move, where the rule says so), finite numbers,
-  // unit rotations and shape indices in range. State changes the rules do not know of (a body
-  // made kinematic) are kept in the body's BodyState by the backend.
-  virtual const BodyState* bodyState(BodyId body) const = 0;  // nullptr: no such body
-  virtual bool wheelAlive(WheelId wheel) const = 0;
-
-  virtual BodyId rawCreateBody(const BodyDesc& desc) = 0;
-  virtual void rawDestroyBody(BodyId body) = 0;
-  virtual Vector3 rawPosition(BodyId body) const = 0;
-  virtual Quaternion rawRotation(BodyId body) const = 0;
-  virtual void rawSetPosition(BodyId body, const Vector3& position) = 0;
-  virtual void rawSetRotation(BodyId body, const Quaternion& rotation) = 0;
-  virtual Vector3 rawVelocity(BodyId body) const = 0;
-  virtual void rawSetVelocity(BodyId body, const Vector3& velocity) = 0;
-  virtual Vector3 rawAngularVelocity(BodyId body) const = 0;
-  virtual void rawSetAngularVelocity(BodyId body, const Vector3& radiansPerSecond) = 0;
-  virtual Vector3 rawCenterOfMass(BodyId body) const = 0;
-  virtual void rawSetCenterOfMass(BodyId body, const Vector3& localPoint) = 0;  // not static
-  virtual void rawSetKinematic(BodyId body, bool kinematic) = 0;                // not static, a change
-  virtual float rawMass(BodyId body) const = 0;
-  virtual void rawAddForce(BodyId body, const Vector3& force) = 0;
-  virtual void rawAddForceAtPosition(BodyId body, const Vector3& force, const Vector3& worldPoint) = 0;
-  virtual void rawAddVelocityChange(BodyId body, const Vector3& deltaVelocity) = 0;
-  virtual void rawSetShapeEnabled(BodyId body, std::size_t shapeIndex, bool enabled) = 0;  // a change
-  virtual bool rawIsShapeEnabled(BodyId body, std::size_t shapeIndex) const = 0;
-
-  virtual WheelId rawAddWheel(BodyId body, const WheelDesc& desc) = 0;  // created dynamic
-  virtual void rawSetMotorTorque(WheelId wheel, float torque) = 0;
-  virtual void rawSetBrakeTorque(WheelId wheel, float torque) = 0;
-  virtual void rawSetSteerAngle(WheelId wheel, float degrees) = 0;
-  virtual float rawMotorTorque(WheelId wheel) const = 0;
-  virtual float rawBrakeTorque(WheelId wheel) const = 0;
-  virtual float rawSteerAngle(WheelId wheel) const = 0;
-  virtual std::optional<WheelHit> rawGroundHit(WheelId wheel) const = 0;  // nullopt: not grounded
-  virtual bool rawIsGrounded(WheelId wheel) const { return rawGroundHit(wheel).has_value(); }
-  virtual void rawWheelWorldPose(WheelId wheel, Vector3& position, Quaternion& rotation) const = 0;
-  virtual float rawRadius(WheelId wheel) const = 0;
-  virtual float rawSuspensionDistance(WheelId wheel) const = 0;
-
-  // A unit direction and a positive, finite length; `ignore` may be dead.
-  virtual std::optional<RayHit> rawRaycast(const Vector3& origin, const Vector3& direction, float maxDistance,
-                                           BodyId ignore, bool hitTriggers) const = 0;
-  // A positive, finite step; appends what it produced to `events` (given empty, its buffer kept).
-  virtual void rawStep(float dt, std::vector<PhysicsEvent>& events) = 0;
-  virtual Vector3 rawGravity() const = 0;
-  virtual void rawSetGravity(const Vector3& gravity) = 0;
-
   // Moving: live, not static, not kinematic.
   bool moving(BodyId body) const {
     const BodyState* s = bodyState(body);
@@ -278,6 +318,7 @@ class PhysicsWorld {
 
  private:
   std::vector<PhysicsEvent> events_;
+  Vector3 gravity_{0.0f, -9.81f, 0.0f};
 };
 
 }  // namespace sg

@@ -65,7 +65,7 @@ struct ShapeRecord {
 
 struct BodyRecord {
   BodyId id;
-  PhysicsWorld::BodyState state;
+  BodyState state;
   bool continuous = false;
   float mass = 0;
   float friction = 0;
@@ -92,13 +92,10 @@ struct BodyRecord {
   btScalar reach = 0;           // farthest collider point from the centre of mass
 };
 
-struct WheelRecord {
+// The façade's state of the wheel (its description and inputs) and Bullet's of it.
+struct WheelRecord : WheelState {
   BodyRecord* body = nullptr;  // wheels die with their body
   int index = 0;
-  WheelDesc desc;
-  float motorTorque = 0;
-  float brakeTorque = 0;
-  float steerAngle = 0;
   uint64_t groundUserData = 0;
   // The wheel's world pose, worked out at most once per pose of its body and steering angle.
   struct Pose {

@@ -165,7 +165,7 @@ void BulletPhysicsWorld::switchKinematic(BodyRecord& b, bool kinematic) {
   reinsert(b);
 }
 
-const PhysicsWorld::BodyState* BulletPhysicsWorld::bodyState(BodyId body) const {
+const BodyState* BulletPhysicsWorld::bodyState(BodyId body) const {
   const BodyRecord* b = bodies_.find(body);
   return b ? &b->state : nullptr;
 }
@@ -412,12 +412,6 @@ void BulletPhysicsWorld::rawSetSteerAngle(WheelId wheel, float degrees) {
   wake(*w->body);
 }
 
-float BulletPhysicsWorld::rawMotorTorque(WheelId wheel) const { return wheels_.find(wheel)->motorTorque; }
-
-float BulletPhysicsWorld::rawBrakeTorque(WheelId wheel) const { return wheels_.find(wheel)->brakeTorque; }
-
-float BulletPhysicsWorld::rawSteerAngle(WheelId wheel) const { return wheels_.find(wheel)->steerAngle; }
-
 bool BulletPhysicsWorld::rawIsGrounded(WheelId wheel) const {
   const WheelRecord* w = wheels_.find(wheel);
   return w->body->vehicle->getWheelInfo(w->index).m_raycastInfo.m_isInContact;
@@ -454,12 +448,6 @@ void BulletPhysicsWorld::rawWheelWorldPose(WheelId wheel, Vector3& position, Qua
   }
   position = cached.position;
   rotation = cached.rotation;
-}
-
-float BulletPhysicsWorld::rawRadius(WheelId wheel) const { return wheels_.find(wheel)->desc.radius; }
-
-float BulletPhysicsWorld::rawSuspensionDistance(WheelId wheel) const {
-  return wheels_.find(wheel)->desc.suspensionDistance;
 }
 
 std::optional<RayHit> BulletPhysicsWorld::rawRaycast(const Vector3& origin, const Vector3& direction, float maxDistance,

@@ -63,8 +63,8 @@ class BulletPhysicsWorld final : public PhysicsWorld {
   ~BulletPhysicsWorld() override;
 
  private:
+  // Bodies.
   const BodyState* bodyState(BodyId body) const override;
-  bool wheelAlive(WheelId wheel) const override { return wheels_.find(wheel) != nullptr; }
   BodyId rawCreateBody(const BodyDesc& desc) override;
   void rawDestroyBody(BodyId body) override;
   Vector3 rawPosition(BodyId body) const override;
@@ -84,22 +84,20 @@ class BulletPhysicsWorld final : public PhysicsWorld {
   void rawAddVelocityChange(BodyId body, const Vector3& deltaVelocity) override;
   void rawSetShapeEnabled(BodyId body, std::size_t shapeIndex, bool enabled) override;
   bool rawIsShapeEnabled(BodyId body, std::size_t shapeIndex) const override;
+  // Wheels: a changed input wakes the car.
+  WheelState* wheelState(WheelId wheel) const override { return wheels_.find(wheel); }
   WheelId rawAddWheel(BodyId body, const WheelDesc& desc) override;
   void rawSetMotorTorque(WheelId wheel, float torque) override;
   void rawSetBrakeTorque(WheelId wheel, float torque) override;
   void rawSetSteerAngle(WheelId wheel, float degrees) override;
-  float rawMotorTorque(WheelId wheel) const override;
-  float rawBrakeTorque(WheelId wheel) const override;
-  float rawSteerAngle(WheelId wheel) const override;
   bool rawIsGrounded(WheelId wheel) const override;
   std::optional<WheelHit> rawGroundHit(WheelId wheel) const override;
   void rawWheelWorldPose(WheelId wheel, Vector3& position, Quaternion& rotation) const override;
-  float rawRadius(WheelId wheel) const override;
-  float rawSuspensionDistance(WheelId wheel) const override;
+  // Queries.
   std::optional<RayHit> rawRaycast(const Vector3& origin, const Vector3& direction, float maxDistance, BodyId ignore,
                                    bool hitTriggers) const override;
+  // The simulation.
   void rawStep(float dt, std::vector<PhysicsEvent>& events) override;
-  Vector3 rawGravity() const override { return fromBt(gravity_); }
   void rawSetGravity(const Vector3& gravity) override;
 
   btTransform frameOf(const BodyRecord& b) const;

@@ -17,12 +17,8 @@ struct ScriptedPhysicsWorld::Body {
   std::vector<WheelId> wheels;
 };
 
-struct ScriptedPhysicsWorld::Wheel {
+struct ScriptedPhysicsWorld::Wheel : WheelState {
   BodyId body;
-  WheelDesc desc;
-  float motorTorque = 0.0f;
-  float brakeTorque = 0.0f;
-  float steerAngle = 0.0f;
   bool grounded = false;
   std::optional<WheelHit> hit;
   bool hasPose = false;
@@ -63,7 +59,7 @@ const WheelDesc* ScriptedPhysicsWorld::wheelDesc(WheelId wheel) const {
   return w ? &w->desc : nullptr;
 }
 
-const PhysicsWorld::BodyState* ScriptedPhysicsWorld::bodyState(BodyId body) const {
+const BodyState* ScriptedPhysicsWorld::bodyState(BodyId body) const {
   const Body* b = bodies_.find(body);
   return b ? &b->state : nullptr;
 }
@@ -128,6 +124,8 @@ bool ScriptedPhysicsWorld::rawIsShapeEnabled(BodyId body, std::size_t shapeIndex
   return bodies_.find(body)->shapeEnabled[shapeIndex];
 }
 
+WheelState* ScriptedPhysicsWorld::wheelState(WheelId wheel) const { return wheels_.find(wheel); }
+
 WheelId ScriptedPhysicsWorld::rawAddWheel(BodyId body, const WheelDesc& desc) {
   auto w = std::make_unique<Wheel>();
   w->body = body;
@@ -137,12 +135,6 @@ WheelId ScriptedPhysicsWorld::rawAddWheel(BodyId body, const WheelDesc& desc) {
   return id;
 }
 
-void ScriptedPhysicsWorld::rawSetMotorTorque(WheelId wheel, float t) { wheels_.find(wheel)->motorTorque = t; }
-void ScriptedPhysicsWorld::rawSetBrakeTorque(WheelId wheel, float t) { wheels_.find(wheel)->brakeTorque = t; }
-void ScriptedPhysicsWorld::rawSetSteerAngle(WheelId wheel, float d) { wheels_.find(wheel)->steerAngle = d; }
-float ScriptedPhysicsWorld::rawMotorTorque(WheelId wheel) const { return wheels_.find(wheel)->motorTorque; }
-float ScriptedPhysicsWorld::rawBrakeTorque(WheelId wheel) const { return wheels_.find(wheel)->brakeTorque; }
-float ScriptedPhysicsWorld::rawSteerAngle(WheelId wheel) const { return wheels_.find(wheel)->steerAngle; }
 bool ScriptedPhysicsWorld::rawIsGrounded(WheelId wheel) const { return wheels_.find(wheel)->grounded; }
 std::optional<WheelHit> ScriptedPhysicsWorld::rawGroundHit(WheelId wheel) const { return wheels_.find(wheel)->hit; }
 
@@ -156,12 +148,6 @@ void ScriptedPhysicsWorld::rawWheelWorldPose(WheelId wheel, Vector3& position, Q
   const Body* b = bodies_.find(w->body);  // alive: a body's wheels go with it
   position = b->position + b->rotation * w->desc.localPosition;
   rotation = b->rotation * Quaternion::angleAxis(w->steerAngle, Vector3::up());
-}
-
-float ScriptedPhysicsWorld::rawRadius(WheelId wheel) const { return wheels_.find(wheel)->desc.radius; }
-
-float ScriptedPhysicsWorld::rawSuspensionDistance(WheelId wheel) const {
-  return wheels_.find(wheel)->desc.suspensionDistance;
 }
 
 std::optional<RayHit> ScriptedPhysicsWorld::rawRaycast(const Vector3& origin, const Vector3& direction,

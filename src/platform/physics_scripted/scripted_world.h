@@ -51,9 +51,10 @@ class ScriptedPhysicsWorld final : public PhysicsWorld {
   float lastStepDt() const { return lastDt_; }
 
  private:
-  // PhysicsWorld's raw operations: the rules above them are the real world's.
+  // PhysicsWorld's raw operations: the rules above them are the real world's. The wheels' inputs,
+  // sizes and the gravity are kept as the façade keeps them: nothing here reads them.
+  // Bodies: poses and velocities stored and read back, forces recorded.
   const BodyState* bodyState(BodyId body) const override;
-  bool wheelAlive(WheelId wheel) const override { return wheels_.find(wheel) != nullptr; }
   BodyId rawCreateBody(const BodyDesc& desc) override;
   void rawDestroyBody(BodyId body) override;
   Vector3 rawPosition(BodyId body) const override;
@@ -73,26 +74,19 @@ class ScriptedPhysicsWorld final : public PhysicsWorld {
   void rawAddVelocityChange(BodyId body, const Vector3& deltaVelocity) override;
   void rawSetShapeEnabled(BodyId body, std::size_t shapeIndex, bool enabled) override;
   bool rawIsShapeEnabled(BodyId body, std::size_t shapeIndex) const override;
+  // Wheels: the contact and pose the test gives.
+  WheelState* wheelState(WheelId wheel) const override;
   WheelId rawAddWheel(BodyId body, const WheelDesc& desc) override;
-  void rawSetMotorTorque(WheelId wheel, float torque) override;
-  void rawSetBrakeTorque(WheelId wheel, float torque) override;
-  void rawSetSteerAngle(WheelId wheel, float degrees) override;
-  float rawMotorTorque(WheelId wheel) const override;
-  float rawBrakeTorque(WheelId wheel) const override;
-  float rawSteerAngle(WheelId wheel) const override;
   bool rawIsGrounded(WheelId wheel) const override;
   std::optional<WheelHit> rawGroundHit(WheelId wheel) const override;
   // Until the test sets a pose: the suspension top in the world, turned by the steer angle.
   void rawWheelWorldPose(WheelId wheel, Vector3& position, Quaternion& rotation) const override;
-  float rawRadius(WheelId wheel) const override;
-  float rawSuspensionDistance(WheelId wheel) const override;
   // Records the query and returns what setRaycastResult gave.
   std::optional<RayHit> rawRaycast(const Vector3& origin, const Vector3& direction, float maxDistance, BodyId ignore,
                                    bool hitTriggers) const override;
-  // Delivers the queued events.
+  // Delivers the queued events. Nothing falls: the gravity is only the façade's to read back.
   void rawStep(float dt, std::vector<PhysicsEvent>& events) override;
-  Vector3 rawGravity() const override { return gravity_; }
-  void rawSetGravity(const Vector3& gravity) override { gravity_ = gravity; }
+  void rawSetGravity(const Vector3&) override {}
 
   struct Body;
   struct Wheel;
@@ -103,7 +97,6 @@ class ScriptedPhysicsWorld final : public PhysicsWorld {
   std::vector<AppliedForce> forces_;
   mutable std::vector<RaycastQuery> rays_;
   std::optional<RayHit> rayResult_;
-  Vector3 gravity_{0.0f, -9.81f, 0.0f};
   int steps_ = 0;
   float lastDt_ = 0.0f;
 };

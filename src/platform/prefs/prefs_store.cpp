@@ -87,10 +87,53 @@ bool PrefsStore::setString(std::string_view key, std::string_view v) {
 
 bool PrefsStore::deleteAll() {
   cache_.clear();
+  blobs_.clear();
   if (!backend_) return true;
   unsaved_.clear();  // nothing of theirs is left to save
+  unsavedBlobs_.clear();
   unsavedDeleteAll_ = true;
   return saveUnsaved();
+}
+
+const std::vector<std::uint8_t>* PrefsStore::getBlob(std::string_view key) const {
+  const auto it = blobs_.find(key);
+  return it == blobs_.end() ? nullptr : &it->second;
+}
+
+std::vector<std::string> PrefsStore::blobKeys() const {
+  std::vector<std::string> out;
+  out.reserve(blobs_.size());
+  for (const auto& entry : blobs_) out.push_back(entry.first);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+bool PrefsStore::setBlob(std::string_view key, std::vector<std::uint8_t> bytes) {
+  Together one;
+  one.blobs.emplace_back(std::string(key), std::move(bytes));
+  return writeTogether(std::move(one));
+}
+
+bool PrefsStore::removeBlob(std::string_view key) {
+  Together one;
+  one.removedBlobs.emplace_back(key);
+  return writeTogether(std::move(one));
+}
+
+bool PrefsStore::writeTogether(Together changes) {
+  for (auto& [key, value] : changes.values) {
+    slot(key)->second = std::move(value);
+    if (backend_) unsaved_.insert(key);
+  }
+  for (auto& [key, bytes] : changes.blobs) {
+    blobs_.insert_or_assign(key, std::move(bytes));
+    if (backend_) unsavedBlobs_.insert(key);
+  }
+  for (auto& key : changes.removedBlobs) {
+    blobs_.erase(key);
+    if (backend_) unsavedBlobs_.insert(std::move(key));
+  }
+  return !backend_ || saveUnsaved();
 }
 
 bool PrefsStore::persist(const std::string& key, const PrefsValue& value) {
@@ -107,23 +150,45 @@ bool PrefsStore::persist(const std::string& key, const PrefsValue& value) {
   return saveUnsaved();
 }
 
-// Brings the file up to date with memory: a pending deleteAll first, then each key that could
-// not be written. Stops at the first refusal; what is left stays pending.
+// Brings the file up to date with memory in one transaction: a pending deleteAll first, then each
+// key and blob that could not be written. On a refusal nothing of it reaches the file and all of
+// it stays pending, so values written together are also retried together.
 bool PrefsStore::saveUnsaved() {
-  if (unsavedDeleteAll_) {
-    if (!backend_->removeAll()) return noteFailure("the reset of every key");
-    unsavedDeleteAll_ = false;
+  if (!backend_->begin()) return noteFailure("the unsaved changes");
+  std::string failed;
+  if (!writePending(&failed) || !backend_->commit()) {
+    backend_->rollback();  // keeps the backend's lastError
+    return noteFailure(failed.empty() ? "the unsaved changes" : failed);
   }
-  while (!unsaved_.empty()) {
-    const auto pending = unsaved_.begin();
-    const auto it = cache_.find(*pending);
-    if (it != cache_.end() && !backend_->put(it->first, it->second)) return noteFailure("key \"" + it->first + "\"");
-    unsaved_.erase(pending);
-  }
+  unsavedDeleteAll_ = false;
+  unsaved_.clear();
+  unsavedBlobs_.clear();
   noteCommitted();
   if (failing_) {
     failing_ = false;
     log_->line("prefs: saving to " + path_ + " works again; nothing is left unsaved");
+  }
+  return true;
+}
+
+bool PrefsStore::writePending(std::string* failed) {
+  if (unsavedDeleteAll_ && !backend_->removeAll()) {
+    *failed = "the reset of every key";
+    return false;
+  }
+  for (const std::string& key : unsaved_) {
+    const auto it = cache_.find(key);
+    if (it != cache_.end() && !backend_->put(it->first, it->second)) {
+      *failed = "key \"" + key + "\"";
+      return false;
+    }
+  }
+  for (const std::string& key : unsavedBlobs_) {
+    const auto it = blobs_.find(key);
+    if (!(it != blobs_.end() ? backend_->putBlob(key, it->second) : backend_->removeBlob(key))) {
+      *failed = "blob \"" + key + "\"";
+      return false;
+    }
   }
   return true;
 }

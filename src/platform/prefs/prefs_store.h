@@ -8,7 +8,13 @@
 // When the file refuses a write (disk full, file made read-only) the game keeps running on the
 // value in memory: the setter returns false, lastWriteFailed() turns true, one log line says so,
 // and every later write first retries what is still unsaved. Only the main thread uses a store.
+//
+// Beside the values the store keeps blobs: data that is the game's own and no rule reads (a best
+// run's ghost), in a table of their own in the same file. A write of values and blobs together
+// reaches the file in one transaction, so a kill leaves all of it or none; deleteAll clears the
+// blobs too.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <set>
@@ -62,8 +68,23 @@ class PrefsStore {
   bool setInt(std::string_view key, int v);
   bool setFloat(std::string_view key, float v);
   bool setString(std::string_view key, std::string_view v);
-  // Every key goes, in one step.
+  // Every key and every blob goes, in one step.
   bool deleteAll();
+
+  // The blob stored under `key`; nullptr when there is none.
+  const std::vector<std::uint8_t>* getBlob(std::string_view key) const;
+  bool setBlob(std::string_view key, std::vector<std::uint8_t> bytes);
+  bool removeBlob(std::string_view key);
+  std::vector<std::string> blobKeys() const;  // sorted bytewise
+
+  // Values and blobs written together: after a kill at any moment the file holds all of them or
+  // none. Returns true once they are safe in the file.
+  struct Together {
+    std::vector<std::pair<std::string, PrefsValue>> values;
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> blobs;
+    std::vector<std::string> removedBlobs;
+  };
+  bool writeTogether(Together changes);
 
   bool hasKey(std::string_view key) const;
   std::size_t size() const { return cache_.size(); }
@@ -72,7 +93,7 @@ class PrefsStore {
 
   // True while the latest write could not be stored: some values live only in memory until a
   // later write gets them to the file.
-  bool lastWriteFailed() const { return unsavedDeleteAll_ || !unsaved_.empty(); }
+  bool lastWriteFailed() const { return unsavedDeleteAll_ || !unsaved_.empty() || !unsavedBlobs_.empty(); }
   // Called after every write that reached the file: where the file itself is only a cache of
   // slower storage (the browser's), this is where it is flushed.
   void setCommitListener(std::function<void()> listener) { committed_ = std::move(listener); }
@@ -83,6 +104,7 @@ class PrefsStore {
     std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
   };
   using Cache = std::unordered_map<std::string, PrefsValue, KeyHash, std::equal_to<>>;
+  using Blobs = std::unordered_map<std::string, std::vector<std::uint8_t>, KeyHash, std::equal_to<>>;
 
   PrefsStore(std::string path, std::unique_ptr<PrefsBackend> backend, Log* log);
   void noteCommitted() {
@@ -93,15 +115,18 @@ class PrefsStore {
   Cache::iterator slot(std::string_view key);
   bool persist(const std::string& key, const PrefsValue& value);
   bool saveUnsaved();
+  bool writePending(std::string* failed);
   bool noteFailure(std::string_view what);
 
   Cache cache_;
+  Blobs blobs_;
   std::string path_;
   std::unique_ptr<PrefsBackend> backend_;  // null for an in-memory store
   Log* log_ = nullptr;
-  std::set<std::string, std::less<>> unsaved_;  // keys whose current value only memory holds
-  bool unsavedDeleteAll_ = false;               // a deleteAll the file has not seen yet
-  bool failing_ = false;                        // the file refused the latest attempt; logged
+  std::set<std::string, std::less<>> unsaved_;       // keys whose current value only memory holds
+  std::set<std::string, std::less<>> unsavedBlobs_;  // blobs (or their removal) only memory holds
+  bool unsavedDeleteAll_ = false;                    // a deleteAll the file has not seen yet
+  bool failing_ = false;                             // the file refused the latest attempt; logged
 };
 
 }  // namespace sg

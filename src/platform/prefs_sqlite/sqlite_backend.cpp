@@ -690,10 +690,49 @@ SqliteBackend::Opened SqliteBackend::open(const std::string& given) {
       return out;
     }
     out.backend.reset(new SqliteBackend(handles.db, handles.put, handles.removeAll, lock.release()));
+    withBlobs(out);
     return out;
   }
   out.error = "cannot open " + path + ": it kept changing while the game opened it";
   return out;
+}
+
+void SqliteBackend::withBlobs(Opened& out) {
+  if (!out.backend->openBlobs(out)) {
+    out.error = "cannot open " + out.path + " (" + out.backend->lastError() + "); the file is left as it was";
+    out.backend.reset();
+    out.entries.clear();
+    out.blobs.clear();
+  }
+}
+
+bool SqliteBackend::openBlobs(Opened& out) {
+  int rc = sqlite3_exec(db_, kBlobSchemaSql, nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_prepare_v3(db_, kPutBlobSql, -1, SQLITE_PREPARE_PERSISTENT, &putBlob_, nullptr);
+  if (rc == SQLITE_OK)
+    rc = sqlite3_prepare_v3(db_, kRemoveBlobSql, -1, SQLITE_PREPARE_PERSISTENT, &removeBlob_, nullptr);
+  if (rc == SQLITE_OK) {
+    rc = sqlite3_prepare_v3(db_, kRemoveAllBlobsSql, -1, SQLITE_PREPARE_PERSISTENT, &removeAllBlobs_, nullptr);
+  }
+  Statement load;
+  if (rc == SQLITE_OK) rc = sqlite3_prepare_v2(db_, "SELECT key, data FROM blobs", -1, &load.stmt, nullptr);
+  while (rc == SQLITE_OK && (rc = sqlite3_step(load.stmt)) == SQLITE_ROW) {
+    rc = SQLITE_OK;
+    if (sqlite3_column_type(load.stmt, 0) != SQLITE_TEXT || sqlite3_column_type(load.stmt, 1) != SQLITE_BLOB) {
+      ++out.skippedRows;
+      continue;
+    }
+    const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(load.stmt, 0));
+    const std::size_t keyLength = static_cast<std::size_t>(sqlite3_column_bytes(load.stmt, 0));
+    const auto* data = static_cast<const std::uint8_t*>(sqlite3_column_blob(load.stmt, 1));
+    const std::size_t size = static_cast<std::size_t>(sqlite3_column_bytes(load.stmt, 1));
+    out.blobs.emplace_back(std::string(key, keyLength), std::vector<std::uint8_t>(data, data + size));
+  }
+  if (rc != SQLITE_DONE) {
+    lastError_ = describe(db_, rc);
+    return false;
+  }
+  return true;
 }
 
 SqliteBackend::SqliteBackend(sqlite3* db, sqlite3_stmt* put, sqlite3_stmt* removeAll, int lockFd)
@@ -702,6 +741,9 @@ SqliteBackend::SqliteBackend(sqlite3* db, sqlite3_stmt* put, sqlite3_stmt* remov
 SqliteBackend::~SqliteBackend() {
   sqlite3_finalize(put_);
   sqlite3_finalize(removeAll_);
+  sqlite3_finalize(putBlob_);
+  sqlite3_finalize(removeBlob_);
+  sqlite3_finalize(removeAllBlobs_);
   sqlite3_close_v2(db_);
   if (lockFd_ >= 0) ::close(lockFd_);
 }
@@ -722,7 +764,36 @@ bool SqliteBackend::put(std::string_view key, const PrefsValue& value) {
   return finish(put_);
 }
 
-bool SqliteBackend::removeAll() { return finish(removeAll_); }
+bool SqliteBackend::removeAll() { return finish(removeAll_) && finish(removeAllBlobs_); }
+
+bool SqliteBackend::putBlob(std::string_view key, std::span<const std::uint8_t> bytes) {
+  static constexpr char kEmpty[] = "";
+  sqlite3_bind_text64(putBlob_, 1, key.empty() ? kEmpty : key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
+  // A zero-length blob still needs a pointer, or SQLite stores NULL.
+  sqlite3_bind_blob64(putBlob_, 2, bytes.empty() ? static_cast<const void*>(kEmpty) : bytes.data(), bytes.size(),
+                      SQLITE_STATIC);
+  return finish(putBlob_);
+}
+
+bool SqliteBackend::removeBlob(std::string_view key) {
+  static constexpr char kEmpty[] = "";
+  sqlite3_bind_text64(removeBlob_, 1, key.empty() ? kEmpty : key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
+  return finish(removeBlob_);
+}
+
+bool SqliteBackend::begin() { return exec("BEGIN IMMEDIATE"); }
+bool SqliteBackend::commit() { return exec("COMMIT"); }
+
+void SqliteBackend::rollback() {
+  // Already rolled back when SQLite gave up on the transaction itself (a full disk, an I/O error).
+  if (sqlite3_get_autocommit(db_) == 0) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+bool SqliteBackend::exec(const char* sql) {
+  const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) lastError_ = describe(db_, rc);
+  return rc == SQLITE_OK;
+}
 
 bool SqliteBackend::finish(sqlite3_stmt* stmt) {
   const int rc = sqlite3_step(stmt);

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -44,6 +45,13 @@ class SqliteBackend final : public PrefsBackend {
       "INSERT INTO prefs(key, type, value) VALUES(?1, ?2, ?3) "
       "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value";
   static constexpr const char* kRemoveAllSql = "DELETE FROM prefs";
+  // The game's own data beside the values (the best runs' ghosts): made in every store it opens,
+  // old or new, so the prefs table and its readers stay exactly as they were.
+  static constexpr const char* kBlobSchemaSql =
+      "CREATE TABLE IF NOT EXISTS blobs(key TEXT PRIMARY KEY NOT NULL, data BLOB NOT NULL) WITHOUT ROWID";
+  static constexpr const char* kPutBlobSql = "INSERT OR REPLACE INTO blobs(key, data) VALUES(?1, ?2)";
+  static constexpr const char* kRemoveBlobSql = "DELETE FROM blobs WHERE key = ?1";
+  static constexpr const char* kRemoveAllBlobsSql = "DELETE FROM blobs";
 
   // What a second game on a store that a running game holds is told.
   static constexpr const char* kInUse = "the save is in use by another running game";
@@ -52,6 +60,7 @@ class SqliteBackend final : public PrefsBackend {
     std::string path;                        // the absolute path that was opened
     std::unique_ptr<SqliteBackend> backend;  // null when no store could be had at the path
     std::vector<std::pair<std::string, PrefsValue>> entries;
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> blobs;
     std::size_t skippedRows = 0;   // rows of unknown type or shape, left out of entries
     std::string movedAsideTo;      // where an unreadable file was moved, "" when none was
     std::string unreadableReason;  // why it was moved
@@ -80,15 +89,29 @@ class SqliteBackend final : public PrefsBackend {
 
   bool put(std::string_view key, const PrefsValue& value) override;
   bool removeAll() override;
+  bool putBlob(std::string_view key, std::span<const std::uint8_t> bytes) override;
+  bool removeBlob(std::string_view key) override;
+  bool begin() override;
+  bool commit() override;
+  void rollback() override;
   const std::string& lastError() const override { return lastError_; }
 
  private:
+  // Sets up the blob table and its statements and reads every blob into `out`; false with
+  // lastError() set when the file refuses.
+  bool openBlobs(Opened& out);
+  // open()'s last step: a backend whose blobs cannot be had is no backend.
+  static void withBlobs(Opened& out);
+  bool exec(const char* sql);
   SqliteBackend(sqlite3* db, sqlite3_stmt* put, sqlite3_stmt* removeAll, int lockFd);
   bool finish(sqlite3_stmt* stmt);
 
   sqlite3* db_;
   sqlite3_stmt* put_;
   sqlite3_stmt* removeAll_;
+  sqlite3_stmt* putBlob_ = nullptr;
+  sqlite3_stmt* removeBlob_ = nullptr;
+  sqlite3_stmt* removeAllBlobs_ = nullptr;
   int lockFd_;  // holds the file's lock against other games; closed after the database
   std::string lastError_;
 };

@@ -24,6 +24,7 @@ std::unique_ptr<PrefsStore> PrefsStore::openFile(const std::string& given, Log& 
   std::unique_ptr<PrefsStore> store(new PrefsStore(path, std::move(opened.backend), &log));
   store->cache_.reserve(opened.entries.size());
   for (auto& [key, value] : opened.entries) store->cache_.insert_or_assign(std::move(key), std::move(value));
+  for (auto& [key, bytes] : opened.blobs) store->blobs_.insert_or_assign(std::move(key), std::move(bytes));
   return store;
 }
 

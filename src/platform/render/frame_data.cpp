@@ -339,7 +339,7 @@ class Builder {
     if (renderer->shadow > 0.0f && out_.shadows.size() < kShadowCandidates)
       out_.shadows.push_back(ShadowBlob{p, renderer->shadow * 0.5f});
     if (!renderer->visible) return;
-    Rgba color = rgb(renderer->color);
+    Rgba color = rgb(renderer->color, std::clamp(renderer->alpha, 0.0f, 1.0f));
     if (auto t = looks_.textures.find(renderer->mainTexture); t != looks_.textures.end())
       color = Rgba{color.r * t->second.x, color.g * t->second.y, color.b * t->second.z, color.a};
     if (renderer->mesh == "Car") {
@@ -381,9 +381,10 @@ class Builder {
             {size.x * s.x, size.y * s.y, size.z * s.z}, c);
     };
     part(kMeshCube, {0, 0.55f, 0}, {1.7f, 0.55f, 4.0f}, body);
-    part(kMeshCube, {0, 1.0f, -0.3f}, {1.4f, 0.45f, 2.0f}, Rgba{0.16f, 0.2f, 0.28f, 1});
+    part(kMeshCube, {0, 1.0f, -0.3f}, {1.4f, 0.45f, 2.0f}, Rgba{0.16f, 0.2f, 0.28f, body.a});
+    const Rgba tyre{1, 1, 1, body.a};  // the wheel mesh carries its own colours
     for (float x : {-0.85f, 0.85f})
-      for (float z : {-1.3f, 1.3f}) part(kMeshWheel, {x, 0.36f, z}, {0.32f, 0.72f, 0.72f}, Rgba{});
+      for (float z : {-1.3f, 1.3f}) part(kMeshWheel, {x, 0.36f, z}, {0.32f, 0.72f, 0.72f}, tyre);
   }
 
   void useCamera(const Camera& cam) {

@@ -301,59 +301,69 @@ void GlesRenderer::draw(const FrameData& f) {
   const Mat4 viewProj =
       Mat4::perspective(f.fieldOfView, aspect, f.nearClip, 1500.0f) * Mat4::view(f.eye, f.cameraRotation);
   const Vector3 sun = Vector3{0.36f, -0.82f, 0.44f}.normalized();
-  if (f.hasCamera && !f.meshes.empty()) {
-    float blobs[4 * FrameData::kMaxShadows] = {};
-    const std::size_t shadows = std::min(f.shadows.size(), FrameData::kMaxShadows);
-    for (std::size_t k = 0; k < shadows; ++k) {
-      const ShadowBlob& b = f.shadows[k];
-      blobs[4 * k] = b.position.x;
-      blobs[4 * k + 1] = b.position.y;
-      blobs[4 * k + 2] = b.position.z;
-      blobs[4 * k + 3] = b.radius;
+  const bool meshes = f.hasCamera && !f.meshes.empty();
+  float blobs[4 * FrameData::kMaxShadows] = {};
+  const std::size_t shadows = std::min(f.shadows.size(), FrameData::kMaxShadows);
+  // Each program takes the frame's uniforms when it is first used in the frame.
+  bool ready[kMaterialCount] = {};
+  int current = -1;
+  bool seeThrough = false;
+  for (std::size_t k = 0; k < shadows; ++k) {
+    const ShadowBlob& b = f.shadows[k];
+    blobs[4 * k] = b.position.x;
+    blobs[4 * k + 1] = b.position.y;
+    blobs[4 * k + 2] = b.position.z;
+    blobs[4 * k + 3] = b.radius;
+  }
+  const auto drawMesh = [&](const MeshDraw& d) {
+    const GpuMesh* m = nullptr;
+    bool ownPattern = false;
+    if (!d.collider.isNull()) {
+      m = im.colliderMesh(d.collider);
+    } else if (d.mesh >= 0 && d.mesh < kBuiltinMeshCount) {
+      m = &im.builtin[d.mesh];
+    } else if (d.mesh >= kBuiltinMeshCount && d.mesh - kBuiltinMeshCount < static_cast<int>(im.library.size())) {
+      m = &im.library[static_cast<std::size_t>(d.mesh - kBuiltinMeshCount)];
+      ownPattern = true;
     }
-    // Each program takes the frame's uniforms when it is first used in the frame.
-    bool ready[kMaterialCount] = {};
-    int current = -1;
+    if (!m || m->count == 0) return;
+    const int material = d.material >= 0 && d.material < kMaterialCount ? d.material : kMatPlain;
+    const Impl::MeshProgram& p = im.meshPrograms[material];
+    if (material != current) {
+      glUseProgram(p.id);
+      current = material;
+    }
+    if (!ready[material]) {
+      ready[material] = true;
+      glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, viewProj.m);
+      glUniform3f(p.sun, sun.x, sun.y, sun.z);
+      glUniform3f(p.eye, f.eye.x, f.eye.y, f.eye.z);
+      glUniform3fv(p.horizon, 1, kHorizon);
+      glUniform3fv(p.zenith, 1, kZenith);
+      glUniform4fv(p.shadows, static_cast<GLsizei>(FrameData::kMaxShadows), blobs);
+      glUniform1i(p.shadowCount, static_cast<GLint>(shadows));
+    }
+    glBindVertexArray(m->vao);
+    float u[32];
+    for (int k = 0; k < 16; ++k) u[k] = d.model.m[k];
+    u[3] = d.color.r, u[7] = d.color.g, u[11] = d.color.b, u[15] = d.color.a;
+    for (int col = 0; col < 3; ++col)
+      for (int row = 0; row < 3; ++row) u[16 + col * 4 + row] = d.normal[col * 3 + row];
+    u[19] = static_cast<float>(d.material);
+    u[23] = ownPattern ? 1.0f : 0.0f;
+    u[27] = 0;
+    u[28] = d.scale.x, u[29] = d.scale.y, u[30] = d.scale.z, u[31] = d.collider.isNull() ? 0.0f : m->halfWidth;
+    glUniform4fv(p.draw, 8, u);
+    glDrawArrays(GL_TRIANGLES, 0, m->count);
+  };
+  // Solid meshes first; see-through ones (ghosts) after the sky, blended over what they cover.
+  if (meshes) {
     for (const MeshDraw& d : f.meshes) {
-      const GpuMesh* m = nullptr;
-      bool ownPattern = false;
-      if (!d.collider.isNull()) {
-        m = im.colliderMesh(d.collider);
-      } else if (d.mesh >= 0 && d.mesh < kBuiltinMeshCount) {
-        m = &im.builtin[d.mesh];
-      } else if (d.mesh >= kBuiltinMeshCount && d.mesh - kBuiltinMeshCount < static_cast<int>(im.library.size())) {
-        m = &im.library[static_cast<std::size_t>(d.mesh - kBuiltinMeshCount)];
-        ownPattern = true;
+      if (d.color.a < 1.0f) {
+        seeThrough = true;
+        continue;
       }
-      if (!m || m->count == 0) continue;
-      const int material = d.material >= 0 && d.material < kMaterialCount ? d.material : kMatPlain;
-      const Impl::MeshProgram& p = im.meshPrograms[material];
-      if (material != current) {
-        glUseProgram(p.id);
-        current = material;
-      }
-      if (!ready[material]) {
-        ready[material] = true;
-        glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, viewProj.m);
-        glUniform3f(p.sun, sun.x, sun.y, sun.z);
-        glUniform3f(p.eye, f.eye.x, f.eye.y, f.eye.z);
-        glUniform3fv(p.horizon, 1, kHorizon);
-        glUniform3fv(p.zenith, 1, kZenith);
-        glUniform4fv(p.shadows, static_cast<GLsizei>(FrameData::kMaxShadows), blobs);
-        glUniform1i(p.shadowCount, static_cast<GLint>(shadows));
-      }
-      glBindVertexArray(m->vao);
-      float u[32];
-      for (int k = 0; k < 16; ++k) u[k] = d.model.m[k];
-      u[3] = d.color.r, u[7] = d.color.g, u[11] = d.color.b, u[15] = d.color.a;
-      for (int col = 0; col < 3; ++col)
-        for (int row = 0; row < 3; ++row) u[16 + col * 4 + row] = d.normal[col * 3 + row];
-      u[19] = static_cast<float>(d.material);
-      u[23] = ownPattern ? 1.0f : 0.0f;
-      u[27] = 0;
-      u[28] = d.scale.x, u[29] = d.scale.y, u[30] = d.scale.z, u[31] = d.collider.isNull() ? 0.0f : m->halfWidth;
-      glUniform4fv(p.draw, 8, u);
-      glDrawArrays(GL_TRIANGLES, 0, m->count);
+      drawMesh(d);
     }
   }
 
@@ -375,6 +385,14 @@ void GlesRenderer::draw(const FrameData& f) {
     glBindVertexArray(im.skyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glDepthFunc(GL_LESS);
+  }
+  if (seeThrough) {
+    current = -1;  // the sky took the program
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    for (const MeshDraw& d : f.meshes)
+      if (d.color.a < 1.0f) drawMesh(d);
   }
 
   glEnable(GL_BLEND);

@@ -47,7 +47,8 @@ SG_COMPONENT(Renderer) {
       .field("mesh", &Renderer::mesh)
       .field("material", &Renderer::material)
       .field("spin", &Renderer::spin)
-      .field("shadow", &Renderer::shadow);
+      .field("shadow", &Renderer::shadow)
+      .field("alpha", &Renderer::alpha);
 }
 SG_COMPONENT(TextMesh) {
   t.field("text", &TextMesh::text).field("characterSize", &TextMesh::characterSize).field("color", &TextMesh::color);

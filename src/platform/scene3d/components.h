@@ -123,6 +123,7 @@ class Renderer : public Component {
   std::string material;
   float spin = 0.0f;
   float shadow = 0.0f;
+  float alpha = 1.0f;  // below 1: drawn see-through, after everything solid (a ghost)
 };
 
 }  // namespace sg

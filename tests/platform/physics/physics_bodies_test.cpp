@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "platform/physics/physics_components_test_support.h"
+#include "platform/physics/physics_set_field.h"
 
 namespace {
 

@@ -11,9 +11,6 @@
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
-#include "platform/assets/json_field.h"
 #include "platform/core/game_object.h"
 #include "platform/core/scene.h"
 #include "platform/core/scene_manager.h"
@@ -30,16 +27,6 @@ inline bool near(const sg::Vector3& a, const sg::Vector3& b, float eps = 1e-4f) 
 
 inline std::string str(const sg::Vector3& v) {
   return "(" + std::to_string(v.x) + ", " + std::to_string(v.y) + ", " + std::to_string(v.z) + ")";
-}
-
-// Sets a designer field through the type registry, as scene tools and scripts do.
-inline void setField(sg::Component& c, const char* name, const char* json) {
-  struct NoRefs : sg::RefResolver {
-    sg::GameObject* findObject(std::string_view) override { return nullptr; }
-    bool hasTemplate(std::string_view) override { return false; }
-    sg::Services* services() override { return nullptr; }
-  } none;
-  c.typeInfo()->field(name)->setJson(&c, sg::jsonField(nlohmann::json::parse(json)), none);
 }
 
 inline std::vector<std::string> heard;

@@ -11,6 +11,7 @@
 
 #include "platform/assets/assets.h"
 #include "platform/physics/physics_components_test_support.h"
+#include "platform/physics/physics_set_field.h"
 
 namespace {
 

@@ -1,0 +1,1 @@
+// The file the test programs' precompiled GoogleTest header is built beside.
