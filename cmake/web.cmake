@@ -5,7 +5,7 @@ if(NOT SG_WEB_PREFIX)
   message(FATAL_ERROR "the browser build needs -DSG_WEB_PREFIX=DIR (scripts/web.sh sets it)")
 endif()
 # Every object is built with the code-generation flags its libraries were built with (threads for
-# Android's UI thread, wasm's own exceptions), which scripts/web_deps.sh leaves in the prefix;
+# Android's UI thread, exceptions), which scripts/web_deps.sh leaves in the prefix;
 # libc++ 13's gaps filled before every source (web/compat).
 if(NOT EXISTS ${SG_WEB_PREFIX}/flags.txt)
   message(FATAL_ERROR "${SG_WEB_PREFIX}/flags.txt: not a prefix of scripts/web_deps.sh (run scripts/web.sh)")

@@ -3,8 +3,8 @@
 # Emscripten, into a cache outside the clone that later runs reuse: Bullet (LinearMath, collision,
 # dynamics), the SQLite amalgamation, zlib and libpng, SDL2 and SDL2_mixer (WAV only: the game's
 # clips are WAV), googletest, and the header-only JSON and font libraries of the desktop build.
-# Every library is built with the code-generation flags of the game (threads, wasm's own
-# exceptions), which the game's build reads back from the prefix (flags.txt).
+# Every library is built with the code-generation flags of the game (threads, exceptions),
+# which the game's build reads back from the prefix (flags.txt).
 #   scripts/web_deps.sh      prints the cache's install prefix on its last line
 # STUNTGAME_WEB_CACHE chooses the cache (default ~/.cache/stuntgame-web).
 set -euo pipefail
@@ -13,8 +13,11 @@ cache=${STUNTGAME_WEB_CACHE:-$HOME/.cache/stuntgame-web}
 # exceptions and wasm exceptions do not link together), so each set of flags and each compiler
 # has a prefix and build folder of its own, and a change builds a fresh set beside the old one.
 # No flag that changes floating point results: the game's runs must match the native ones.
-codegen="-pthread -fwasm-exceptions -msimd128 -ffp-contract=off"
-opt="-O3"
+# Wasm's own exceptions (-fwasm-exceptions, with -O3 and -msimd128) run the stunt drive 1.5 times
+# faster, but clang 14 then fails to match some thrown types to their catch clauses (the
+# registry's LoadError), so the game keeps Emscripten's JavaScript exceptions for now.
+codegen="-pthread -fexceptions -ffp-contract=off"
+opt="-O2"
 flags="$opt $codegen"
 flags_id=$(echo "$flags $(emcc --version | head -1)" | md5sum | cut -c1-12)
 # The CMake builds take the optimisation through their Release flags, which their configure
@@ -147,7 +150,8 @@ fi
 mkdir -p "$prefix/include/nlohmann"
 cp -r /usr/include/nlohmann/. "$prefix/include/nlohmann/"
 cp /usr/include/stb/stb_truetype.h "$prefix/include/"
-echo "$flags" >"$prefix/flags.txt"
+# The game takes the code-generation flags; its optimisation is its own build type's.
+echo "$codegen" >"$prefix/flags.txt"
 end=$(date +%s)
 echo "web_deps: libraries ready in $((end - start)) s" >&2
 echo "$prefix"
