@@ -25,6 +25,7 @@
 #include "app/autopilot.h"
 #include "app/host.h"
 #include "app/scenario.h"
+#include "bench/counted_allocations.h"
 #include "ghost/ghosts.h"
 #include "platform/core/scene_manager.h"
 #include "platform/prefs/prefs_store.h"
@@ -33,21 +34,6 @@
 #include "platform/render_gles/scene_renderer.h"
 #include "stunt/car.h"
 #include "stunt/ingame_ui_control.h"
-
-namespace {
-std::atomic<long long> gAllocations{0};
-}  // namespace
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-  ++gAllocations;
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -137,11 +123,11 @@ void BM_RecordingOverhead(benchmark::State& state) {
   auto* recorder = car->gameObject().addComponent<GhostRecorder>();
   recorder->follow(&car->gameObject(), car->tireMeshes);
   constexpr int kSteps = 2 * 10000;  // well inside the recording's room
-  const long long before = gAllocations.load();
+  const long long before = bench::allocations.load();
   const auto t0 = Clock::now();
   for (int k = 0; k < kSteps; ++k) recorder->fixedUpdate();
   const double stepNs = msSince(t0) * 1e6 / kSteps;
-  state.counters["allocs_per_step"] = static_cast<double>(gAllocations.load() - before) / kSteps;
+  state.counters["allocs_per_step"] = static_cast<double>(bench::allocations.load() - before) / kSteps;
   state.counters["step_ns"] = stepNs;
   // 50 physics steps a second, 60 frames: 5/6 of a step a frame.
   state.counters["pct_of_frame"] = 100.0 * stepNs * (50.0 / 60.0) / (wo / kDriveFrames * 1e6);

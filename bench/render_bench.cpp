@@ -29,28 +29,13 @@
 #include "app/autopilot.h"
 #include "app/host.h"
 #include "app/scenario.h"
+#include "bench/counted_allocations.h"
 #include "platform/physics/physics_components.h"
 #include "platform/render_gles/egl_offscreen.h"
 #include "platform/render_gles/gl_program.h"
 #include "platform/render_gles/gl_target.h"
 #include "platform/render_gles/mesh_shaders.h"
 #include "platform/render_gles/scene_renderer.h"
-
-namespace {
-std::atomic<long long> gAllocations{0};
-}  // namespace
-
-// Every allocation of the program is counted; the global forms are replaced as a pair.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-  ++gAllocations;
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -314,7 +299,7 @@ void BM_EngineFrame(benchmark::State& state) {
     return;
   }
   for (int k = 0; k < 5; ++k) w.drawEngine();  // warm: buffers at their size, meshes uploaded
-  const long long before = gAllocations.load();
+  const long long before = bench::allocations.load();
   long long frames = 0;
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
@@ -322,7 +307,8 @@ void BM_EngineFrame(benchmark::State& state) {
     ++frames;
   }
   const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  state.counters["allocs_per_frame"] = static_cast<double>(gAllocations.load() - before) / static_cast<double>(frames);
+  state.counters["allocs_per_frame"] =
+      static_cast<double>(bench::allocations.load() - before) / static_cast<double>(frames);
   state.counters["fps"] = static_cast<double>(frames) / secs;
   const sg::FrameData& f = w.renderer.lastFrame();
   state.counters["draws"] = static_cast<double>(f.meshes.size() + (f.particles.empty() ? 0 : 1) +

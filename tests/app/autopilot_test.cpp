@@ -7,6 +7,11 @@
 
 #include "app/autopilot.h"
 #include "app/host.h"
+#include "platform/physics/physics_system.h"
+#include "platform/prefs/prefs_store.h"
+#include "platform/vehicle_kit/kit_car_controller.h"
+#include "progress/prefs_keys.h"
+#include "race/game_manager.h"
 #include "stunt/car.h"
 
 namespace {
@@ -44,5 +49,42 @@ uint64_t driveLevel1() {
 constexpr uint64_t kLevel1DriveGoldenHash = 1449015769374194752ull;
 
 TEST(AutopilotDrive, Level1GivesItsGoldenHash) { EXPECT_EQ(driveLevel1(), kLevel1DriveGoldenHash); }
+
+// Ten seconds of the race's "Level 3" with its first vehicle: the vehicle's body after every frame.
+uint64_t driveRace() {
+  app::HostOptions o;
+  o.memoryPrefs = true;
+  o.echoLog = false;
+  app::Host host(o);
+  sg::Runtime& rt = host.runtime();
+  rt.prefs().setInt(keys::kSelectedLevel, 3);
+  rt.prefs().setInt(keys::kSelectedCar, 0);
+  std::string error;
+  EXPECT_TRUE(rt.scenes().loadNow("GamePlay", &error)) << error;
+  app::Autopilot pilot;
+  uint64_t h = 1469598103934665603ull;
+  int frames = 0;
+  for (int f = 0; f < 600; ++f) {
+    pilot.beforeFrame(rt);
+    rt.frame();
+    const GameManager* m = rt.scenes().findObjectOfType<GameManager>();
+    const sg::GameObject* v = m ? m->currentVehicle() : nullptr;
+    const sg::KitCarController* kit = v ? v->getComponent<sg::KitCarController>() : nullptr;
+    const sg::Rigidbody* rb = kit ? kit->body() : nullptr;
+    if (rb == nullptr) continue;
+    const sg::Vector3 p = rb->transform().position();
+    const sg::Quaternion q = rb->transform().rotation();
+    for (float v : {p.x, p.y, p.z, q.x, q.y, q.z, q.w}) h = mix(h, v);
+    ++frames;
+  }
+  EXPECT_GT(frames, 500) << "the race had a vehicle for most of the drive";
+  return h;
+}
+
+// The race's drive on its road mesh, where the wheels' rays meet triangles rather than boxes.
+// Re-record it only on purpose, saying why here.
+constexpr uint64_t kRaceDriveGoldenHash = 16729481542066139989ull;
+
+TEST(AutopilotDrive, RaceGivesItsGoldenHash) { EXPECT_EQ(driveRace(), kRaceDriveGoldenHash); }
 
 }  // namespace

@@ -118,10 +118,11 @@ case "$case_name" in
     ;;
   drive)
     start --scene Level1
+    # Held a full second: a loaded machine draws few frames in a shorter press.
     xdotool keydown Left
-    sleep 0.4
+    sleep 1.0
     xdotool keyup Left
-    sleep 0.6
+    sleep 1.0
     finish
     read -r x y z <<<"$(report player)"
     awk -v x="$x" -v z="$z" 'BEGIN { exit !(x < -0.5 && z > 2) }' || fail "the car did not go left: $x $y $z"

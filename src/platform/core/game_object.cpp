@@ -52,6 +52,11 @@ GameObject* GameObject::addDetachedChild(std::unique_ptr<GameObject> child) {
 }
 
 void GameObject::hierarchyChanged() {
+  transform_.forgetReported();
+  if (parent_) {
+    parent_->transform_.forgetReported();
+    if (transform_.watchedBelow_) parent_->transform_.noteWatchedBelow();
+  }
   transform_.markDirty();
   transform_.reportMoved();
 }

@@ -7,8 +7,16 @@
 
 namespace sg {
 
+namespace {
+// Rounds of moves, numbered across all scenes; 0 is no round.
+uint64_t nextMoveRound() {
+  static uint64_t counter = 0;
+  return ++counter;
+}
+}  // namespace
+
 Scene::Scene(Services& services, std::string name, int buildIndex)
-    : services_(services), name_(std::move(name)), buildIndex_(buildIndex) {}
+    : services_(services), name_(std::move(name)), buildIndex_(buildIndex), moveRound_(nextMoveRound()) {}
 
 Scene::~Scene() { unload(); }
 
@@ -238,6 +246,7 @@ void Scene::untrack(Component* c) {
 void Scene::takeMoved(std::vector<Handle<GameObject>>& out) {
   out.clear();
   std::swap(out, moved_);
+  moveRound_ = nextMoveRound();
   for (const Handle<GameObject>& h : out)
     if (GameObject* o = h.get()) o->transform_.queued_ = false;
 }

@@ -92,6 +92,8 @@ class Scene {
   bool listsDirty_ = false;
   bool tearingDown_ = false;
   bool watching_ = false;  // some object here is watched
+  // Rises with every takeMoved, and is unique across scenes: see Transform::reportedRound_.
+  uint64_t moveRound_ = 0;
   // A component came, or one was switched on or its object activated, since the pending starts
   // were last looked at: only then can one of them be due.
   bool startsToCheck_ = false;

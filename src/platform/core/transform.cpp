@@ -48,9 +48,20 @@ void Transform::noteWatchedMove() {
 
 void Transform::reportMoved() {
   const Scene* s = owner_.scene_;
-  if (s == nullptr || !s->watching_) return;
+  if (s == nullptr || !s->watching_ || !watchedBelow_ || reportedRound_ == s->moveRound_) return;
   noteWatchedMove();
   for (const auto& ch : owner_.children_) ch->transform_.reportMoved();
+  reportedRound_ = s->moveRound_;
+}
+
+void Transform::noteWatchedBelow() {
+  for (Transform* t = this; t != nullptr && !t->watchedBelow_; t = t->parent()) t->watchedBelow_ = true;
+}
+
+// A reported subtree has only reported subtrees below it, so the walk up stops at the first
+// object that is not.
+void Transform::forgetReported() {
+  for (Transform* t = this; t != nullptr && t->reportedRound_ != 0; t = t->parent()) t->reportedRound_ = 0;
 }
 
 void Transform::changed() {
@@ -100,6 +111,10 @@ void Transform::setWorldPoseFromPhysics(const Vector3& pos, const Quaternion& ro
 
 void Transform::setWatched(bool watched) {
   watched_ = watched;
+  if (watched) {
+    forgetReported();
+    noteWatchedBelow();
+  }
   if (watched && owner_.scene_) owner_.scene_->watching_ = true;
 }
 

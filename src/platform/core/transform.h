@@ -100,6 +100,10 @@ class Transform {
   void reportMoved();  // watchers in this subtree hear of a move by game code
   void changed();      // a local write by game code
   void noteWatchedMove();
+  // Something below may need reporting again (a child came, an object started being watched).
+  void forgetReported();
+  // This subtree holds a watched object: it and the objects above it are walked by reportMoved.
+  void noteWatchedBelow();
 
   GameObject& owner_;
   Vector3 localPosition_;
@@ -111,6 +115,12 @@ class Transform {
   mutable bool worldDirty_ = true;
   bool watched_ = false;
   bool queued_ = false;  // on the scene's list of moved objects
+  // The scene's round of moves in which every watched object in this subtree was put on its
+  // list: a car written several times a frame walks its parts once.
+  uint64_t reportedRound_ = 0;
+  // Some object in this subtree, itself included, is or was watched; a subtree without one (a
+  // car's meshes) is not walked when its parent moves.
+  bool watchedBelow_ = false;
 };
 
 }  // namespace sg

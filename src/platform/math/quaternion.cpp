@@ -97,27 +97,6 @@ Vector3 Quaternion::toEuler() const {
   return {wrap360(pitch * kRad2Deg), wrap360(heading * kRad2Deg), wrap360(roll * kRad2Deg)};
 }
 
-Quaternion Quaternion::normalized() const {
-  const float m2 = x * x + y * y + z * z + w * w;
-  if (std::fabs(m2 - 1.0f) <= kUnitTolerance) return *this;
-  const float m = std::sqrt(m2);
-  if (m < 1e-8f) return identity();
-  return {x / m, y / m, z / m, w / m};
-}
-
-Vector3 Quaternion::rotate(const Vector3& v) const {
-  const Vector3 u{x, y, z};
-  const Vector3 t = cross(u, v) * 2.0f;
-  return v + t * w + cross(u, t);
-}
-
-Quaternion Quaternion::operator*(const Quaternion& o) const {
-  return {w * o.x + x * o.w + y * o.z - z * o.y, w * o.y - x * o.z + y * o.w + z * o.x,
-          w * o.z + x * o.y - y * o.x + z * o.w, w * o.w - x * o.x - y * o.y - z * o.z};
-}
-
-float dot(const Quaternion& a, const Quaternion& b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
-
 float angle(const Quaternion& a, const Quaternion& b) {
   // Near 1, acos turns the last bits of the cosine into hundredths of a degree: the cosine is
   // taken of the exact unit quaternions, not of ones merely within rounding of unit length.

@@ -1,6 +1,8 @@
 #pragma once
 // Unit quaternions for rotations. Euler angles are in degrees and apply Z, then X, then Y
 // (roll, pitch, heading), so the y component of toEuler() is the heading.
+#include <cmath>
+
 #include "platform/math/vector3.h"
 
 namespace sg {
@@ -26,16 +28,31 @@ struct Quaternion {
   Quaternion inverse() const { return {-x, -y, -z, w}; }
   // Of unit length; one that already is (its squared length within kUnitTolerance of 1, a couple
   // of float roundings) comes back as it is.
-  Quaternion normalized() const;
+  // The poses of every frame go through these few: they are inline so a pose write is not a
+  // chain of calls.
+  Quaternion normalized() const {
+    const float m2 = x * x + y * y + z * z + w * w;
+    if (std::fabs(m2 - 1.0f) <= kUnitTolerance) return *this;
+    const float m = std::sqrt(m2);
+    if (m < 1e-8f) return identity();
+    return {x / m, y / m, z / m, w / m};
+  }
   static constexpr float kUnitTolerance = 2.5e-7f;
-  Vector3 rotate(const Vector3& v) const;
+  Vector3 rotate(const Vector3& v) const {
+    const Vector3 u{x, y, z};
+    const Vector3 t = cross(u, v) * 2.0f;
+    return v + t * w + cross(u, t);
+  }
 
-  Quaternion operator*(const Quaternion& o) const;
+  Quaternion operator*(const Quaternion& o) const {
+    return {w * o.x + x * o.w + y * o.z - z * o.y, w * o.y - x * o.z + y * o.w + z * o.x,
+            w * o.z + x * o.y - y * o.x + z * o.w, w * o.w - x * o.x - y * o.y - z * o.z};
+  }
   Vector3 operator*(const Vector3& v) const { return rotate(v); }
   constexpr bool operator==(const Quaternion&) const = default;
 };
 
-float dot(const Quaternion& a, const Quaternion& b);
+inline float dot(const Quaternion& a, const Quaternion& b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
 // Angle in degrees between two rotations.
 float angle(const Quaternion& a, const Quaternion& b);
 // Interpolations take t clamped to 0..1 and follow the shorter way round.

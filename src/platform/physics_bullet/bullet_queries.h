@@ -120,6 +120,10 @@ class QueryRay : public btBroadphaseRayCallback {
     return true;
   }
 
+  // Triangle meshes are hit through these triangles where the list has them (they must hold
+  // every triangle of the mesh near the ray).
+  void useTriangles(const std::vector<MeshTriangles>* meshes) { meshes_ = meshes; }
+
   // An object in no broadphase (a trigger, found in the trigger grid).
   void consider(const btCollisionObject* obj) {
     if (m_lambda_max == 0 || obj->getUserPointer() == skip_) return;
@@ -150,9 +154,19 @@ class QueryRay : public btBroadphaseRayCallback {
   void test(const btCollisionObject* obj, const btCollisionShape* shape, const btTransform& frame, int child) {
     btScalar f = 1;
     btVector3 n;
+    const MeshTriangles* cached = nullptr;
+    if (meshes_ != nullptr && shape->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE)
+      for (const MeshTriangles& m : *meshes_)
+        if (m.object == obj) cached = &m;
     if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
       const auto* box = static_cast<const btBoxShape*>(shape);
       if (!rayBox(frame, box->getHalfExtentsWithMargin(), from_, to_, f, n)) return;
+    } else if (cached != nullptr) {
+      ClosestColliderRay one(from_, to_, nullptr);
+      if (!rayTriangles(obj, frame, *cached, one)) return;
+      f = one.m_closestHitFraction;
+      n = one.normal;
+      if (one.childIndex >= 0 && child < 0) child = one.childIndex;
     } else {
       ClosestColliderRay one(from_, to_, nullptr);
       const btTransform a(btQuaternion::getIdentity(), from_);
@@ -172,11 +186,17 @@ class QueryRay : public btBroadphaseRayCallback {
     point.setInterpolate3(from_, to_, f);
   }
 
+  // Bullet's ray test of a triangle mesh, on the gathered triangles instead of the mesh's tree:
+  // the ray in the mesh's frame, each triangle tested as the tree walk would hand it over.
+  bool rayTriangles(const btCollisionObject* obj, const btTransform& frame, const MeshTriangles& mesh,
+                    ClosestColliderRay& result) const;
+
   btVector3 from_;
   btVector3 to_;
   ClosestColliderRay filter_;
   const void* skip_;
   btScalar length_ = 0;
+  const std::vector<MeshTriangles>* meshes_ = nullptr;
 };
 
 }  // namespace sg::bullet

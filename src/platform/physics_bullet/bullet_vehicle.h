@@ -45,22 +45,53 @@ struct WheelRayHit {
   int childIndex = -1;
 };
 
+// The triangles of static meshes under a car, gathered once per step for its wheels' rays, each
+// mesh's in its own frame and in the order its tree reports them.
+struct MeshTriangles {
+  struct Triangle {
+    btVector3 corners[3];
+    int part = 0;
+    int index = 0;
+  };
+  const btCollisionObject* object = nullptr;
+  std::vector<Triangle> triangles;
+};
+
 // The wheels' rays are the game's own ray queries (bullet_queries.cpp): boxes are hit by the
 // exact slab test, which is also much cheaper than Bullet's convex cast.
+//
+// A car casts its wheels' rays one after the other in a world that does not change meanwhile,
+// all of them under the car. The broadphase is asked once per step for what lies under all of
+// them; each ray then walks that short list the way the broadphase's own ray walk would (the
+// same objects, in the same order, with the same bounds tests), so the hits are the same.
 class WheelRaycaster : public btVehicleRaycaster {
  public:
-  WheelRaycaster(btCollisionWorld* world, const btCollisionObject* chassis) : world_(world), chassis_(chassis) {}
+  WheelRaycaster(btDbvtBroadphase& broadphase, const btCollisionObject* chassis)
+      : broadphase_(broadphase), chassis_(chassis) {}
+  // The vehicle whose wheels cast: their rays' bounds are gathered together.
+  void setVehicle(const btRaycastVehicle* vehicle) { vehicle_ = vehicle; }
 
   void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override;
 
   // The vehicle casts once per wheel, in wheel order, every step: hits()[i] is wheel i's.
-  void beginStep() { hits_.clear(); }
+  void beginStep() {
+    hits_.clear();
+    gathered_ = false;
+  }
   const std::vector<WheelRayHit>& hits() const { return hits_; }
 
  private:
-  btCollisionWorld* world_;
+  // The broadphase's leaves that meet the box lo..hi, per set, in the order its walks visit them.
+  void gather(const btVector3& lo, const btVector3& hi);
+
+  btDbvtBroadphase& broadphase_;
   const btCollisionObject* chassis_;
+  const btRaycastVehicle* vehicle_ = nullptr;
   std::vector<WheelRayHit> hits_;
+  bool gathered_ = false;
+  btVector3 lo_{0, 0, 0}, hi_{0, 0, 0};
+  std::vector<const btDbvtNode*> leaves_[2];
+  std::vector<MeshTriangles> meshes_;
 };
 
 class Vehicle : public btRaycastVehicle {

@@ -358,8 +358,9 @@ bool BulletPhysicsWorld::rawIsShapeEnabled(BodyId body, std::size_t shapeIndex) 
 WheelId BulletPhysicsWorld::rawAddWheel(BodyId body, const WheelDesc& d) {
   BodyRecord* b = bodies_.find(body);
   if (!b->vehicle) {
-    b->raycaster = std::make_unique<WheelRaycaster>(world_.get(), b->rigid.get());
+    b->raycaster = std::make_unique<WheelRaycaster>(*broadphase_, b->rigid.get());
     b->vehicle = std::make_unique<Vehicle>(b->rigid.get(), b->raycaster.get());
+    b->raycaster->setVehicle(b->vehicle.get());
     world_->addAction(b->vehicle.get());
   }
   // Bullet's suspension works per kilogram of chassis; ours in newtons.

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "platform/core/game_object.h"
 #include "platform/core/scene.h"
 #include "platform/core/type_registry.h"
@@ -100,6 +105,50 @@ TEST_F(Scenes, DestroyAfterDelayUsesScaledTime) {
   rt.time().setTimeScale(1.0f);
   rt.frames(1);
   EXPECT_FALSE(h);
+}
+
+// Watched objects under a moved object are reported once per take, however often it moves and
+// whatever lies between them.
+TEST_F(Scenes, MovesReportEveryWatchedObjectBelowOncePerTake) {
+  sg::Scene& s = *rt.scenes().activeScene();
+  sg::GameObject* car = s.createObject("Car");
+  sg::GameObject* body = s.createObject("Body", car);  // not watched itself
+  s.createObject("Wheel", body)->transform().setWatched(true);
+  s.createObject("Mesh", car);
+  std::vector<sg::Handle<sg::GameObject>> moved;
+  auto names = [&] {
+    s.takeMoved(moved);
+    std::vector<std::string> out;
+    for (const auto& h : moved)
+      if (const sg::GameObject* o = h.get()) out.push_back(o->name());
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  using Names = std::vector<std::string>;
+  names();
+
+  car->transform().setPosition({1, 0, 0});
+  car->transform().setRotation(sg::Quaternion::fromEuler(0, 30, 0));
+  EXPECT_EQ(names(), Names{"Wheel"}) << "two moves in one take";
+  car->transform().setPosition({2, 0, 0});
+  EXPECT_EQ(names(), Names{"Wheel"}) << "the next take";
+  EXPECT_EQ(names(), Names{}) << "nothing moved";
+
+  // An object watched after a move was reported in this take hears the next move too.
+  car->transform().setPosition({3, 0, 0});
+  s.createObject("Door", car)->transform().setWatched(true);
+  car->transform().setPosition({4, 0, 0});
+  EXPECT_EQ(names(), (Names{"Door", "Wheel"}));
+
+  // A watched object put under one that held none makes that one worth walking.
+  sg::GameObject* truck = s.createObject("Truck");
+  truck->transform().setPosition({0, 0, 1});
+  auto hitch = std::make_unique<sg::GameObject>("Hitch");
+  hitch->transform().setWatched(true);
+  truck->addDetachedChild(std::move(hitch));
+  EXPECT_EQ(names(), Names{"Hitch"}) << "put in place";
+  truck->transform().setPosition({0, 0, 2});
+  EXPECT_EQ(names(), Names{"Hitch"});
 }
 
 }  // namespace
