@@ -95,7 +95,7 @@ bool PlaySession::start(std::ostream& err) {
   // On the page a screenshot is also offered as a download, and every write of the save is
   // flushed to the browser's storage.
   sg::installScreenCapture(rt.device(), rt.log(), picture, sg::web::offerDownload);
-  rt.prefs().setCommitListener(sg::web::flushSave);
+  rt.prefs().setCommitListener([path = rt.prefs().path()] { sg::web::flushSave(path); });
 #else
   sg::installScreenCapture(rt.device(), rt.log(), picture);
 #endif

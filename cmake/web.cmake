@@ -4,15 +4,23 @@
 if(NOT SG_WEB_PREFIX)
   message(FATAL_ERROR "the browser build needs -DSG_WEB_PREFIX=DIR (scripts/web.sh sets it)")
 endif()
-# Threads (Android's UI thread) and exceptions in every object; libc++ 13's gaps filled before
-# every source (web/compat).
-set(SG_WEB_FLAGS -pthread -fexceptions)
+# Every object is built with the code-generation flags its libraries were built with (threads for
+# Android's UI thread, exceptions), which scripts/web_deps.sh leaves in the prefix;
+# libc++ 13's gaps filled before every source (web/compat).
+if(NOT EXISTS ${SG_WEB_PREFIX}/flags.txt)
+  message(FATAL_ERROR "${SG_WEB_PREFIX}/flags.txt: not a prefix of scripts/web_deps.sh (run scripts/web.sh)")
+endif()
+file(STRINGS ${SG_WEB_PREFIX}/flags.txt SG_WEB_FLAGS LIMIT_COUNT 1)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${SG_WEB_PREFIX}/flags.txt)
+separate_arguments(SG_WEB_FLAGS UNIX_COMMAND "${SG_WEB_FLAGS}")
 # libc++ 13 has only the experimental coroutines, which clang 14 warns it will drop.
 add_compile_options(${SG_WEB_FLAGS} -include ${CMAKE_SOURCE_DIR}/web/compat/libcxx_compat.h
                     -Wno-deprecated-experimental-coroutine)
 include_directories(BEFORE SYSTEM ${CMAKE_SOURCE_DIR}/web/compat ${SG_WEB_PREFIX}/include
                     ${SG_WEB_PREFIX}/include/SDL2)
-add_link_options(${SG_WEB_FLAGS} -sPTHREAD_POOL_SIZE=4 -sINITIAL_MEMORY=268435456 -sALLOW_MEMORY_GROWTH=1)
+# Every program links the page's layer (platform/web), and with it the save's copy to IndexedDB.
+add_link_options(${SG_WEB_FLAGS} -sPTHREAD_POOL_SIZE=4 -sINITIAL_MEMORY=268435456 -sALLOW_MEMORY_GROWTH=1 -lidbfs.js
+                 "SHELL:--js-library ${CMAKE_SOURCE_DIR}/web/save_store.js")
 
 function(sg_web_lib name)
   add_library(${name} INTERFACE IMPORTED)

@@ -21,11 +21,12 @@ packages=(g++ cmake make pkg-config libgtest-dev libgmock-dev googletest libbenc
           python3 clang-format-14)
 # --web: also what the browser build needs: Emscripten, Chromium for its browser test, Debian's
 # source packages of the libraries (apt-get source: dpkg-dev and a deb-src entry), tclsh for
-# SQLite's amalgamation, node and npm for the tests (puppeteer-core drives the system chromium).
+# SQLite's amalgamation, node and npm for the tests (puppeteer-core drives the system chromium),
+# ccache for the game's objects.
 web=0
 [ "${1:-}" = "--web" ] && web=1
 if [ "$web" = 1 ]; then
-  packages+=(emscripten chromium dpkg-dev tcl binaryen)
+  packages+=(emscripten chromium dpkg-dev tcl binaryen ccache)
   command -v node >/dev/null || packages+=(nodejs)
   command -v npm >/dev/null || packages+=(npm)
 fi

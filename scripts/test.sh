@@ -3,20 +3,23 @@
 # every test (unit tests, scenario scripts, the command line and an install): once in a normal
 # build, once under AddressSanitizer + UndefinedBehaviorSanitizer, and once with clang under both
 # sanitizers, where each libFuzzer target then fuzzes its parser for 30 s from the committed seed
-# corpus; with --web, the browser build's unit tests and scenario scripts as wasm under node; last, the toast
-# and rewarded-video tests, whose toasts cross to Android's UI thread, under ThreadSanitizer.
+# corpus; then the browser build's unit tests and scenario scripts as wasm under node and its page
+# in headless chromium; last, the toast and rewarded-video tests, whose toasts cross to Android's
+# UI thread, under ThreadSanitizer.
 # Warnings are errors in every build. Every option is given, so a build folder left by another
 # script (demo.sh leaves the benchmarks off) cannot change what is built here.
+#   scripts/test.sh            everything
+#   scripts/test.sh --no-web   everything but the browser build
 set -euo pipefail
 cd "$(dirname "$0")/.."
-run_web=0
+run_web=1
 for arg in "$@"; do
   case "$arg" in
-    --web) run_web=1 ;;
-    *) echo "usage: scripts/test.sh [--web]" >&2; exit 2 ;;
+    --no-web) run_web=0 ;;
+    *) echo "usage: scripts/test.sh [--no-web]" >&2; exit 2 ;;
   esac
 done
-scripts/setup.sh
+if [ "$run_web" = 1 ]; then scripts/setup.sh --web; else scripts/setup.sh; fi
 # The source layout first: it takes a second and names the files to reformat.
 scripts/check_format.sh
 # The window tests run on a virtual X display of their own, on a free display number.
@@ -45,12 +48,14 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DSG_BENCH=OFF -DSG_WERROR=ON 
 cmake --build build-asan -j"$jobs"
 env "${sanitizer_env[@]}" ctest --test-dir build-asan --output-on-failure -j"$jobs"
 
-# The browser build (scripts/web.sh, its libraries cached outside the clone): the unit tests and
-# every scenario script as wasm under node. Only with --web: its first run builds the browser's
-# libraries from Debian's sources, which takes longer than the rest of this script.
+# The browser build (scripts/web.sh): the unit tests and every scenario script as wasm under node,
+# and the page in headless chromium. Its libraries are built from Debian's sources once, into a
+# cache outside the clone (~/.cache/stuntgame-web) that later runs reuse.
 if [ "$run_web" = 1 ]; then
+  web_start=$(date +%s)
   scripts/web.sh
   ctest --test-dir build-web --output-on-failure -j"$jobs"
+  echo "web: built and tested in $(($(date +%s) - web_start)) s"
 fi
 
 # clang: the game and the fuzz targets only (the unit tests ran twice above).

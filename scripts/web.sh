@@ -26,9 +26,18 @@ if [ ! -d web/test/node_modules/puppeteer-core ]; then
 fi
 jobs=$(nproc)
 [ "$jobs" -gt 6 ] && jobs=6
+# ccache keeps the game's objects for the next build of a fresh clone; em++ is a wrapper, so the
+# compiler ccache checks is Emscripten's and clang's versions.
+launcher=()
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  CCACHE_COMPILERCHECK="string:$(emcc --version | head -1) $(clang++-14 --version 2>/dev/null | head -1)"
+  export CCACHE_COMPILERCHECK
+fi
 # node 20's fetch makes Emscripten 3.1.6's loader take the browser's path for the wasm file.
 emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DSG_WEB_PREFIX="$prefix" -DSG_BENCH=OFF -DSG_WERROR=ON \
-  -DSG_SANITIZE=OFF -DSG_FUZZ=OFF "-DCMAKE_CROSSCOMPILING_EMULATOR=node;--no-experimental-fetch" >/dev/null
+  -DSG_SANITIZE=OFF -DSG_FUZZ=OFF "${launcher[@]}" "-DCMAKE_CROSSCOMPILING_EMULATOR=node;--no-experimental-fetch" \
+  >/dev/null
 cmake --build build-web -j"$jobs" --target stuntgame stuntgame_tests stuntgame_web
 echo "web: the page is in build-web/page"
 if [ "$serve" = 1 ]; then

@@ -3,36 +3,49 @@
 # Emscripten, into a cache outside the clone that later runs reuse: Bullet (LinearMath, collision,
 # dynamics), the SQLite amalgamation, zlib and libpng, SDL2 and SDL2_mixer (WAV only: the game's
 # clips are WAV), googletest, and the header-only JSON and font libraries of the desktop build.
-# Every library is built with threads and exceptions, as the game is.
+# Every library is built with the code-generation flags of the game (threads, exceptions),
+# which the game's build reads back from the prefix (flags.txt).
 #   scripts/web_deps.sh      prints the cache's install prefix on its last line
 # STUNTGAME_WEB_CACHE chooses the cache (default ~/.cache/stuntgame-web).
 set -euo pipefail
 cache=${STUNTGAME_WEB_CACHE:-$HOME/.cache/stuntgame-web}
-prefix=$cache/prefix
+# The flags every library shares with the game. Objects built with other flags do not mix (JS
+# exceptions and wasm exceptions do not link together), so each set of flags and each compiler
+# has a prefix and build folder of its own, and a change builds a fresh set beside the old one.
+# No flag that changes floating point results: the game's runs must match the native ones.
+# Wasm's own exceptions (-fwasm-exceptions, with -O3 and -msimd128) run the stunt drive 1.5 times
+# faster, but clang 14 then fails to match some thrown types to their catch clauses (the
+# registry's LoadError), so the game keeps Emscripten's JavaScript exceptions for now.
+codegen="-pthread -fexceptions -ffp-contract=off"
+opt="-O2"
+flags="$opt $codegen"
+flags_id=$(echo "$flags $(emcc --version | head -1)" | md5sum | cut -c1-12)
+# The CMake builds take the optimisation through their Release flags, which their configure
+# checks leave out: a check linked at -O3 takes three times as long.
+cmake_c_flags=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_C_FLAGS=$codegen" "-DCMAKE_C_FLAGS_RELEASE=$opt -DNDEBUG")
+cmake_cxx_flags=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS=$codegen" "-DCMAKE_CXX_FLAGS_RELEASE=$opt -DNDEBUG")
 src=$cache/src
-build=$cache/build
+prefix=$cache/$flags_id/prefix
+build=$cache/$flags_id/build
 mkdir -p "$prefix/include" "$prefix/lib" "$src" "$build"
 jobs=$(nproc)
 [ "$jobs" -gt 6 ] && jobs=6
-# The flags every library shares with the game: a change rebuilds them all.
-flags="-O2 -pthread -fexceptions -ffp-contract=off"
-flags_id=$(echo "$flags $(emcc --version | head -1)" | md5sum | cut -c1-12)
 # Debian's Emscripten finds its JavaScript tools (acorn) through NODE_PATH.
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
-log=$cache/build.log
+log=$cache/$flags_id/build.log
 : >"$log"
 
 # fetch PACKAGE: the unpacked Debian source tree of PACKAGE (with Debian's patches), once.
 fetch() {
   local pkg=$1 dir
-  dir=$(find "$src" -maxdepth 1 -mindepth 1 -type d -name "${pkg}-*" 2>/dev/null | head -1)
+  dir=$(find "$src" -maxdepth 1 -mindepth 1 -type d -name "${pkg}-[0-9]*" 2>/dev/null | head -1)
   if [ -z "$dir" ]; then
     (cd "$src" && apt-get source -qq "$pkg" >>"$log" 2>&1) || {
       echo "web_deps: apt-get source $pkg failed (is a deb-src entry configured? scripts/setup.sh --web adds one)" >&2
       tail -5 "$log" >&2
       exit 1
     }
-    dir=$(find "$src" -maxdepth 1 -mindepth 1 -type d -name "${pkg}-*" | head -1)
+    dir=$(find "$src" -maxdepth 1 -mindepth 1 -type d -name "${pkg}-[0-9]*" | head -1)
   fi
   echo "$dir"
 }
@@ -105,15 +118,15 @@ if ! done_already sdl2; then
   echo "web_deps: SDL2 and SDL2_mixer" >&2
   dir=$(fetch libsdl2)
   rm -rf "$build/sdl2"
-  emcmake cmake -S "$dir" -B "$build/sdl2" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
-    -DCMAKE_C_FLAGS="$flags" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_PTHREADS=ON -DSDL_THREADS=ON \
+  emcmake cmake -S "$dir" -B "$build/sdl2" "${cmake_c_flags[@]}" -DCMAKE_INSTALL_PREFIX="$prefix" \
+    -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_PTHREADS=ON -DSDL_THREADS=ON \
     >>"$log" 2>&1
   cmake --build "$build/sdl2" -j"$jobs" >>"$log" 2>&1
   cmake --install "$build/sdl2" >>"$log" 2>&1
   dir=$(fetch libsdl2-mixer)
   rm -rf "$build/sdl2_mixer"
-  emcmake cmake -S "$dir" -B "$build/sdl2_mixer" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
-    -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" -DCMAKE_C_FLAGS="$flags" -DBUILD_SHARED_LIBS=OFF \
+  emcmake cmake -S "$dir" -B "$build/sdl2_mixer" "${cmake_c_flags[@]}" -DCMAKE_INSTALL_PREFIX="$prefix" \
+    -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" -DBUILD_SHARED_LIBS=OFF \
     -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MP3=OFF \
     -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS=OFF -DSDL2MIXER_WAVE=ON -DSDL2MIXER_INSTALL=ON \
     >>"$log" 2>&1
@@ -126,8 +139,8 @@ if ! done_already gtest; then
   echo "web_deps: googletest" >&2
   dir=$(fetch googletest)
   rm -rf "$build/gtest"
-  emcmake cmake -S "$dir" -B "$build/gtest" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
-    -DCMAKE_CXX_FLAGS="$flags" -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON >>"$log" 2>&1
+  emcmake cmake -S "$dir" -B "$build/gtest" "${cmake_cxx_flags[@]}" -DCMAKE_INSTALL_PREFIX="$prefix" \
+    -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON >>"$log" 2>&1
   cmake --build "$build/gtest" -j"$jobs" >>"$log" 2>&1
   cmake --install "$build/gtest" >>"$log" 2>&1
   mark_done gtest
@@ -137,6 +150,8 @@ fi
 mkdir -p "$prefix/include/nlohmann"
 cp -r /usr/include/nlohmann/. "$prefix/include/nlohmann/"
 cp /usr/include/stb/stb_truetype.h "$prefix/include/"
+# The game takes the code-generation flags; its optimisation is its own build type's.
+echo "$codegen" >"$prefix/flags.txt"
 end=$(date +%s)
 echo "web_deps: libraries ready in $((end - start)) s" >&2
 echo "$prefix"

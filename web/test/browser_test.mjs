@@ -7,10 +7,9 @@
 // PAGE_DIR: build-web/page; GAME_JS: build-web/stuntgame.js (for the widgets' rectangles);
 // GOLDEN_PNG: the paused level's picture (STUNTGAME_UPDATE_GOLDEN=1 writes it anew).
 // Prints the time from load to the main menu. Exits 77 (skipped) without chromium.
-import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 
-import {chromiumPath, launch, open, serve, waitState} from './page.mjs';
+import {chromiumPath, frames, launch, middle, open, rects, serve, state, tap, waitState} from './page.mjs';
 
 const [pageDir, gameJs, golden] = process.argv.slice(2);
 if (!pageDir || !gameJs || !golden) {
@@ -23,42 +22,12 @@ if (!chromiumPath()) {
 }
 const W = 1280, H = 720;
 
-// The widgets' rectangles on a 1280x720 screen, from a headless run of the same path through the
-// menus (origin bottom left): {name: [x0, y0, x1, y1]}.
-function rects() {
-  const script = ['load Mainmenu', 'frames 60', 'print rect:day3', 'click day3', 'frames 60',
-                  'print rect:AcceptPrivacy', 'click AcceptPrivacy', 'frames 60', 'print rect:Play',
-                  'click Play', 'frames 60', 'print rect:Select', 'click Select', 'frames 60', 'print rect:Level1',
-                  'click Level1', 'frames 60', 'print rect:ButtonMode', 'click ButtonMode', 'frames 300',
-                  'print rect:Left', 'print rect:Right', 'print rect:Booster'];
-  const file = `${fs.mkdtempSync('/tmp/stuntgame-rects-')}/rects.scn`;
-  fs.writeFileSync(file, script.join('\n') + '\n');
-  const out = execFileSync('node', ['--no-experimental-fetch', gameJs, 'run', file, '--memory'],
-                           {encoding: 'utf8', env: {...process.env, NODE_PATH: '/usr/share/nodejs'}});
-  const found = out.split('\n').filter((l) => /^-?\d+ -?\d+ -?\d+ -?\d+$/.test(l)).map((l) => l.split(' ').map(Number));
-  const names = ['day3', 'AcceptPrivacy', 'Play', 'Select', 'Level1', 'ButtonMode', 'Left', 'Right', 'Booster'];
-  if (found.length !== names.length) throw new Error(`rectangles: ${out}`);
-  return Object.fromEntries(names.map((n, k) => [n, found[k]]));
-}
-// The middle of a rectangle, in the page's coordinates (origin top left).
-const middle = (r) => ({x: (r[0] + r[2]) / 2, y: H - (r[1] + r[3]) / 2});
-
 const failures = [];
 function check(ok, what) {
   console.log(`${ok ? 'ok' : 'FAIL'}: ${what}`);
   if (!ok) failures.push(what);
 }
 
-const state = (o) => o.page.evaluate(() => Module.gameState);
-// Waits for `n` more game frames.
-async function frames(o, n) {
-  const now = (await state(o)).frames;
-  await waitState(o, `(s) => s.frames >= ${now + n}`, 60000, `${n} frames`);
-}
-async function tap(o, cdp, at) {
-  await cdp.send('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: [{x: at.x, y: at.y, id: 1}]});
-  await cdp.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
-}
 async function click(o, at) { await o.page.mouse.click(at.x, at.y); }
 
 // Menu to Level1: the garage's "Select", the level panel's "Level1" and the control scheme's
@@ -111,7 +80,7 @@ async function compareGolden(o, shot) {
   }, toUrl(shot), toUrl(fs.readFileSync(golden)));
 }
 
-const r = rects();
+const r = rects(gameJs);
 const server = await serve(pageDir);
 const b = await launch({width: W, height: H});
 let o;
@@ -148,10 +117,11 @@ try {
             cmp.mean.toFixed(2)})`);
   if (!(cmp.off < 0.03 && cmp.mean < 6)) fs.writeFileSync(golden.replace(/\.png$/, '.actual.png'), shot);
 
-  // The save flushed to IndexedDB after the bonus's write: a reload finds the bonus taken.
-  await waitState(o, '() => !Module.saveState || !Module.saveState.busy', 30000, 'the save flushed');
+  // The bonus's write acknowledged (its copy in IndexedDB has landed): a reload finds the bonus taken.
+  await waitState(o, '() => !Module.saveState || (!Module.saveState.busy && Module.saveState.stored === Module.saveState.commits)',
+                  30000, 'the save acknowledged');
   const save = await o.page.evaluate(() => Module.saveState);
-  check(!!save && save.flushed > 0 && save.error === '', `the save was flushed (${JSON.stringify(save)})`);
+  check(!!save && save.commits > 0 && save.error === '', `the save's writes were acknowledged (${JSON.stringify(save)})`);
   await o.page.reload({waitUntil: 'load'});
   await waitState(o, '(s) => s.scene === "Mainmenu"', 120000, 'the main menu after a reload');
   await frames(o, 60);

@@ -1,7 +1,7 @@
 // The game's page in headless chromium: serves the page's folder with web/serve.py on a free
 // port, starts the system chromium on SwiftShader's WebGL 2 through puppeteer-core (which never
 // downloads a browser of its own) and collects the page's console.
-import {spawn} from 'node:child_process';
+import {execFileSync, spawn} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -61,10 +61,22 @@ export async function launch({profile, width = 1280, height = 720} = {}) {
   };
 }
 
+// Ends the whole browser at once, as a crash or the system killing it would (SIGKILL to its
+// process group: the browser, its renderers and its storage service), without the shutdown that
+// close() gives it.
+export async function killHard(launched) {
+  const child = launched.browser.process();
+  const gone = new Promise((resolve) => child.exitCode !== null || child.signalCode ? resolve() : child.once('exit', resolve));
+  process.kill(-child.pid, 'SIGKILL');
+  await gone;
+}
+
 // Opens the page in a new tab: resolves to {page, console} where console collects every line.
-export async function open(browser, url, {width = 1280, height = 720} = {}) {
+// `before(page)` runs before the page loads (to hook its events).
+export async function open(browser, url, {width = 1280, height = 720, before} = {}) {
   const page = await browser.newPage();
   await page.setViewport({width, height, deviceScaleFactor: 1, hasTouch: true});
+  if (before) await before(page);
   const lines = [];
   page.on('console', (m) => lines.push(`${m.type()}: ${m.text()}`));
   page.on('pageerror', (e) => lines.push(`pageerror: ${e.message}`));
@@ -86,3 +98,48 @@ export async function waitState(opened, test, ms, what) {
     throw new Error(`${what}: not reached in ${ms} ms (state ${state})\n${opened.console.join('\n')}`);
   }
 }
+
+export const state = (o) => o.page.evaluate(() => Module.gameState);
+
+// Waits for `n` more game frames.
+export async function frames(o, n) {
+  const now = (await state(o)).frames;
+  await waitState(o, `(s) => s.frames >= ${now + n}`, 60000, `${n} frames`);
+}
+
+// One finger's tap at `at` (page coordinates) through the DevTools session `cdp`.
+export async function tap(o, cdp, at) {
+  await cdp.send('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: [{x: at.x, y: at.y, id: 1}]});
+  await cdp.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
+}
+
+// Runs the scenario `lines` with the command line for node (build-web/stuntgame.js) and `args`
+// (default --memory): its standard output.
+export function runScenario(gameJs, lines, args = ['--memory']) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'stuntgame-scenario-'));
+  try {
+    fs.writeFileSync(path.join(dir, 'script.scn'), lines.join('\n') + '\n');
+    return execFileSync('node', ['--no-experimental-fetch', gameJs, 'run', path.join(dir, 'script.scn'), ...args],
+                        {encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'], env: {...process.env, NODE_PATH: '/usr/share/nodejs'}});
+  } finally {
+    fs.rmSync(dir, {recursive: true, force: true});
+  }
+}
+
+// The widgets' rectangles on a 1280x720 screen, from a headless run of the same path through the
+// menus (origin bottom left): {name: [x0, y0, x1, y1]}.
+export function rects(gameJs) {
+  const script = ['load Mainmenu', 'frames 60', 'print rect:day3', 'click day3', 'frames 60',
+                  'print rect:AcceptPrivacy', 'click AcceptPrivacy', 'frames 60', 'print rect:Play',
+                  'click Play', 'frames 60', 'print rect:Select', 'click Select', 'frames 60', 'print rect:Level1',
+                  'click Level1', 'frames 60', 'print rect:ButtonMode', 'click ButtonMode', 'frames 300',
+                  'print rect:Left', 'print rect:Right', 'print rect:Booster'];
+  const out = runScenario(gameJs, script);
+  const found = out.split('\n').filter((l) => /^-?\d+ -?\d+ -?\d+ -?\d+$/.test(l)).map((l) => l.split(' ').map(Number));
+  const names = ['day3', 'AcceptPrivacy', 'Play', 'Select', 'Level1', 'ButtonMode', 'Left', 'Right', 'Booster'];
+  if (found.length !== names.length) throw new Error(`rectangles: ${out}`);
+  return Object.fromEntries(names.map((n, k) => [n, found[k]]));
+}
+
+// The middle of a rectangle, in the page's coordinates (origin top left) on a screen `height` high.
+export const middle = (r, height = 720) => ({x: (r[0] + r[2]) / 2, y: height - (r[1] + r[3]) / 2});

@@ -2,7 +2,8 @@
 //  - the stunt level's 10 s drive (Level1, the autopilot at the wheel, 600 frames of 1/60 s) as
 //    wasm in chromium against the native program: each runs the scenario once with 600 frames
 //    and once with one per load, and the drive is the difference (startup and loading cancel out);
-//  - frames per second of Level1 on the page at 1280x720 (chromium's SwiftShader WebGL 2);
+//  - frames per second of Level1 on the page at 1280x720 (chromium's SwiftShader WebGL 2), and in
+//    the native window at 1280x720 (on the display in DISPLAY: Mesa's llvmpipe under Xvfb);
 //  - the time from load to the main menu, and the page's download size, plain and gzip -9.
 //   node web_bench.mjs PAGE_DIR NATIVE_STUNTGAME [RUNS]
 import {execFileSync} from 'node:child_process';
@@ -16,7 +17,7 @@ const [pageDir, nativeGame, runsArg] = process.argv.slice(2);
 const runs = Number(runsArg || 3);
 // The drive is short next to the program's start, so each script drives it kDrives times, each
 // from a fresh load of the level.
-const kDrives = 20;
+const kDrives = 300;
 const script = (frames) =>
   `load Level1\nautopilot on\nframes ${frames}\n`.repeat(kDrives) + 'print Car.checkPointCount\n';
 const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
@@ -85,10 +86,13 @@ try {
     drive.wasm.push((w1.ms - w0.ms) / kDrives);
     if (k === 0) console.log(`end of the drive: native "${n1.out}", wasm "${w1.out}"`);
   }
+  // The median, and the fastest run of each: on a busy machine the fastest is the one least
+  // slowed by others.
   const dn = median(drive.native), dw = median(drive.wasm);
-  console.log(`stunt drive, one of 600 frames: native ${dn.toFixed(0)} ms, wasm in chromium ${dw.toFixed(0)} ms, ${
-      (dw / dn).toFixed(2)}x (runs: native ${drive.native.map((v) => v.toFixed(0))}, wasm ${
-      drive.wasm.map((v) => v.toFixed(0))})`);
+  const fn = Math.min(...drive.native), fw = Math.min(...drive.wasm);
+  console.log(`stunt drive, one of 600 frames: native ${dn.toFixed(1)} ms, wasm in chromium ${dw.toFixed(1)} ms, ${
+      (dw / dn).toFixed(2)}x; fastest runs ${fn.toFixed(1)} and ${fw.toFixed(1)} ms, ${(fw / fn).toFixed(2)}x (runs: native ${
+      drive.native.map((v) => v.toFixed(1))}, wasm ${drive.wasm.map((v) => v.toFixed(1))})`);
 
   // The page itself: load to menu, then Level1's frames per second at 1280x720.
   const o = await open(b.browser, server.url, {width: 1280, height: 720});
@@ -98,6 +102,11 @@ try {
   const lvl = await browserLevel(b.browser, server.url);
   console.log(`Level1 on the page, 1280x720, SwiftShader: ${lvl.fps.toFixed(1)} drawn frames/s, ${
       lvl.gameFps.toFixed(1)} game frames/s`);
+  if (process.env.DISPLAY) {
+    console.log(`Level1 in the native window, 1280x720, on ${process.env.DISPLAY}: ${nativeLevelFps().toFixed(1)} frames/s`);
+  } else {
+    console.log('Level1 in the native window: no DISPLAY, not measured');
+  }
   const s = sizes();
   console.log(`page download: ${(s.plain / 1e6).toFixed(2)} MB, gzip -9 ${(s.gz / 1e6).toFixed(2)} MB\n${s.rows.join('\n')}`);
 } finally {
@@ -119,4 +128,17 @@ async function browserLevel(browser, url) {
   await page.close();
   const sec = (z.t - a.t) / 1000;
   return {fps: (z.drawn - a.drawn) / sec, gameFps: (z.frames - a.frames) / sec};
+}
+
+// Level1 in the native window at 1280x720: frames per second, from two runs of different length
+// (start and loading cancel out). Each frame there is one game frame and one drawn frame.
+function nativeLevelFps() {
+  const run = (n) => {
+    const t0 = process.hrtime.bigint();
+    execFileSync(nativeGame, ['play', '--memory', '--scene', 'Level1', '--size', '1280x720', '--frames', String(n)],
+                 {encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe']});
+    return Number(process.hrtime.bigint() - t0) / 1e9;
+  };
+  const short = run(60), long = run(360);
+  return 300 / (long - short);
 }

@@ -2,6 +2,9 @@
 
 #include <emscripten.h>
 
+// web/save_store.js: copies the save's folder to the browser's storage.
+extern "C" void sg_save_flush(const char* savePath);
+
 namespace sg::web {
 
 namespace {
@@ -30,28 +33,6 @@ EM_JS(void, offer_download, (const char* path), {
   a.remove();
   setTimeout(
       function() { URL.revokeObjectURL(url); }, 10000);
-});
-
-// One copy at a time; a flush asked for meanwhile runs once the copy ends. The page (index.html)
-// shows `Module.saveState` and the tests read it: how many flushes finished, and the last error.
-EM_JS(void, flush_save, (), {
-  const s = Module["saveState"] || (Module["saveState"] = {busy : false, again : false, flushed : 0, error : ""});
-  if (s.busy) {
-    s.again = true;
-    return;
-  }
-  s.busy = true;
-  FS.syncfs(
-      false, function run(err) {
-        s.error = err ? String(err) : "";
-        s.flushed++;
-        if (s.again) {
-          s.again = false;
-          FS.syncfs(false, run);
-          return;
-        }
-        s.busy = false;
-      });
 });
 
 EM_JS(void, publish_state,
@@ -87,6 +68,6 @@ void canvasSize(int& width, int& height) {
 
 void offerDownload(const std::string& path) { offer_download(path.c_str()); }
 
-void flushSave() { flush_save(); }
+void flushSave(const std::string& savePath) { sg_save_flush(savePath.c_str()); }
 
 }  // namespace sg::web

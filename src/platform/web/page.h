@@ -10,10 +10,11 @@ void canvasSize(int& width, int& height);
 // Offers the file at `path` (of the page's file system) to the player as a download.
 void offerDownload(const std::string& path);
 
-// Copies the save folder's files to the browser's storage (IndexedDB). Returns at once; the copy
-// finishes in the background, and a flush asked for during one starts again after it, so the
-// storage always ends up with the latest commit.
-void flushSave();
+// Copies the folder of the save at `savePath` to the browser's storage (IndexedDB) when it is
+// on a folder the page keeps there. Returns at once: the copy runs after the current frame, in
+// the background, and one asked for during a copy follows it, so the storage always ends up with
+// the latest commit (web/save_store.js; `Module.saveState` tells how far it has got).
+void flushSave(const std::string& savePath);
 
 // Shows the page where the game is, as `Module.gameState` {scene, shown: the active scene's shown
 // roots, screen: the main menu's screen, held: the widgets fingers and mouse hold, player: where
