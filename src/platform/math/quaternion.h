@@ -25,6 +25,8 @@ struct Quaternion {
 
   // Euler angles in degrees, each in [0, 360).
   Vector3 toEuler() const;
+  // toEuler().y alone, without the other two angles' work.
+  float heading() const;
   Quaternion inverse() const { return {-x, -y, -z, w}; }
   // Of unit length; one that already is (its squared length within kUnitTolerance of 1, a couple
   // of float roundings) comes back as it is.
