@@ -1,10 +1,11 @@
 #pragma once
 // Private to the Bullet backend: a box against one triangle of a static mesh. Bullet hands every
 // triangle whose bounds meet the box's to GJK, and for a car's floor pan on a road that was most
-// of the car's step: a box turned across the road has bounds twice its footprint, so half the
-// triangles GJK ran on were nowhere near it. Here the thirteen axes that can separate a box from
-// a triangle are tried first, and GJK runs only where none of them does: the same contacts, from
-// the same GJK, on the triangles that can have one.
+// of the car's step. Here the thirteen axes that can separate a box from a triangle are tried
+// first: a triangle they keep apart is left alone (a box turned across a road has bounds twice
+// its footprint), and where the triangle's own face is the shallowest way out, as for a pan on
+// the road, the contact is the box's deepest point under the face, as GJK would find it iterating.
+// Edge and box-face contacts (a box over a mesh's rim, or on its corner) stay GJK's.
 #include <memory>
 
 #include "platform/physics_bullet/bullet_records.h"
@@ -12,7 +13,7 @@
 namespace sg::bullet {
 
 // Box (first) against triangle (second), as the convex-against-mesh algorithm asks for each
-// triangle near the box; the contact itself is Bullet's convex-convex algorithm's.
+// triangle near the box, with the manifold it shares.
 class BoxTriangleAlgorithm final : public btCollisionAlgorithm {
  public:
   BoxTriangleAlgorithm(const btCollisionAlgorithmConstructionInfo& ci, btCollisionAlgorithmCreateFunc& gjk);
@@ -38,13 +39,21 @@ class BoxTriangleAlgorithm final : public btCollisionAlgorithm {
   btCollisionAlgorithmCreateFunc& gjk_;
 };
 
-// Whether a separating axis keeps a box (its half extents, at the origin of its own frame) more
-// than `reach` away from a triangle given in that frame.
-bool boxApartFromTriangle(const btVector3& half, const btVector3 (&v)[3], btScalar reach);
+// How a box (its half extents, at the origin of its own frame) meets a triangle given in that
+// frame, as far as `reach`: apart; on the triangle's face, with the box's deepest point under it
+// (`onTriangle`, the face's `normal` toward the box and the signed `distance`, negative when they
+// overlap); or on an edge or a box face.
+struct BoxOnTriangle {
+  enum class Kind { Apart, Face, Other } kind = Kind::Other;
+  btVector3 onTriangle{0, 0, 0};
+  btVector3 normal{0, 1, 0};
+  btScalar distance = 0;
+};
+BoxOnTriangle boxOnTriangle(const btVector3& half, const btVector3 (&v)[3], btScalar reach);
 
-// From here on the dispatcher's box-against-triangle contacts skip GJK where an axis separates the
-// two (closest-point queries keep Bullet's own). The returned algorithm maker must live while the
-// dispatcher collides anything, and `config` (the dispatcher's) as long as the maker.
+// From here on the dispatcher's box-against-triangle contacts are these (closest-point queries
+// keep Bullet's own). The returned algorithm maker must live while the dispatcher collides
+// anything, and `config` (the dispatcher's) as long as the maker.
 std::unique_ptr<btCollisionAlgorithmCreateFunc> useBoxTriangleContacts(btCollisionDispatcher& dispatcher,
                                                                        btCollisionConfiguration& config);
 

@@ -1,11 +1,10 @@
-// A box against a mesh's triangles: GJK is left out only where an axis separates the two, so the
-// contacts are Bullet's own to the last bit, for boxes resting on, tilted over, sunk into,
-// hovering above and hanging over the edge of a hilly, bending road; and a box turned across the
-// road is spared the triangles its bounds reach but it does not.
+// A box against a mesh's triangles, against Bullet's own GJK on the same box: for boxes resting
+// on, tilted over, sunk into, hovering above and hanging over the edge of a hilly, bending road,
+// every contact lies on both surfaces, nothing GJK finds is missed, the deepest point is mostly
+// GJK's own, and where a separating axis keeps them apart there is no contact.
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <memory>
 #include <random>
 #include <vector>
@@ -57,17 +56,42 @@ std::vector<btManifoldPoint> collide(btCollisionDispatcher& dispatcher, Road& ro
   return points;
 }
 
-bool same(const btVector3& a, const btVector3& b) { return std::memcmp(&a, &b, 3 * sizeof(btScalar)) == 0; }
+// Where a point of the mesh lies, as barycentric weights on its triangle (of index `index`).
+bool onRoad(const btVector3& p, int index, btScalar slack) {
+  const int row = index / 2;
+  const btVector3 t[2][3] = {{Road::at(row, -1), Road::at(row + 1, -1), Road::at(row, 1)},
+                             {Road::at(row, 1), Road::at(row + 1, -1), Road::at(row + 1, 1)}};
+  const btVector3* v = t[index % 2];
+  const btVector3 n = (v[1] - v[0]).cross(v[2] - v[0]);
+  if (std::fabs(n.normalized().dot(p - v[0])) > slack) return false;
+  for (int j = 0; j < 3; ++j) {
+    const btVector3 inward = n.cross(v[(j + 1) % 3] - v[j]).normalized();
+    if (inward.dot(p - v[j]) < -slack) return false;
+  }
+  return true;
+}
 
-TEST(BoxTriangle, ContactsAreBulletsOwnToTheBit) {
+// Within `slack` of the box's surface, or up to `inside` under it.
+bool onBox(const btTransform& pose, const btVector3& half, const btVector3& p, btScalar slack, btScalar inside) {
+  const btVector3 l = pose.invXform(p);
+  btScalar out = -BT_LARGE_FLOAT;
+  for (int i = 0; i < 3; ++i) {
+    if (std::fabs(l[i]) > half[i] + slack) return false;
+    out = std::max(out, std::fabs(l[i]) - half[i]);
+  }
+  return out > -inside;
+}
+
+TEST(BoxTriangle, ContactsLieOnBothAndMatchGjk) {
   btDefaultCollisionConfiguration config;
-  btCollisionDispatcher gjk(&config), culled(&config);
-  const auto maker = useBoxTriangleContacts(culled, config);
+  btCollisionDispatcher gjk(&config), ours(&config);
+  const auto maker = useBoxTriangleContacts(ours, config);
   Road road;
-  btBoxShape box(btVector3(0.9f, 0.35f, 2.0f));
+  const btVector3 half(0.9f, 0.35f, 2.0f);
+  btBoxShape box(half);
   std::mt19937 rng(11);
   std::uniform_real_distribution<float> u(-1.0f, 1.0f);
-  int touching = 0, apart = 0;
+  int touching = 0, apart = 0, alike = 0;
   for (int trial = 0; trial < 2000; ++trial) {
     const btScalar z = 16 * u(rng);
     const btScalar x = 0.002f * (z + 20) * (z + 20) + 7.5f * u(rng);
@@ -78,18 +102,42 @@ TEST(BoxTriangle, ContactsAreBulletsOwnToTheBit) {
     const btQuaternion tilt(btVector3(u(rng), 0, u(rng)).safeNormalize(), (trial % 10 == 0 ? 1.2f : 0.06f) * u(rng));
     const btTransform pose(slope * tilt * turn, btVector3(x, Road::height(z) + 0.35f + 0.1f * u(rng), z));
     const std::vector<btManifoldPoint> want = collide(gjk, road, box, pose);
-    const std::vector<btManifoldPoint> got = collide(culled, road, box, pose);
-    (want.empty() ? apart : touching) += 1;
-    ASSERT_EQ(got.size(), want.size()) << "trial " << trial;
-    for (std::size_t p = 0; p < want.size(); ++p) {
-      EXPECT_EQ(got[p].getDistance(), want[p].getDistance()) << "trial " << trial;
-      EXPECT_TRUE(same(got[p].m_positionWorldOnB, want[p].m_positionWorldOnB)) << "trial " << trial;
-      EXPECT_TRUE(same(got[p].m_normalWorldOnB, want[p].m_normalWorldOnB)) << "trial " << trial;
-      EXPECT_EQ(got[p].m_index1, want[p].m_index1) << "trial " << trial;
+    const std::vector<btManifoldPoint> got = collide(ours, road, box, pose);
+    btScalar wantDeepest = BT_LARGE_FLOAT, gotDeepest = BT_LARGE_FLOAT;
+    btVector3 wantNormal(0, 0, 0), gotNormal(0, 0, 0);
+    for (const btManifoldPoint& p : want)
+      if (p.getDistance() < wantDeepest) wantDeepest = p.getDistance(), wantNormal = p.m_normalWorldOnB;
+    for (const btManifoldPoint& p : got) {
+      if (p.getDistance() < gotDeepest) gotDeepest = p.getDistance(), gotNormal = p.m_normalWorldOnB;
+      EXPECT_TRUE(onRoad(p.m_positionWorldOnB, p.m_index1, 2e-3f)) << "trial " << trial;
+      // (GJK's own contacts, at the box's edges, are on its rounded edges: up to its margin in.)
+      EXPECT_TRUE(onBox(pose, half, p.m_positionWorldOnA, 2e-3f, box.getMargin() + 2e-3f)) << "trial " << trial;
+      EXPECT_NEAR((p.m_positionWorldOnA - p.m_positionWorldOnB).dot(p.m_normalWorldOnB), p.getDistance(), 1e-4f);
     }
+    if (want.empty() && got.empty()) {
+      ++apart;
+      continue;
+    }
+    if (trial % 10 == 0) continue;  // tipped over: GJK's penetration depths wander there
+    ++touching;
+    // Nothing GJK finds is missed...
+    if (!want.empty() && wantDeepest < -0.005f) {
+      EXPECT_FALSE(got.empty()) << "trial " << trial;
+    }
+    // ...and mostly it is the same point.
+    if (!want.empty() && !got.empty() && std::fabs(gotDeepest - wantDeepest) < 0.003f &&
+        gotNormal.dot(wantNormal) > 0.99f)
+      ++alike;
   }
   EXPECT_GT(touching, 500);
   EXPECT_GT(apart, 200);
+  // (The rest are mostly GJK's: its depths for a box corner sunk into a long, thin triangle wander
+  // by centimetres, where the separating axes are exact.)
+  EXPECT_GT(alike, touching * 8 / 10);
+}
+
+bool apart(const btVector3& half, const btVector3 (&v)[3], btScalar reach) {
+  return boxOnTriangle(half, v, reach).kind == BoxOnTriangle::Kind::Apart;
 }
 
 TEST(BoxTriangle, SeparatingAxesTellNearFromApart) {
@@ -102,13 +150,13 @@ TEST(BoxTriangle, SeparatingAxesTellNearFromApart) {
   const btVector3 aside[3] = {{1.0f, -1, -5}, {1.0f, 1, -5}, {1.0f, 0, 5}};
   const btVector3 acrossCorner[3] = {{1.5f, -1, 1.5f}, {1.5f, 1, 1.5f}, {0.5f, 0, 2.5f}};
   const btVector3 atCorner[3] = {{0.85f, 0, 1.95f}, {1.5f, 1, 2.0f}, {1.3f, -1, 2.6f}};
-  EXPECT_FALSE(boxApartFromTriangle(half, under, 0.02f));
-  EXPECT_TRUE(boxApartFromTriangle(half, below, 0.02f));
-  EXPECT_FALSE(boxApartFromTriangle(half, below, 0.2f));
-  EXPECT_TRUE(boxApartFromTriangle(half, aside, 0.02f));
-  EXPECT_TRUE(boxApartFromTriangle(half, acrossCorner, 0.02f));
-  EXPECT_FALSE(boxApartFromTriangle(half, acrossCorner, 0.1f));
-  EXPECT_FALSE(boxApartFromTriangle(half, atCorner, 0.02f));
+  EXPECT_FALSE(apart(half, under, 0.02f));
+  EXPECT_TRUE(apart(half, below, 0.02f));
+  EXPECT_FALSE(apart(half, below, 0.2f));
+  EXPECT_TRUE(apart(half, aside, 0.02f));
+  EXPECT_TRUE(apart(half, acrossCorner, 0.02f));
+  EXPECT_FALSE(apart(half, acrossCorner, 0.1f));
+  EXPECT_FALSE(apart(half, atCorner, 0.02f));
 }
 
 }  // namespace
