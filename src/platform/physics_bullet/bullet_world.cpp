@@ -30,7 +30,7 @@ bool smoothMeshEdges(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int
 BulletPhysicsWorld::BulletPhysicsWorld()
     : config_(std::make_unique<btDefaultCollisionConfiguration>()),
       dispatcher_(std::make_unique<btCollisionDispatcher>(config_.get())),
-      // A box on a mesh (a car's floor pan on a road) meets GJK only on triangles it can touch.
+      // A box on a mesh (a car's floor pan on a road) gets its contact from separating axes.
       boxTriangle_(useBoxTriangleContacts(*dispatcher_, *config_)),
       broadphase_(std::make_unique<btDbvtBroadphase>()),
       pairBudget_(*broadphase_->getOverlappingPairCache()),

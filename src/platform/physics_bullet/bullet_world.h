@@ -119,7 +119,7 @@ class BulletPhysicsWorld final : public PhysicsWorld {
 
   std::unique_ptr<btDefaultCollisionConfiguration> config_;
   std::unique_ptr<btCollisionDispatcher> dispatcher_;
-  std::unique_ptr<btCollisionAlgorithmCreateFunc> boxTriangle_;  // used by dispatcher_ while it lives
+  std::unique_ptr<btCollisionAlgorithmCreateFunc> boxTriangle_;  // dispatcher_'s box on a triangle
   std::unique_ptr<btDbvtBroadphase> broadphase_;
   MovingPairBudget pairBudget_;
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
