@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/math/math_util.h"
+#include "platform/physics_bullet/bullet_box_triangle.h"
 #include "platform/physics_bullet/bullet_physics.h"
 #include "platform/physics_bullet/bullet_queries.h"
 #include "platform/physics_bullet/bullet_shapes.h"
@@ -29,6 +30,8 @@ bool smoothMeshEdges(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int
 BulletPhysicsWorld::BulletPhysicsWorld()
     : config_(std::make_unique<btDefaultCollisionConfiguration>()),
       dispatcher_(std::make_unique<btCollisionDispatcher>(config_.get())),
+      // A box on a mesh (a car's floor pan on a road) gets its contact from separating axes.
+      boxTriangle_(useBoxTriangleContacts(*dispatcher_, *config_)),
       broadphase_(std::make_unique<btDbvtBroadphase>()),
       pairBudget_(*broadphase_->getOverlappingPairCache()),
       solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
