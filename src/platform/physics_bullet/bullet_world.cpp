@@ -443,8 +443,8 @@ void BulletPhysicsWorld::rawWheelWorldPose(WheelId wheel, Vector3& position, Qua
       body.version = w->body->poseVersion;
     }
     const btVector3 centre = toBt(w->desc.localPosition) - btVector3(0, info.m_raycastInfo.m_suspensionLength, 0);
-    const btQuaternion steer(btVector3(0, 1, 0), w->steerAngle * kDeg2Rad);
-    const btQuaternion spin(btVector3(1, 0, 0), info.m_rotation);
+    const btQuaternion& steer = cached.steer.about(btVector3(0, 1, 0), w->steerAngle * kDeg2Rad);
+    const btQuaternion& spin = cached.spin.about(btVector3(1, 0, 0), info.m_rotation);
     cached.position = fromBt(body.frame * centre);
     cached.rotation = fromBt(body.rotation * steer * spin);
     cached.bodyVersion = w->body->poseVersion;
