@@ -95,6 +95,7 @@ void BulletPhysicsWorld::sweepContinuous(BodyRecord& b, const SolverContacts& he
   const btTransform start = b.stepStart;
   const btTransform end = b.rigid->getWorldTransform();
   const btScalar turn = start.getRotation().angleShortestPath(end.getRotation());
+  b.stepTurn = turn;
   if ((end.getOrigin() - start.getOrigin()).length() + turn * b.reach <= b.sweepThreshold) return;
   btScalar first = 1;
   int mine = -1;
@@ -123,6 +124,7 @@ void BulletPhysicsWorld::sweepContinuous(BodyRecord& b, const SolverContacts& he
   clamped.setRotation(start.getRotation().slerp(end.getRotation(), first));
   b.rigid->setWorldTransform(clamped);
   b.rigid->setInterpolationWorldTransform(clamped);
+  b.stepTurn = -1;
   b.rigid->updateInertiaTensor();
   world_->updateSingleAabb(b.rigid.get());
   // The body stopped at the obstacle: it no longer moves into it (a head-on hit would otherwise
@@ -209,7 +211,8 @@ void BulletPhysicsWorld::readTriggers(PairMap& triggers) const {
     const btTransform start = b.stepStart;
     const btTransform end = b.rigid->getWorldTransform();
     const bool moved = !(start == end);
-    const btScalar turn = moved ? start.getRotation().angleShortestPath(end.getRotation()) : 0;
+    btScalar turn = 0;
+    if (moved) turn = b.stepTurn >= 0 ? b.stepTurn : start.getRotation().angleShortestPath(end.getRotation());
     if (b.compound->getNumChildShapes() > 0) {
       btVector3 lo, hi;
       sweptBounds(b, turn, lo, hi);

@@ -502,6 +502,7 @@ void BulletPhysicsWorld::rawStep(float dt, std::vector<PhysicsEvent>& events) {
   for (BodyRecord* m : moving_) {
     BodyRecord& b = *m;
     b.stepStart = b.rigid->getWorldTransform();
+    b.stepTurn = -1;
     if (!b.vehicle) continue;
     b.vehicle->applyHeldPushes();
     b.raycaster->beginStep();
