@@ -237,8 +237,8 @@ void BulletPhysicsWorld::readTriggers(PairMap& triggers) const {
         }
       }
     }
-    const btTransform frameStart = start * offset(-b.centerOfMass);
-    const btTransform frameEnd = end * offset(-b.centerOfMass);
+    btTransform frameStart, frameEnd;  // the body frame's, once a trigger of it needs them
+    bool framesKnown = false;
     for (std::size_t i = 0; i < b.shapes.size(); ++i) {
       const ShapeRecord& s = b.shapes[i];
       if (!s.trigger || !s.object) continue;
@@ -248,13 +248,18 @@ void BulletPhysicsWorld::readTriggers(PairMap& triggers) const {
       self->getCollisionShape()->getAabb(self->getWorldTransform(), endLo, endHi);
       const bool sweeps = moved && s.shape->isConvex();
       btVector3 lo = endLo, hi = endHi, sweptLo, sweptHi;
-      const auto* shape = static_cast<const btConvexShape*>(s.shape.get());
-      const btTransform from = frameStart * s.local, to = frameEnd * s.local;
+      const btConvexShape* shape = nullptr;
+      btTransform from, to;
       if (sweeps) {
-        btVector3 centre;
-        btScalar radius;
-        shape->getBoundingSphere(centre, radius);
-        const btScalar reach = (from(centre) - start.getOrigin()).length() + radius;
+        shape = static_cast<const btConvexShape*>(s.shape.get());
+        if (!framesKnown) {
+          frameStart = start * offset(-b.centerOfMass);
+          frameEnd = end * offset(-b.centerOfMass);
+          framesKnown = true;
+        }
+        from = frameStart * s.local;
+        to = frameEnd * s.local;
+        const btScalar reach = (from(s.sphereCentre) - start.getOrigin()).length() + s.sphereRadius;
         sweptBox(*shape, from, to, reach, turn, sweptLo, sweptHi);
         lo.setMin(sweptLo);
         hi.setMax(sweptHi);

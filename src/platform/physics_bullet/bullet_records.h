@@ -62,6 +62,9 @@ struct ShapeRecord {
   std::unique_ptr<btTriangleInfoMap> edges;   // a static mesh's shared edges, for smooth sliding
   std::unique_ptr<btCollisionShape> shape;    // null when the description holds nothing to collide
   std::unique_ptr<btCollisionObject> object;  // static colliders and all triggers, while enabled
+  // The shape's bounding sphere in its own frame (a shape never changes once made).
+  btVector3 sphereCentre{0, 0, 0};
+  btScalar sphereRadius = 0;
 };
 
 struct BodyRecord {
