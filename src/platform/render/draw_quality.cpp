@@ -1,5 +1,7 @@
 #include "platform/render/draw_quality.h"
 
+#include <algorithm>
+
 namespace sg {
 
 DrawQuality AdaptiveQuality::qualityOf(int level) {
@@ -7,31 +9,50 @@ DrawQuality AdaptiveQuality::qualityOf(int level) {
   return kSteps[level < 0 ? 0 : (level >= kLevels ? kLevels - 1 : level)];
 }
 
+void AdaptiveQuality::restart() {
+  warmUp_ = kWarmUpFrames;
+  frames_ = 0;
+}
+
 void AdaptiveQuality::sceneChanged() {
   late_ = {};
-  frames_ = 0;
-  sum_ = 0;
+  restart();
+}
+
+double AdaptiveQuality::median(int last) const {
+  std::array<double, kUpFrames> copy = times_;
+  const auto first = copy.begin() + (frames_ - last), mid = first + last / 2;
+  std::nth_element(first, mid, copy.begin() + frames_);
+  return *mid;
 }
 
 void AdaptiveQuality::frameDrawn(double seconds) {
-  ++frames_;
-  sum_ += seconds;
-  const double mean = sum_ / frames_;
-  if (frames_ >= kDownFrames && mean > budget_) {
+  if (warmUp_ > 0) {
+    --warmUp_;
+    return;
+  }
+  times_[static_cast<std::size_t>(frames_++)] = seconds;
+  if (frames_ % kDownFrames == 0 && median(kDownFrames) > budget_) {
     late_[static_cast<std::size_t>(level_)] = true;
-    if (level_ + 1 < kLevels) ++level_;
-    frames_ = 0;
-    sum_ = 0;
+    if (level_ + 1 < kLevels) {
+      ++level_;
+      restart();
+    } else {
+      frames_ = 0;
+    }
     return;
   }
   if (frames_ < kUpFrames) return;
   // Up only with the finer step's cost (about its share of pixels) well inside the budget.
   if (level_ > 0 && !late_[static_cast<std::size_t>(level_ - 1)]) {
     const float here = qualityOf(level_).worldScale, up = qualityOf(level_ - 1).worldScale;
-    if (mean * (up * up) / (here * here) < budget_ * 0.8) --level_;
+    if (median(kUpFrames) * (up * up) / (here * here) < budget_ * 0.8) {
+      --level_;
+      restart();
+      return;
+    }
   }
   frames_ = 0;
-  sum_ = 0;
 }
 
 }  // namespace sg

@@ -15,7 +15,9 @@ struct DrawQuality {
 // Picks the quality of each frame from how long the frames before it took to draw. It steps
 // down as soon as a stretch of frames runs over the budget, and back up only after a long
 // stretch with room to spare and only to a level that has not already run late in this scene,
-// so that it never goes back and forth.
+// so that it never goes back and forth. A stretch is judged by its typical (median) frame: the
+// first frames of a scene or of a level, which build the driver's shaders and targets, and a
+// single frame the machine held up say nothing about the frames to come.
 class AdaptiveQuality {
  public:
   static constexpr int kLevels = 4;
@@ -29,14 +31,18 @@ class AdaptiveQuality {
   DrawQuality quality() const { return qualityOf(level_); }
   static DrawQuality qualityOf(int level);
 
-  // Frames averaged before stepping down, and before stepping up.
-  static constexpr int kDownFrames = 20, kUpFrames = 120;
+  // Frames not judged after a new scene or level, then the frames judged before stepping down,
+  // and before stepping up.
+  static constexpr int kWarmUpFrames = 10, kDownFrames = 20, kUpFrames = 120;
 
  private:
+  void restart();
+  double median(int last) const;
   double budget_;
   int level_ = 0;
+  int warmUp_ = kWarmUpFrames;
   int frames_ = 0;
-  double sum_ = 0;
+  std::array<double, kUpFrames> times_{};
   std::array<bool, kLevels> late_{};  // levels that ran over the budget in this scene
 };
 

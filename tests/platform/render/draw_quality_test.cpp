@@ -47,7 +47,7 @@ TEST(AdaptiveQuality, StepsDownWhileLateAndUpOnlyWithRoomToSpare) {
 
 TEST(AdaptiveQuality, ALateStretchStepsDownAtOnceAndALighterSceneClimbsBack) {
   sg::AdaptiveQuality q(kBudget);
-  run(q, sg::AdaptiveQuality::kDownFrames - 1, [](int) { return 0.03; });
+  run(q, sg::AdaptiveQuality::kWarmUpFrames + sg::AdaptiveQuality::kDownFrames - 1, [](int) { return 0.03; });
   EXPECT_EQ(q.level(), 0) << "a few slow frames are not a stretch";
   run(q, 1, [](int) { return 0.03; });
   EXPECT_EQ(q.level(), 1);
@@ -59,6 +59,28 @@ TEST(AdaptiveQuality, ALateStretchStepsDownAtOnceAndALighterSceneClimbsBack) {
   q.sceneChanged();
   run(q, 2000, [](int) { return 0.002; });
   EXPECT_EQ(q.level(), 0);
+}
+
+// A scene's first frames build the driver's shaders, and a loaded machine holds up a frame now
+// and then: neither is a stretch of late frames, and neither may cost the scene its full look.
+TEST(AdaptiveQuality, SlowFirstFramesAndSingleHitchesKeepTheFullLook) {
+  sg::AdaptiveQuality q(kBudget);
+  for (int scene = 0; scene < 3; ++scene) {
+    q.sceneChanged();
+    int frame = 0;
+    const int changes = run(q, 3000, [&](int) {
+      ++frame;
+      if (frame <= sg::AdaptiveQuality::kWarmUpFrames) return 0.08;  // the first frames
+      return frame % 7 == 0 ? 0.05 : 0.009;                          // a hitch every seventh frame
+    });
+    EXPECT_EQ(changes, 0) << "scene " << scene;
+    EXPECT_EQ(q.level(), 0) << "scene " << scene;
+  }
+  // A stretch that is late through and through still steps down, after the first frames.
+  q.sceneChanged();
+  run(q, sg::AdaptiveQuality::kWarmUpFrames + sg::AdaptiveQuality::kDownFrames,
+      [](int l) { return l == 0 ? 0.02 : 0.009; });
+  EXPECT_EQ(q.level(), 1);
 }
 
 TEST(AdaptiveQuality, StepsGetLighter) {
