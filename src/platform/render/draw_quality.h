@@ -1,7 +1,7 @@
 #pragma once
 // How finely the window's frames are drawn. A software rasteriser (a machine without a GPU)
-// pays for every pixel it shades, so when frames run late the drawing steps down: the 3D view
-// at a lower resolution, then the buttons without their soft shadows and light bands. Pictures
+// pays for every pixel it shades, so when frames run late the drawing steps down: the buttons
+// without their soft shadows and light bands, then the 3D view at a lower resolution. Pictures
 // (screenshots, the golden pictures) are always drawn in the full look.
 #include <array>
 

@@ -140,17 +140,19 @@ struct GlesRenderer::Impl {
   // The mesh programs, one a material, and where their uniforms are.
   struct MeshProgram {
     GLuint id = 0;
-    GLint viewProj = -1, draw = -1, sun = -1, eye = -1, horizon = -1, zenith = -1, shadows = -1, shadowCount = -1;
+    GLint viewProj = -1, draw = -1, sun = -1, eye = -1, horizon = -1, zenith = -1, shadows = -1, shadowCount = -1,
+          dim = -1;
     bool failed = false;  // GL refused to link it
   };
   // [material][with shadows][with haze], linked when first drawn with.
   MeshProgram meshPrograms[kMaterialCount][2][2];
   GLuint puffProgram = 0, flatProgram = 0, fillProgram = 0, skyProgram = 0;
   GLint fillMatrix = -1;
-  GLint skyRight = -1, skyUp = -1, skyForward = -1, skyTan = -1, skySun = -1, skyHorizon = -1, skyZenith = -1;
+  GLint skyRight = -1, skyUp = -1, skyForward = -1, skyTan = -1, skySun = -1, skyHorizon = -1, skyZenith = -1,
+        skyDim = -1;
   GLuint skyVao = 0, skyVbo = 0;
   std::vector<GpuMesh> library;  // the look library's meshes, uploaded at init
-  GLint puffViewProj = -1, puffRight = -1, puffUp = -1;
+  GLint puffViewProj = -1, puffRight = -1, puffUp = -1, puffDim = -1;
   GLint flatMatrix = -1, flatAtlas = -1;
   GpuMesh builtin[kBuiltinMeshCount];
   std::unordered_map<uint64_t, GpuMesh> colliderMeshes;
@@ -199,6 +201,7 @@ struct GlesRenderer::Impl {
     p.zenith = glGetUniformLocation(p.id, "uZenith");
     p.shadows = glGetUniformLocation(p.id, "uShadows");
     p.shadowCount = glGetUniformLocation(p.id, "uShadowCount");
+    p.dim = glGetUniformLocation(p.id, "uDim");
     return true;
   }
 
@@ -272,6 +275,7 @@ bool GlesRenderer::init(const Font& font, const MeshLibrary& meshes, std::string
   im->skySun = glGetUniformLocation(im->skyProgram, "uSun");
   im->skyHorizon = glGetUniformLocation(im->skyProgram, "uHorizon");
   im->skyZenith = glGetUniformLocation(im->skyProgram, "uZenith");
+  im->skyDim = glGetUniformLocation(im->skyProgram, "uDim");
   for (int k = 0; k < meshes.size(); ++k) im->library.push_back(upload(meshes.at(k).vertices));
   // One triangle over the whole screen.
   const float sky[6] = {-1, -1, 3, -1, -1, 3};
@@ -287,6 +291,7 @@ bool GlesRenderer::init(const Font& font, const MeshLibrary& meshes, std::string
   im->puffViewProj = glGetUniformLocation(im->puffProgram, "uViewProj");
   im->puffRight = glGetUniformLocation(im->puffProgram, "uRight");
   im->puffUp = glGetUniformLocation(im->puffProgram, "uUp");
+  im->puffDim = glGetUniformLocation(im->puffProgram, "uDim");
   im->flatMatrix = glGetUniformLocation(im->flatProgram, "uMatrix");
   im->flatAtlas = glGetUniformLocation(im->flatProgram, "uAtlas");
   std::vector<float> v;
@@ -336,7 +341,8 @@ void GlesRenderer::draw(const FrameData& f) {
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
   glDepthMask(GL_TRUE);
-  glClearColor(0.6f, 0.68f, 0.8f, 1);  // a menu with no camera: light, under dark labels
+  const float lit = 1.0f - f.worldDim;
+  glClearColor(0.6f * lit, 0.68f * lit, 0.8f * lit, 1);  // a menu with no camera: light, under dark labels
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
   const float aspect = f.height > 0 ? static_cast<float>(f.width) / static_cast<float>(f.height) : 1.0f;
@@ -385,6 +391,7 @@ void GlesRenderer::draw(const FrameData& f) {
       glUniform3f(p.eye, f.eye.x, f.eye.y, f.eye.z);
       glUniform3fv(p.horizon, 1, kHorizon);
       glUniform3fv(p.zenith, 1, kZenith);
+      glUniform1f(p.dim, f.worldDim);
     }
     if (p.shadowCount >= 0) {  // a program without shadows has no such uniform
       if (shadows > 0) glUniform4fv(p.shadows, shadows, blobs);
@@ -429,6 +436,7 @@ void GlesRenderer::draw(const FrameData& f) {
     glUniform3f(im.skySun, sun.x, sun.y, sun.z);
     glUniform3fv(im.skyHorizon, 1, kHorizon);
     glUniform3fv(im.skyZenith, 1, kZenith);
+    glUniform1f(im.skyDim, f.worldDim);
     glBindVertexArray(im.skyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glDepthFunc(GL_LESS);
@@ -458,6 +466,7 @@ void GlesRenderer::draw(const FrameData& f) {
     const Vector3 right = f.cameraRotation * Vector3::right(), up = f.cameraRotation * Vector3::up();
     glUniform3f(im.puffRight, right.x, right.y, right.z);
     glUniform3f(im.puffUp, up.x, up.y, up.z);
+    glUniform1f(im.puffDim, f.worldDim);
     glBindVertexArray(im.dynVao);
     im.stream(im.puffs.data(), static_cast<GLsizeiptr>(im.puffs.size() * sizeof(PuffVertex)));
     const GLsizei stride = sizeof(PuffVertex);

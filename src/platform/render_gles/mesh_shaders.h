@@ -82,6 +82,7 @@ uniform vec3 uHorizon;
 uniform vec3 uZenith;
 uniform vec4 uShadows[8];
 uniform int uShadowCount;
+uniform float uDim;  // the dialogs' dim over the 3D view
 out vec4 fragColor;
 
 // An arithmetic hash: no sine, cheap on a software rasteriser.
@@ -144,7 +145,7 @@ void main() {
     gloss = 0.9;
   }
   if (m == 8) {  // glow: its own light
-    fragColor = vec4(base, vTint.a);
+    fragColor = vec4(base * (1.0 - uDim), vTint.a);
     return;
   }
   float shade = 0.0;
@@ -181,9 +182,9 @@ void main() {
 #if HAZE
   float d = length(vWorld - uEye);
   float haze = clamp((d - 90.0) / 650.0, 0.0, 0.8);
-  fragColor = vec4(mix(lit, uHorizon, haze), vTint.a);
+  fragColor = vec4(mix(lit, uHorizon, haze) * (1.0 - uDim), vTint.a);
 #else
-  fragColor = vec4(lit, vTint.a);
+  fragColor = vec4(lit * (1.0 - uDim), vTint.a);
 #endif
 }
 )";
@@ -233,6 +234,7 @@ in vec3 vRay;
 uniform vec3 uSun;
 uniform vec3 uHorizon;
 uniform vec3 uZenith;
+uniform float uDim;
 out vec4 fragColor;
 void main() {
   vec3 dir = normalize(vRay);
@@ -247,7 +249,7 @@ void main() {
   float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8, s32 = s16 * s16, s64 = s32 * s32;
   float s128 = s64 * s64, s256 = s128 * s128;
   c += vec3(1.0, 0.9, 0.7) * (s256 * s128 * s16 * 1.5 + s8 * s4 * 0.18);
-  fragColor = vec4(c, 1.0);
+  fragColor = vec4(c * (1.0 - uDim), 1.0);
 }
 )";
 
@@ -282,29 +284,31 @@ precision highp float;
 in vec2 vCorner;
 in vec4 vColor;
 flat in int vStyle;
+uniform float uDim;
 out vec4 fragColor;
 void main() {
   float r = dot(vCorner, vCorner);
+  float lit = 1.0 - uDim;
   if (vStyle == 4) {  // confetti: a small sheet of paper
     if (abs(vCorner.y) > 0.55) discard;
-    fragColor = vec4(vColor.rgb * vColor.a, vColor.a);
+    fragColor = vec4(vColor.rgb * (vColor.a * lit), vColor.a);
     return;
   }
   if (vStyle == 3) {  // sparkle: a four-pointed star with a hot core
     vec2 a = abs(vCorner);
     float star = max(max(0.0, 1.0 - a.x * 7.0) * (1.0 - a.y), max(0.0, 1.0 - a.y * 7.0) * (1.0 - a.x));
     float v = clamp(star + max(0.0, 1.0 - r * 6.0), 0.0, 1.0) * vColor.a;
-    fragColor = vec4(mix(vColor.rgb, vec3(1.0), 0.5 * v) * v, 0.0);
+    fragColor = vec4(mix(vColor.rgb, vec3(1.0), 0.5 * v) * (v * lit), 0.0);
     return;
   }
   if (r > 1.0) discard;
   if (vStyle == 1) {  // flame: added light, white-hot in the middle
     float v = pow(1.0 - r, 1.6) * vColor.a;
-    fragColor = vec4(mix(vColor.rgb, vec3(1.0, 0.95, 0.7), (1.0 - r) * 0.35) * v, 0.0);
+    fragColor = vec4(mix(vColor.rgb, vec3(1.0, 0.95, 0.7), (1.0 - r) * 0.35) * (v * lit), 0.0);
     return;
   }
   float a = vColor.a * (1.0 - r) * (vStyle == 2 ? (1.0 - r) : 1.0);
-  fragColor = vec4(vColor.rgb * a, a);
+  fragColor = vec4(vColor.rgb * (a * lit), a);
 }
 )";
 
