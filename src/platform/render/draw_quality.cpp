@@ -8,7 +8,8 @@ DrawQuality AdaptiveQuality::qualityOf(int level) {
   // The buttons' detail goes first: the 2D layer is drawn at full resolution whatever the step,
   // and stretching a smaller 3D view over the screen has a cost of its own on a software
   // rasteriser, which only a much smaller view pays back.
-  static constexpr DrawQuality kSteps[kLevels] = {{1.0f, true}, {1.0f, false}, {0.65f, false}, {0.5f, false}};
+  static constexpr DrawQuality kSteps[kLevels] = {
+      {1.0f, true, true}, {1.0f, false, true}, {0.65f, false, true}, {0.5f, false, false}};
   return kSteps[level < 0 ? 0 : (level >= kLevels ? kLevels - 1 : level)];
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // How finely the window's frames are drawn. A software rasteriser (a machine without a GPU)
 // pays for every pixel it shades, so when frames run late the drawing steps down: the buttons
-// without their soft shadows and light bands, then the 3D view at a lower resolution. Pictures
+// without their soft shadows and light bands, then the 3D view at a lower resolution, the last
+// step with its pixels doubled rather than smoothed. Pictures
 // (screenshots, the golden pictures) are always drawn in the full look.
 #include <array>
 
@@ -10,6 +11,9 @@ namespace sg {
 struct DrawQuality {
   float worldScale = 1.0f;   // the 3D view's resolution, a fraction of the screen's
   bool buttonDetail = true;  // the buttons' soft shadows and light bands
+  // A smaller 3D view is stretched over the screen smoothly, or (cheaper by half on a software
+  // rasteriser, and exact at half size) each of its pixels doubled.
+  bool smoothStretch = true;
 };
 
 // Picks the quality of each frame from how long the frames before it took to draw. It steps

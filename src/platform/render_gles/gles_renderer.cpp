@@ -492,7 +492,8 @@ void GlesRenderer::draw(const FrameData& f) {
   glDisable(GL_DEPTH_TEST);
   if (scaled) {
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(screen));
-    glBlitFramebuffer(0, 0, viewWidth, viewHeight, 0, 0, f.width, f.height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBlitFramebuffer(0, 0, viewWidth, viewHeight, 0, 0, f.width, f.height, GL_COLOR_BUFFER_BIT,
+                      f.quality.smoothStretch ? GL_LINEAR : GL_NEAREST);
     im.world.restore();
     glViewport(0, 0, f.width, f.height);
   }

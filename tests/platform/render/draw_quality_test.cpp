@@ -86,7 +86,10 @@ TEST(AdaptiveQuality, SlowFirstFramesAndSingleHitchesKeepTheFullLook) {
 TEST(AdaptiveQuality, StepsGetLighter) {
   for (int l = 1; l < sg::AdaptiveQuality::kLevels; ++l) {
     const sg::DrawQuality finer = sg::AdaptiveQuality::qualityOf(l - 1), q = sg::AdaptiveQuality::qualityOf(l);
-    EXPECT_TRUE(q.worldScale < finer.worldScale || (finer.buttonDetail && !q.buttonDetail)) << l;
+    EXPECT_TRUE(q.worldScale < finer.worldScale || (finer.buttonDetail && !q.buttonDetail) ||
+                (finer.smoothStretch && !q.smoothStretch))
+        << l;
+    EXPECT_TRUE(q.smoothStretch || q.worldScale == 0.5f) << "pixels are doubled only at half size, exactly";
   }
   EXPECT_EQ(sg::AdaptiveQuality::qualityOf(0).worldScale, 1.0f) << "the full look first";
   EXPECT_TRUE(sg::AdaptiveQuality::qualityOf(0).buttonDetail);
