@@ -95,6 +95,7 @@ void BulletPhysicsWorld::sweepContinuous(BodyRecord& b, const SolverContacts& he
   const btTransform start = b.stepStart;
   const btTransform end = b.rigid->getWorldTransform();
   const btScalar turn = start.getRotation().angleShortestPath(end.getRotation());
+  b.stepTurn = turn;
   if ((end.getOrigin() - start.getOrigin()).length() + turn * b.reach <= b.sweepThreshold) return;
   btScalar first = 1;
   int mine = -1;
@@ -123,6 +124,7 @@ void BulletPhysicsWorld::sweepContinuous(BodyRecord& b, const SolverContacts& he
   clamped.setRotation(start.getRotation().slerp(end.getRotation(), first));
   b.rigid->setWorldTransform(clamped);
   b.rigid->setInterpolationWorldTransform(clamped);
+  b.stepTurn = -1;
   b.rigid->updateInertiaTensor();
   world_->updateSingleAabb(b.rigid.get());
   // The body stopped at the obstacle: it no longer moves into it (a head-on hit would otherwise
@@ -174,20 +176,27 @@ struct Candidates : btBroadphaseAabbCallback {
   }
 };
 
+// Whether the broadphase would report an object to a query of `box`: the test its tree makes at
+// a leaf. Candidates of a larger box that pass it are, in the same order, what a query of `box`
+// alone finds, so one walk of the tree serves both a trigger's overlaps and its sweep.
+bool inQuery(const btCollisionObject* object, const btDbvtVolume& box) {
+  const auto* proxy = static_cast<const btDbvtProxy*>(object->getBroadphaseHandle());
+  return Intersect(proxy->leaf->volume, box);
+}
+
 }  // namespace
 
-// The bounds of what a moving body's colliders covered in this step.
-void BulletPhysicsWorld::sweptBounds(const BodyRecord& b, btVector3& lo, btVector3& hi) const {
-  const btTransform& start = b.stepStart;
-  const btTransform& end = b.rigid->getWorldTransform();
-  const btScalar turn = start == end ? 0 : start.getRotation().angleShortestPath(end.getRotation());
-  sweptBox(*b.rigid->getCollisionShape(), start, end, b.reach, turn, lo, hi);
+// The bounds of what a moving body's colliders covered in this step, in which it turned `turn`.
+void BulletPhysicsWorld::sweptBounds(const BodyRecord& b, btScalar turn, btVector3& lo, btVector3& hi) const {
+  sweptBox(*b.rigid->getCollisionShape(), b.stepStart, b.rigid->getWorldTransform(), b.reach, turn, lo, hi);
 }
 
 // Pairs (trigger, collider) touching after this step or crossed during it. Every body that can
 // move is checked both ways: its colliders against the triggers near where they went (found in
-// the trigger grid, so that triggers far away cost nothing), its triggers against the colliders
-// near where they went. A pair found touching at the end is not swept for again.
+// the trigger grid, so that triggers far away cost a box test each), its triggers against the
+// colliders near where they went (one broadphase walk of the box the trigger covered in the step
+// gives both those it ends touching and those it may have crossed). A pair found touching at the
+// end is not swept for again.
 void BulletPhysicsWorld::readTriggers(PairMap& triggers) const {
   auto add = [&](const Side& trigger, const Side& collider) {
     if (!trigger.valid() || !collider.valid() || trigger.body == collider.body) return;
@@ -202,11 +211,13 @@ void BulletPhysicsWorld::readTriggers(PairMap& triggers) const {
     const btTransform start = b.stepStart;
     const btTransform end = b.rigid->getWorldTransform();
     const bool moved = !(start == end);
+    btScalar turn = 0;
+    if (moved) turn = b.stepTurn >= 0 ? b.stepTurn : start.getRotation().angleShortestPath(end.getRotation());
     if (b.compound->getNumChildShapes() > 0) {
       btVector3 lo, hi;
-      sweptBounds(b, lo, hi);
+      sweptBounds(b, turn, lo, hi);
       nearTriggers_.clear();
-      triggers_.query(lo, hi, nearTriggers_);
+      triggers_.queryUnordered(lo, hi, nearTriggers_);
       // The body's own triggers are not its business here.
       std::erase_if(nearTriggers_, [&](const btCollisionObject* t) { return t->getUserPointer() == &b; });
       if (!nearTriggers_.empty()) {
@@ -226,32 +237,52 @@ void BulletPhysicsWorld::readTriggers(PairMap& triggers) const {
         }
       }
     }
-    const btTransform frameStart = start * offset(-b.centerOfMass);
-    const btTransform frameEnd = end * offset(-b.centerOfMass);
+    btTransform frameStart, frameEnd;  // the body frame's, once a trigger of it needs them
+    bool framesKnown = false;
     for (std::size_t i = 0; i < b.shapes.size(); ++i) {
       const ShapeRecord& s = b.shapes[i];
       if (!s.trigger || !s.object) continue;
       const Side mine{&b, static_cast<int>(i)};
-      TouchQuery overlaps(&b, 0);
-      world_->contactTest(s.object.get(), overlaps);
-      for (const TouchQuery::Touch& t : overlaps.found) add(mine, t.theirs);
-      if (!moved || !s.shape->isConvex()) continue;
-      const auto* shape = static_cast<const btConvexShape*>(s.shape.get());
-      const btTransform from = frameStart * s.local, to = frameEnd * s.local;
-      btVector3 centre;
-      btScalar radius;
-      shape->getBoundingSphere(centre, radius);
-      const btScalar reach = (from(centre) - start.getOrigin()).length() + radius;
-      btVector3 lo, hi;
-      sweptBox(*shape, from, to, reach, start.getRotation().angleShortestPath(end.getRotation()), lo, hi);
+      btCollisionObject* self = s.object.get();
+      btVector3 endLo, endHi;
+      self->getCollisionShape()->getAabb(self->getWorldTransform(), endLo, endHi);
+      const bool sweeps = moved && s.shape->isConvex();
+      btVector3 lo = endLo, hi = endHi, sweptLo, sweptHi;
+      const btConvexShape* shape = nullptr;
+      btTransform from, to;
+      if (sweeps) {
+        shape = static_cast<const btConvexShape*>(s.shape.get());
+        if (!framesKnown) {
+          frameStart = start * offset(-b.centerOfMass);
+          frameEnd = end * offset(-b.centerOfMass);
+          framesKnown = true;
+        }
+        from = frameStart * s.local;
+        to = frameEnd * s.local;
+        const btScalar reach = (from(s.sphereCentre) - start.getOrigin()).length() + s.sphereRadius;
+        sweptBox(*shape, from, to, reach, turn, sweptLo, sweptHi);
+        lo.setMin(sweptLo);
+        hi.setMax(sweptHi);
+      }
       nearColliders_.clear();
       Candidates near(nearColliders_);
       world_->getBroadphase()->aabbTest(lo, hi, near);
+      // Where it ends: the colliders it touches, tested as Bullet's contact test of it would.
+      const btDbvtVolume endBox = btDbvtVolume::FromMM(endLo, endHi);
+      TouchQuery overlaps(&b, 0);
+      for (btCollisionObject* o : nearColliders_) {
+        if (o == self || !inQuery(o, endBox) || !overlaps.needsCollision(o->getBroadphaseHandle())) continue;
+        world_->contactPairTest(self, o, overlaps);
+      }
+      for (const TouchQuery::Touch& t : overlaps.found) add(mine, t.theirs);
+      if (!sweeps) continue;
+      const btDbvtVolume pathBox = btDbvtVolume::FromMM(sweptLo, sweptHi);
       SweepAllHits sweep(&b);
       for (btCollisionObject* o : nearColliders_) {
         // A still collider already touching at the end has nothing more to tell (one of a moving
         // body could be met with another of its shapes on the way).
-        if (!sweep.needsCollision(o->getBroadphaseHandle()) || (o->getUserIndex2() >= 0 && found(mine, sideOf(o, -1))))
+        if (!inQuery(o, pathBox) || !sweep.needsCollision(o->getBroadphaseHandle()) ||
+            (o->getUserIndex2() >= 0 && found(mine, sideOf(o, -1))))
           continue;
         btCollisionWorld::objectQuerySingle(shape, from, to, o, o->getCollisionShape(), o->getWorldTransform(), sweep,
                                             0);

@@ -62,6 +62,9 @@ struct ShapeRecord {
   std::unique_ptr<btTriangleInfoMap> edges;   // a static mesh's shared edges, for smooth sliding
   std::unique_ptr<btCollisionShape> shape;    // null when the description holds nothing to collide
   std::unique_ptr<btCollisionObject> object;  // static colliders and all triggers, while enabled
+  // The shape's bounding sphere in its own frame (a shape never changes once made).
+  btVector3 sphereCentre{0, 0, 0};
+  btScalar sphereRadius = 0;
 };
 
 struct BodyRecord {
@@ -81,7 +84,10 @@ struct BodyRecord {
   std::unique_ptr<Vehicle> vehicle;
   std::vector<WheelId> wheels;                         // in the vehicle's wheel order
   btTransform stepStart = btTransform::getIdentity();  // centre-of-mass frame when the step began
-  uint64_t poseVersion = 0;                            // rises whenever the body's frame changes (steps, teleports)
+  // How far it turned from stepStart to where the step left it, once worked out; below zero
+  // until then (or after the continuous sweep put it back).
+  btScalar stepTurn = -1;
+  uint64_t poseVersion = 0;  // rises whenever the body's frame changes (steps, teleports)
   // The body frame and its rotation at poseVersion, worked out once for all its wheels.
   struct Frame {
     uint64_t version = 0;

@@ -113,6 +113,15 @@ void TriggerGrid::remove(btCollisionObject* object) {
 
 bool TriggerGrid::contains(const btCollisionObject* object) const { return slotOf_.count(object) != 0; }
 
+void TriggerGrid::queryUnordered(const btVector3& lo, const btVector3& hi, std::vector<btCollisionObject*>& out) const {
+  if (items_.size() > kFewSlots) {
+    query(lo, hi, out);
+    return;
+  }
+  for (const Item& item : items_)
+    if (item.object != nullptr && overlaps(item, lo, hi)) out.push_back(item.object);
+}
+
 void TriggerGrid::query(const btVector3& lo, const btVector3& hi, std::vector<btCollisionObject*>& out) const {
   if (slotOf_.empty()) return;
   if (++queries_ == 0) {  // the marks wrapped round: none may look as if this query set it
@@ -124,10 +133,7 @@ void TriggerGrid::query(const btVector3& lo, const btVector3& hi, std::vector<bt
     const Item& item = items_[slot];
     if (item.mark == mark) return;
     item.mark = mark;
-    if (item.lo.x() > hi.x() || item.hi.x() < lo.x() || item.lo.y() > hi.y() || item.hi.y() < lo.y() ||
-        item.lo.z() > hi.z() || item.hi.z() < lo.z())
-      return;
-    out.push_back(item.object);
+    if (overlaps(item, lo, hi)) out.push_back(item.object);
   };
   for (uint32_t slot : large_) consider(slot);
   const Range r = cellsOf(lo, hi);

@@ -25,6 +25,9 @@ class TriggerGrid {
 
   // Every object whose bounds overlap [lo, hi], once each.
   void query(const btVector3& lo, const btVector3& hi, std::vector<btCollisionObject*>& out) const;
+  // The same objects in no particular order: a level's handful of gates is looked at directly,
+  // without the cells' hashing, so a body far from all of them costs a few box tests.
+  void queryUnordered(const btVector3& lo, const btVector3& hi, std::vector<btCollisionObject*>& out) const;
 
  private:
   // Cells are this many metres on a side: a coin or a gate covers one to four of them, and a
@@ -33,6 +36,8 @@ class TriggerGrid {
   // An object covering more cells than this (a volume around a whole course) is kept in a list
   // of its own, looked at by every query.
   static constexpr int kMaxCells = 64;
+  // Up to this many slots, an unordered query walks the slots instead of the cells.
+  static constexpr std::size_t kFewSlots = 16;
 
   struct Range {
     int lo[3], hi[3];
@@ -45,6 +50,10 @@ class TriggerGrid {
     mutable uint32_t mark = 0;  // the last query that reported it
   };
 
+  static bool overlaps(const Item& item, const btVector3& lo, const btVector3& hi) {
+    return !(item.lo.x() > hi.x() || item.hi.x() < lo.x() || item.lo.y() > hi.y() || item.hi.y() < lo.y() ||
+             item.lo.z() > hi.z() || item.hi.z() < lo.z());
+  }
   static Range cellsOf(const btVector3& lo, const btVector3& hi);
   static uint64_t cellKey(int x, int y, int z);
   void place(uint32_t slot);

@@ -195,7 +195,9 @@ BodyId BulletPhysicsWorld::rawCreateBody(const BodyDesc& desc) {
       s.edges = std::make_unique<btTriangleInfoMap>();
       btGenerateInternalEdgeInfo(static_cast<btBvhTriangleMeshShape*>(s.shape.get()), s.edges.get());
     }
-    if (s.shape) s.shape->setUserIndex(static_cast<int>(i));
+    if (!s.shape) continue;
+    s.shape->setUserIndex(static_cast<int>(i));
+    s.shape->getBoundingSphere(s.sphereCentre, s.sphereRadius);
   }
   b.id = bodies_.insert(std::move(owned));
   b.poseVersion = ++poseVersions_;
@@ -502,6 +504,7 @@ void BulletPhysicsWorld::rawStep(float dt, std::vector<PhysicsEvent>& events) {
   for (BodyRecord* m : moving_) {
     BodyRecord& b = *m;
     b.stepStart = b.rigid->getWorldTransform();
+    b.stepTurn = -1;
     if (!b.vehicle) continue;
     b.vehicle->applyHeldPushes();
     b.raycaster->beginStep();

@@ -115,7 +115,7 @@ class BulletPhysicsWorld final : public PhysicsWorld {
   void sweepContinuous(BodyRecord& b, const SolverContacts& held, PairMap& contacts);
   btCollisionObject* objectOf(const BodyRecord& b, int shape) const;
   void readTriggers(PairMap& triggers) const;
-  void sweptBounds(const BodyRecord& b, btVector3& lo, btVector3& hi) const;
+  void sweptBounds(const BodyRecord& b, btScalar turn, btVector3& lo, btVector3& hi) const;
 
   std::unique_ptr<btDefaultCollisionConfiguration> config_;
   std::unique_ptr<btCollisionDispatcher> dispatcher_;

@@ -246,6 +246,64 @@ INSTANTIATE_TEST_SUITE_P(Speeds, BulletGates,
                                            GateCase{"CarTopSpeedOtherPhase", true, 100, 0.7f}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A sensor sticking out of a fast body sweeps past a thin still plate between two steps: it is
+// reported in and out once, though it never ends a step touching the plate.
+TEST_F(BulletWorld, FastSensorCrossingAThinPlateCountsOnce) {
+  w().setGravity({0, 0, 0});
+  addBody(w(), BodyDesc::Type::Static, {3, 0, 50}, {box({0.5f, 0.5f, 0.05f}, {}, 72)});
+  const BodyId runner = addBody(w(), BodyDesc::Type::Dynamic, {0, 0, 1.3f},
+                                {box({0.5f, 0.5f, 1}, {}, 70), box({0.3f, 0.3f, 0.1f}, {3, 0, 0}, 71, true)}, 100.0f);
+  w().setVelocity(runner, {0, 0, 100});
+  EventLog log;
+  bool endedTouching = false;
+  run(
+      w(), 40, [&](int) { endedTouching = endedTouching || std::fabs(w().position(runner).z - 50) < 0.15f; }, &log);
+  ASSERT_GT(w().position(runner).z, 55.0f);  // nothing stopped it
+  EXPECT_FALSE(endedTouching);
+  EXPECT_EQ(log.count(Kind::TriggerEnter, 71, 72), 1);
+  EXPECT_EQ(log.count(Kind::TriggerExit, 71, 72), 1);
+  EXPECT_EQ(log.count(Kind::ContactBegin), 0);
+}
+
+struct RestCase {
+  const char* name;
+  bool sensorOnBody;  // else the box rests inside a still trigger zone
+  int farTriggers;    // more gates elsewhere in the level
+};
+
+class BulletResting : public BulletWorld, public ::testing::WithParamInterface<RestCase> {};
+
+// A body that settles in a trigger, or whose sensor settles on the ground, is in once and stays
+// in, step after step, however many other gates the level holds.
+TEST_P(BulletResting, StaysInWithoutExit) {
+  const RestCase& c = GetParam();
+  addGround(w());
+  for (int i = 0; i < c.farTriggers; ++i)
+    addBody(w(), BodyDesc::Type::Static, {40.0f + 10 * i, 1, 40}, {box({1, 1, 1}, {}, 90, true)});
+  uint64_t trigger = 20, other = 21;
+  if (c.sensorOnBody) {
+    addBody(w(), BodyDesc::Type::Dynamic, {0, 0.6f, 0},
+            {box({0.5f, 0.5f, 0.5f}, {}, 21), box({0.4f, 0.2f, 0.4f}, {0, -0.5f, 0}, 22, true)}, 10.0f);
+    trigger = 22;
+    other = kGroundTag;
+  } else {
+    addBody(w(), BodyDesc::Type::Static, {0, 1, 0}, {box({3, 1, 3}, {}, 20, true)});
+    addBody(w(), BodyDesc::Type::Dynamic, {0, 0.6f, 0}, {box({0.5f, 0.5f, 0.5f}, {}, 21)}, 10.0f);
+  }
+  EventLog log;
+  run(w(), 5 * kStepsPerSecond, {}, &log);
+  EXPECT_EQ(log.count(Kind::TriggerEnter, trigger, other), 1);
+  EXPECT_EQ(log.count(Kind::TriggerExit, trigger, other), 0);
+  EXPECT_EQ(log.count(Kind::TriggerExit), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Triggers, BulletResting,
+                         ::testing::Values(RestCase{"InAZone", false, 0},
+                                           RestCase{"InAZoneOfAManyGateLevel", false, 30},
+                                           RestCase{"SensorOnTheGround", true, 0},
+                                           RestCase{"SensorOnTheGroundOfAManyGateLevel", true, 30}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // --- Tunnelling ----------------------------------------------------------------------------
 
 struct TunnelCase {
