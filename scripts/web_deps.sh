@@ -14,8 +14,8 @@ cache=${STUNTGAME_WEB_CACHE:-$HOME/.cache/stuntgame-web}
 # has a prefix and build folder of its own, and a change builds a fresh set beside the old one.
 # No flag that changes floating point results: the game's runs must match the native ones.
 # Exceptions are wasm's own (-fwasm-exceptions): with Emscripten's JavaScript exceptions every call
-# that may throw leaves wasm through an invoke_ wrapper, and the stunt drive took about 2.4 times
-# its native time. Debian's clang 14 and Emscripten 3.1.6 disagree on where a landing pad hands its
+# that may throw leaves wasm through an invoke_ wrapper, and the stunt drive's frame in chromium
+# took a median 8.3 to 9.1 ms against 5.9 to 6.0 ms with wasm's (web_bench, side by side). Debian's clang 14 and Emscripten 3.1.6 disagree on where a landing pad hands its
 # catch clauses to the personality routine in a threaded program, so that no typed catch clause
 # matched; the game's build links its own hand-over, which agrees with the compiler
 # (web/wasm_landing_pad.cpp). C++ libraries built here with typed catch clauses (googletest) use it.
