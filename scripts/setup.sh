@@ -18,15 +18,16 @@ packages=(g++ cmake make pkg-config libgtest-dev libgmock-dev googletest libbenc
           # look at what the window shows.
           xvfb xauth xdotool x11-apps
           # The asset generators of tools/ (checked by a test) and the source format check.
-          python3 clang-format-14)
+          python3 clang-format-14
+          # Keeps the builds' objects between test runs.
+          ccache)
 # --web: also what the browser build needs: Emscripten, Chromium for its browser test, Debian's
 # source packages of the libraries (apt-get source: dpkg-dev and a deb-src entry), tclsh for
-# SQLite's amalgamation, node and npm for the tests (puppeteer-core drives the system chromium),
-# ccache for the game's objects.
+# SQLite's amalgamation, node and npm for the tests (puppeteer-core drives the system chromium).
 web=0
 [ "${1:-}" = "--web" ] && web=1
 if [ "$web" = 1 ]; then
-  packages+=(emscripten chromium dpkg-dev tcl binaryen ccache)
+  packages+=(emscripten chromium dpkg-dev tcl binaryen)
   command -v node >/dev/null || packages+=(nodejs)
   command -v npm >/dev/null || packages+=(npm)
 fi

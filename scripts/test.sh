@@ -35,16 +35,20 @@ done
 export DISPLAY=":$(head -1 "$xvfb_log")"
 jobs=$(nproc)
 [ "$jobs" -gt 8 ] && jobs=8
+# ccache keeps every build's objects for the next run, also of a fresh clone in the same place:
+# a second run compiles only what changed.
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 sanitizer_env=(ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp")
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSG_BENCH=ON -DSG_WERROR=ON -DSG_SANITIZE=OFF -DSG_FUZZ=OFF \
-  >/dev/null
+  "${launcher[@]}" >/dev/null
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DSG_BENCH=OFF -DSG_WERROR=ON -DSG_SANITIZE=ON -DSG_FUZZ=OFF \
-  >/dev/null
+  "${launcher[@]}" >/dev/null
 cmake --build build-asan -j"$jobs"
 env "${sanitizer_env[@]}" ctest --test-dir build-asan --output-on-failure -j"$jobs"
 
@@ -60,7 +64,7 @@ fi
 
 # clang: the game and the fuzz targets only (the unit tests ran twice above).
 cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSG_BENCH=OFF -DSG_WERROR=ON \
-  -DSG_SANITIZE=ON -DSG_FUZZ=ON >/dev/null
+  -DSG_SANITIZE=ON -DSG_FUZZ=ON "${launcher[@]}" >/dev/null
 targets=(scenario scene prefs_file)
 cmake --build build-fuzz -j"$jobs" --target stuntgame "${targets[@]/#/fuzz_}"
 work=build-fuzz/fuzz-runs
@@ -79,6 +83,6 @@ done
 
 # ThreadSanitizer: only the program of the toast and rewarded-video tests.
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DSG_BENCH=OFF -DSG_WERROR=ON -DSG_SANITIZE=OFF -DSG_FUZZ=OFF \
-  -DSG_TSAN=ON >/dev/null
+  -DSG_TSAN=ON "${launcher[@]}" >/dev/null
 cmake --build build-tsan -j"$jobs" --target stuntgame_thread_tests
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 build-tsan/stuntgame_thread_tests

@@ -15,29 +15,43 @@ constexpr std::size_t kBodyBytes = 3 * 4 + 4 * 2 + 1;
 // Positions beyond this are no level's: a crafted file.
 constexpr float kFarthest = 100000.0f;
 
+// CRC-32 (the zlib polynomial), eight bytes a round through eight tables: a best run is checked
+// when the level finishes, in the middle of play.
 std::uint32_t crc32(std::span<const std::uint8_t> bytes) {
-  static const auto table = [] {
-    std::array<std::uint32_t, 256> t{};
+  using Tables = std::array<std::array<std::uint32_t, 256>, 8>;
+  static const Tables table = [] {
+    Tables t{};
     for (std::uint32_t n = 0; n < 256; ++n) {
       std::uint32_t c = n;
       for (int k = 0; k < 8; ++k) c = (c & 1u) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      t[n] = c;
+      t[0][n] = c;
     }
+    for (std::size_t k = 1; k < 8; ++k)
+      for (std::size_t n = 0; n < 256; ++n) t[k][n] = (t[k - 1][n] >> 8) ^ t[0][t[k - 1][n] & 0xFFu];
     return t;
   }();
   std::uint32_t c = 0xFFFFFFFFu;
-  for (std::uint8_t b : bytes) c = table[(c ^ b) & 0xFFu] ^ (c >> 8);
+  const std::uint8_t* p = bytes.data();
+  std::size_t n = bytes.size();
+  for (; n >= 8; n -= 8, p += 8) {
+    const std::uint32_t lo =
+        c ^ (std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24);
+    c = table[7][lo & 0xFFu] ^ table[6][(lo >> 8) & 0xFFu] ^ table[5][(lo >> 16) & 0xFFu] ^ table[4][lo >> 24] ^
+        table[3][p[4]] ^ table[2][p[5]] ^ table[1][p[6]] ^ table[0][p[7]];
+  }
+  for (; n > 0; --n, ++p) c = table[0][(c ^ *p) & 0xFFu] ^ (c >> 8);
   return c ^ 0xFFFFFFFFu;
 }
 
+// Writes little-endian fields into room made beforehand.
 struct Writer {
-  std::vector<std::uint8_t>& out;
-  void u8(std::uint8_t v) { out.push_back(v); }
+  std::uint8_t* at;
+  void u8(std::uint8_t v) { *at++ = v; }
   void u16(std::uint16_t v) {
-    for (int k = 0; k < 2; ++k) out.push_back(static_cast<std::uint8_t>(v >> (8 * k)));
+    for (int k = 0; k < 2; ++k) *at++ = static_cast<std::uint8_t>(v >> (8 * k));
   }
   void u32(std::uint32_t v) {
-    for (int k = 0; k < 4; ++k) out.push_back(static_cast<std::uint8_t>(v >> (8 * k)));
+    for (int k = 0; k < 4; ++k) *at++ = static_cast<std::uint8_t>(v >> (8 * k));
   }
   void f32(float v) {
     std::uint32_t bits;
@@ -50,7 +64,7 @@ struct Writer {
   }
   void text(std::string_view s) {
     u16(static_cast<std::uint16_t>(s.size()));
-    for (char c : s) u8(static_cast<std::uint8_t>(c));
+    at = std::copy(s.begin(), s.end(), at);
   }
   void rotation(const sg::Quaternion& q) {
     for (float c : {q.x, q.y, q.z, q.w}) i16(c, 32767.0f);
@@ -124,16 +138,18 @@ Sample sampleAt(const Run& run, float seconds) {
 }
 
 std::vector<std::uint8_t> encode(const Run& run) {
-  std::vector<std::uint8_t> out;
   const std::size_t wheels = std::min(run.wheelCount, kMaxWheels);
   const std::size_t samples = std::min(run.samples.size(), kMaxSamples);
-  out.reserve(kHeaderBytes + 64 + run.level.size() + samples * (kBodyBytes + wheels * kWheelBytes) + 4);
-  Writer w{out};
+  const std::string_view level = std::string_view(run.level).substr(0, kMaxLevelName);
+  const std::size_t size = kHeaderBytes + 2 + run.gameVersion.size() + 2 + level.size() + 4 + 4 + 1 + 4 * wheels + 4 +
+                           samples * (kBodyBytes + wheels * kWheelBytes) + 4;
+  std::vector<std::uint8_t> out(size);
+  Writer w{out.data()};
   for (char c : kMagic) w.u8(static_cast<std::uint8_t>(c));
   w.u16(kFormatVersion);
-  w.u32(0);  // payload size, filled in below
+  w.u32(static_cast<std::uint32_t>(size - kHeaderBytes - 4));  // payload size
   w.text(run.gameVersion);
-  w.text(run.level.substr(0, kMaxLevelName));
+  w.text(level);
   w.u32(static_cast<std::uint32_t>(run.vehicle));
   w.f32(run.time);
   w.u8(static_cast<std::uint8_t>(wheels));
@@ -152,10 +168,7 @@ std::vector<std::uint8_t> encode(const Run& run) {
       w.rotation(p.rotation);
     }
   }
-  const std::uint32_t payload = static_cast<std::uint32_t>(out.size() - kHeaderBytes);
-  for (int k = 0; k < 4; ++k)
-    out[sizeof(kMagic) + 2 + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(payload >> (8 * k));
-  w.u32(crc32(out));
+  w.u32(crc32(std::span<const std::uint8_t>(out).first(size - 4)));
   return out;
 }
 

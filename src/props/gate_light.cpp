@@ -1,7 +1,6 @@
 #include "props/gate_light.h"
 
 #include "platform/core/type_registry.h"
-#include "platform/physics/physics_components.h"
 
 SG_COMPONENT(GateLight) {
   t.field("gate", &GateLight::gate)
@@ -10,10 +9,14 @@ SG_COMPONENT(GateLight) {
       .field("burst", &GateLight::burst);
 }
 
-bool GateLight::counted() const {
-  const sg::GameObject* g = gate ? gate.get() : &gameObject();
+bool GateLight::counted() {
+  sg::GameObject* g = gate ? gate.get() : &gameObject();
   if (g == nullptr || !g->activeInHierarchy()) return true;  // taken, or gone
-  const auto* sensor = g->getComponent<sg::Collider>();
+  if (!sensor_ || sensorOf_ != g->id()) {
+    sensor_ = g->getComponent<sg::Collider>();
+    sensorOf_ = g->id();
+  }
+  const sg::Collider* sensor = sensor_.get();
   return sensor != nullptr && !sensor->enabled();
 }
 

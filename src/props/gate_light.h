@@ -6,6 +6,7 @@
 
 #include "platform/core/component.h"
 #include "platform/core/game_object.h"
+#include "platform/physics/physics_components.h"
 #include "platform/scene3d/components.h"
 
 class GateLight : public sg::Component {
@@ -19,6 +20,9 @@ class GateLight : public sg::Component {
   bool lit() const { return lit_; }
 
  private:
-  bool counted() const;
+  bool counted();
   bool lit_ = false;
+  // The gate's sensor, found once: looked up again only when it is gone or the gate changed.
+  sg::Handle<sg::Collider> sensor_;
+  sg::ObjectId sensorOf_;
 };

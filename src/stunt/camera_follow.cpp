@@ -33,7 +33,7 @@ void CameraFollow::lateUpdate() {
   sg::Transform& targetT = target->transform();
   targetT.rotate(sg::Vector3{0.0f, yaw, 0.0f});
 
-  const sg::Quaternion rotation = sg::Quaternion::fromEuler(0.0f, targetT.eulerAngles().y, roll);
+  const sg::Quaternion rotation = sg::Quaternion::fromEuler(0.0f, targetT.rotation().heading(), roll);
   transform().setPosition(targetT.position() - rotation * offset_);
   transform().lookAt(targetT);
 }

@@ -109,8 +109,7 @@ void Car::UpdateMeshesPositions() {
     sg::Vector3 position;
     sg::Quaternion rotation;
     w->getWorldPose(position, rotation);
-    mesh->transform().setPosition(position);
-    mesh->transform().setRotation(rotation);
+    mesh->transform().setPositionAndRotation(position, rotation);
   }
 }
 

@@ -29,7 +29,7 @@ void CarRayControl::start() {
 
 // Pitch and roll gone, heading kept.
 sg::Quaternion CarRayControl::uprightRotation() const {
-  return sg::Quaternion::fromEuler(0.0f, transform().eulerAngles().y, 0.0f);
+  return sg::Quaternion::fromEuler(0.0f, transform().rotation().heading(), 0.0f);
 }
 
 void CarRayControl::update() {

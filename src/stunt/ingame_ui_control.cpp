@@ -1,7 +1,9 @@
 #include "stunt/ingame_ui_control.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <string_view>
 
 #include "audio/sound_controller.h"
 #include "ghost/ghosts.h"
@@ -19,16 +21,29 @@
 
 namespace stunt {
 
-std::string formatRaceTime(float seconds) {
+void formatRaceTime(float seconds, std::string& out) {
   constexpr double kMsPerHour = 3600000.0;
   double ms = std::round(static_cast<double>(seconds) * 1000.0);  // halves away from zero
   if (!std::isfinite(ms)) ms = 0.0;
   // Hours are dropped; fmod keeps the sign, so each part of a negative time carries it.
-  const auto inHour = static_cast<long long>(std::fmod(ms, kMsPerHour));
-  const long long minutes = inHour / 60000;
-  const long long secs = inHour / 1000 % 60;
-  const long long millis = inHour % 1000;
-  return std::to_string(minutes) + "M:  " + std::to_string(secs) + "S:  " + std::to_string(millis) + "Ms";
+  // An integral count of milliseconds: within the range of long long, % gives fmod's result.
+  const auto inHour = std::fabs(ms) < 9e18 ? static_cast<long long>(ms) % static_cast<long long>(kMsPerHour)
+                                           : static_cast<long long>(std::fmod(ms, kMsPerHour));
+  const long long parts[3] = {inHour / 60000, inHour / 1000 % 60, inHour % 1000};
+  static constexpr std::string_view kUnits[3] = {"M:  ", "S:  ", "Ms"};
+  char text[64];
+  char* at = text;
+  for (int k = 0; k < 3; ++k) {
+    at = std::to_chars(at, text + sizeof text, parts[k]).ptr;
+    at = std::copy(kUnits[k].begin(), kUnits[k].end(), at);
+  }
+  out.assign(text, static_cast<std::size_t>(at - text));
+}
+
+std::string formatRaceTime(float seconds) {
+  std::string out;
+  formatRaceTime(seconds, out);
+  return out;
 }
 
 }  // namespace stunt
@@ -115,7 +130,7 @@ void Zor_IngameUiControl::lateUpdate() {
 }
 
 void Zor_IngameUiControl::Time_IngameCount() {
-  if (sg::Text* label = Score.get()) label->text = stunt::formatRaceTime(time().timeSinceLevelLoad() - startGameTime);
+  if (sg::Text* label = Score.get()) stunt::formatRaceTime(time().timeSinceLevelLoad() - startGameTime, label->text);
 }
 
 void Zor_IngameUiControl::NuberofChancesDisplay() {

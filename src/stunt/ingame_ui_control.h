@@ -25,6 +25,8 @@ using RunNotification = sg::Notification<sg::Object*, const EventArgs*>;
 // from zero); whole hours are dropped. A negative time shows each part with its sign, a time that
 // is not a number shows as 0.
 std::string formatRaceTime(float seconds);
+// The same written into `out`, whose room is reused: the HUD's clock changes every frame.
+void formatRaceTime(float seconds, std::string& out);
 
 }  // namespace stunt
 

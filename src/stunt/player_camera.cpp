@@ -43,7 +43,7 @@ void PlayerCamera::lateUpdate() {
   if (!cam) return;
   sg::Transform& camT = cam->transform();
   if (camIndex >= 0 && index < camRotations.size())
-    camT.setRotation(sg::nlerp(camT.rotation(), sg::Quaternion::fromEuler(camRotations[index]), kTurnRate));
+    camT.setRotation(sg::nlerp(camT.rotation(), view_.of(camRotations[index]), kTurnRate));
 
   if (sg::GameObject* target = targetTrans.get()) {
     camT.setPosition(target->transform().position() + offset);

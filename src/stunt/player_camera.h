@@ -34,4 +34,5 @@ class PlayerCamera : public sg::Component {
   friend struct PlayerCameraRegistration;
   bool justOnce_ = false;
   float speed_ = kDriftSpeed;
+  sg::EulerRotation view_;  // of the view's camRotations entry
 };

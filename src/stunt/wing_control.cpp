@@ -15,5 +15,5 @@ SG_COMPONENT(wingControl) {
 void wingControl::update() {
   const sg::Vector3& target = liftWings ? targetRotationAngle : originalRotationAngle;
   sg::Transform& t = transform();
-  t.setLocalRotation(sg::slerp(t.localRotation(), sg::Quaternion::fromEuler(target), time().deltaTime() * liftSpeed));
+  t.setLocalRotation(sg::slerp(t.localRotation(), target_.of(target), time().deltaTime() * liftSpeed));
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Eases a wing part of the car model between its folded and lifted pose.
 #include "platform/core/component.h"
+#include "platform/math/quaternion.h"
 #include "platform/math/vector3.h"
 
 class wingControl : public sg::Component {
@@ -11,4 +12,7 @@ class wingControl : public sg::Component {
   bool liftWings = false;
 
   void update() override;
+
+ private:
+  sg::EulerRotation target_;
 };

@@ -86,8 +86,10 @@ uint64_t driveRace() {
 // The race's drive on its road mesh, where the wheels' rays meet triangles rather than boxes.
 // Re-record it only on purpose, saying why here.
 // Re-recorded when the game's own float functions (src/platform/libm) took the C library's place,
-// one trigonometry for the desktop and the browser build: both give it.
-constexpr uint64_t kRaceDriveGoldenHash = 12907781720204244943ull;
+// one trigonometry for the desktop and the browser build: both give it. Re-recorded when the
+// floor pan's contact with a road triangle it rests on came from the separating axes of the box
+// and the triangle (its deepest point under the face) instead of GJK.
+constexpr uint64_t kRaceDriveGoldenHash = 17670567334160133269ull;
 
 TEST(AutopilotDrive, RaceGivesItsGoldenHash) { EXPECT_EQ(driveRace(), kRaceDriveGoldenHash); }
 
@@ -123,8 +125,10 @@ uint64_t driveRaceLevel2() {
 // The desktop and the browser build drive this race alike to the last bit: the game computes its
 // sines, arc tangents, powers and the like itself (src/platform/libm), for Bullet too, where the
 // two platforms' C libraries differ in the last bits of some results and the race with them.
-// Recorded when the game's own float functions took the place of the C library's.
-constexpr uint64_t kRaceLevel2DriveGoldenHash = 1939090891851105813ull;
+// Recorded when the game's own float functions took the place of the C library's; re-recorded
+// when the floor pan's contact with a road triangle it rests on came from the separating axes of
+// the box and the triangle instead of GJK.
+constexpr uint64_t kRaceLevel2DriveGoldenHash = 10457527782318449566ull;
 
 TEST(AutopilotDrive, RaceLevel2GivesItsGoldenHash) { EXPECT_EQ(driveRaceLevel2(), kRaceLevel2DriveGoldenHash); }
 

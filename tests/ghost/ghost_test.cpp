@@ -74,6 +74,31 @@ TEST(GhostFile, ReadsBackWhatWasWritten) {
   }
 }
 
+// Files saved by earlier builds carry the plain bit-by-bit CRC-32 of everything before it: the
+// table-driven one must agree at every length (the tail bytes after the eight-byte rounds too).
+TEST(GhostFile, EndsWithTheCrc32OfEverythingBeforeIt) {
+  auto bitwiseCrc = [](const std::uint8_t* p, std::size_t n) {
+    std::uint32_t c = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < n; ++i) {
+      c ^= p[i];
+      for (int k = 0; k < 8; ++k) c = (c & 1u) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    }
+    return c ^ 0xFFFFFFFFu;
+  };
+  for (const std::string level : {"L", "Level1", "Level12", "ALevelNamedAtSomeLength"})
+    for (float seconds : {0.0f, 0.04f, 1.0f}) {
+      const std::vector<std::uint8_t> bytes = ghost::encode(lineRun(level, seconds));
+      ASSERT_GT(bytes.size(), 4u);
+      std::uint32_t stored = 0;
+      for (int k = 0; k < 4; ++k)
+        stored |= std::uint32_t{bytes[bytes.size() - 4 + static_cast<std::size_t>(k)]} << (8 * k);
+      EXPECT_EQ(stored, bitwiseCrc(bytes.data(), bytes.size() - 4)) << level << " " << seconds << " s";
+      std::uint32_t payload = 0;
+      for (int k = 0; k < 4; ++k) payload |= std::uint32_t{bytes[10 + static_cast<std::size_t>(k)]} << (8 * k);
+      EXPECT_EQ(payload, bytes.size() - 14 - 4) << level;
+    }
+}
+
 TEST(GhostFile, RefusesEveryFileThatIsNotAWholeSoundRun) {
   const std::vector<std::uint8_t> good = ghost::encode(lineRun("Level1", 2.0f));
   const auto with = [&](auto change) {

@@ -29,12 +29,13 @@ TEST(FormatRaceTime, RoundsToTheMillisecondAndDropsHours) {
       {0.0f, "0M:  0S:  0Ms"},
       {59.9995f, "1M:  0S:  0Ms"},  // the half millisecond rounds up into the next minute
       {59.9994f, "0M:  59S:  999Ms"},
-      {0.0125f, "0M:  0S:  13Ms"},       // stored just above the half: up
-      {0.0005f, "0M:  0S:  1Ms"},        // a half away from zero
-      {3600.0f, "0M:  0S:  0Ms"},        // exactly one hour
-      {-0.0004f, "0M:  0S:  0Ms"},       // rounds to nothing, without a minus sign
-      {-83.25f, "-1M:  -23S:  -250Ms"},  // never shown by the clock; each part keeps its sign
-      {-0.0005f, "0M:  0S:  -1Ms"},      // a negative half goes away from zero too
+      {0.0125f, "0M:  0S:  13Ms"},                            // stored just above the half: up
+      {0.0005f, "0M:  0S:  1Ms"},                             // a half away from zero
+      {3600.0f, "0M:  0S:  0Ms"},                             // exactly one hour
+      {-0.0004f, "0M:  0S:  0Ms"},                            // rounds to nothing, without a minus sign
+      {-83.25f, "-1M:  -23S:  -250Ms"},                       // never shown by the clock; each part keeps its sign
+      {-0.0005f, "0M:  0S:  -1Ms"},                           // a negative half goes away from zero too
+      {std::numeric_limits<float>::max(), "24M:  0S:  0Ms"},  // more milliseconds than a long long holds
       {std::numeric_limits<float>::quiet_NaN(), "0M:  0S:  0Ms"},
       {std::numeric_limits<float>::infinity(), "0M:  0S:  0Ms"},
   };

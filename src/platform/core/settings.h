@@ -19,11 +19,16 @@ class Settings {
     return it == values_.end() ? std::string() : it->second;
   }
   bool has(std::string_view name) const { return values_.find(name) != values_.end(); }
-  void set(std::string name, std::string value) { values_[std::move(name)] = std::move(value); }
-  bool developerMode() const { return get(kDeveloperModeSetting) == "on"; }
+  void set(std::string name, std::string value) {
+    if (name == kDeveloperModeSetting) developerMode_ = value == "on";
+    values_[std::move(name)] = std::move(value);
+  }
+  // Asked every frame by the development keys' components: kept as a flag, not looked up.
+  bool developerMode() const { return developerMode_; }
 
  private:
   std::map<std::string, std::string, std::less<>> values_;
+  bool developerMode_ = false;
 };
 
 }  // namespace sg

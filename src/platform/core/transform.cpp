@@ -95,6 +95,20 @@ void Transform::setRotation(const Quaternion& world) {
   setLocalRotation(p ? p->rotation().inverse() * world : world);
 }
 
+void Transform::setPositionAndRotation(const Vector3& world, const Quaternion& worldRotation) {
+  const Transform* p = parent();
+  if (p == nullptr) {
+    localPosition_ = world;
+    localRotation_ = worldRotation.normalized();
+  } else {
+    p->refresh();
+    const Quaternion inv = p->worldRotation_.inverse();
+    localPosition_ = inv * (world - p->worldPosition_);
+    localRotation_ = (inv * worldRotation).normalized();
+  }
+  changed();
+}
+
 void Transform::setWorldPoseFromPhysics(const Vector3& pos, const Quaternion& rot) {
   const Transform* p = parent();
   if (p) {

@@ -50,6 +50,8 @@ class Transform {
   void setPosition(const Vector3& p);
   void setRotation(const Quaternion& q);
   void setEulerAngles(const Vector3& e) { setRotation(Quaternion::fromEuler(e)); }
+  // setPosition then setRotation, as one write.
+  void setPositionAndRotation(const Vector3& p, const Quaternion& q);
 
   Vector3 forward() const { return rotation() * Vector3::forward(); }
   Vector3 up() const { return rotation() * Vector3::up(); }

@@ -1,20 +1,35 @@
 #include "platform/math/quaternion.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/math/float_functions.h"
 #include "platform/math/math_util.h"
 
 namespace sg {
 
+namespace {
+
+// The half turn about one axis. sin(+0) is +0 and cos(+0) is 1 exactly, so an angle of +0 (the
+// usual case: most rotations the game builds turn about one or two axes) skips both calls and
+// gives the same bits.
+Quaternion halfTurn(float half, int axis) {
+  Quaternion q;
+  if (std::bit_cast<uint32_t>(half) == 0u) return q;
+  const float s = sg::sin(half);
+  q.w = sg::cos(half);
+  (axis == 0 ? q.x : axis == 1 ? q.y : q.z) = s;
+  return q;
+}
+
+}  // namespace
+
 Quaternion Quaternion::fromEuler(const Vector3& d) {
   // Heading about Y, then pitch about X, then roll about Z: q = qy * qx * qz.
-  const float hx = d.x * kDeg2Rad * 0.5f;
-  const float hy = d.y * kDeg2Rad * 0.5f;
-  const float hz = d.z * kDeg2Rad * 0.5f;
-  const Quaternion qx{sg::sin(hx), 0, 0, sg::cos(hx)};
-  const Quaternion qy{0, sg::sin(hy), 0, sg::cos(hy)};
-  const Quaternion qz{0, 0, sg::sin(hz), sg::cos(hz)};
+  const Quaternion qx = halfTurn(d.x * kDeg2Rad * 0.5f, 0);
+  const Quaternion qy = halfTurn(d.y * kDeg2Rad * 0.5f, 1);
+  const Quaternion qz = halfTurn(d.z * kDeg2Rad * 0.5f, 2);
   return qy * qx * qz;
 }
 
@@ -65,38 +80,51 @@ static float wrap360(float deg) {
   return r;
 }
 
+namespace {
+
+// The rotation matrix m = Ry * Rx * Rz of q = qy * qx * qz, as far as the Euler angles need it.
+struct EulerBasis {
+  float m00, m01, m02, m10, m11, m20, m22, sinPitch, cosPitch;
+
+  explicit EulerBasis(const Quaternion& q)
+      : m00(1.0f - 2.0f * (q.y * q.y + q.z * q.z)),
+        m01(2.0f * (q.x * q.y - q.w * q.z)),
+        m02(2.0f * (q.x * q.z + q.w * q.y)),
+        m10(2.0f * (q.x * q.y + q.w * q.z)),
+        m11(1.0f - 2.0f * (q.x * q.x + q.z * q.z)),
+        m20(2.0f * (q.x * q.z - q.w * q.y)),
+        m22(1.0f - 2.0f * (q.x * q.x + q.y * q.y)),
+        sinPitch(-2.0f * (q.y * q.z - q.w * q.x)),  // -m12
+        cosPitch(std::sqrt(m10 * m10 + m11 * m11)) {}
+
+  // Straight up or down, heading and roll turn about the same axis: roll is folded into heading.
+  bool atPole() const { return cosPitch < 1e-6f; }
+  float heading() const { return atPole() ? sg::atan2(-m20, m00) : sg::atan2(m02, m22); }
+};
+
+}  // namespace
+
 Vector3 Quaternion::toEuler() const {
-  // Inverse of q = qy * qx * qz, from the rotation matrix m = Ry * Rx * Rz.
-  const float m00 = 1.0f - 2.0f * (y * y + z * z);
-  const float m01 = 2.0f * (x * y - w * z);
-  const float m02 = 2.0f * (x * z + w * y);
-  const float m10 = 2.0f * (x * y + w * z);
-  const float m11 = 1.0f - 2.0f * (x * x + z * z);
-  const float m20 = 2.0f * (x * z - w * y);
-  const float m22 = 1.0f - 2.0f * (x * x + y * y);
-  const float sinPitch = -2.0f * (y * z - w * x);  // -m12
-  const float cosPitch = std::sqrt(m10 * m10 + m11 * m11);
+  const EulerBasis b(*this);
   // atan2 rather than asin: asin loses precision right where a flipping car spends its time.
-  const float pitch = sg::atan2(sinPitch, cosPitch);
-  float heading, roll;
-  if (cosPitch < 1e-6f) {
-    // Straight up or down: heading and roll turn about the same axis; fold roll into heading.
-    heading = sg::atan2(-m20, m00);
-    roll = 0.0f;
-  } else {
-    heading = sg::atan2(m02, m22);
-    if (std::fabs(sinPitch) < 0.7f) {
-      roll = sg::atan2(m10, m11);
+  const float pitch = sg::atan2(b.sinPitch, b.cosPitch);
+  const float heading = b.heading();
+  float roll = 0.0f;
+  if (!b.atPole()) {
+    if (std::fabs(b.sinPitch) < 0.7f) {
+      roll = sg::atan2(b.m10, b.m11);
     } else {
       // Near the poles heading and roll alone are ill-conditioned and only their sum or difference
       // is well known: take roll from the top row given the heading found, so the pair describes
       // this rotation even when each is off.
       const float ch = sg::cos(heading), sh = sg::sin(heading);
-      roll = sg::atan2(sh * sinPitch * m00 - ch * m01, ch * m00 + sh * sinPitch * m01);
+      roll = sg::atan2(sh * b.sinPitch * b.m00 - ch * b.m01, ch * b.m00 + sh * b.sinPitch * b.m01);
     }
   }
   return {wrap360(pitch * kRad2Deg), wrap360(heading * kRad2Deg), wrap360(roll * kRad2Deg)};
 }
+
+float Quaternion::heading() const { return wrap360(EulerBasis(*this).heading() * kRad2Deg); }
 
 float angle(const Quaternion& a, const Quaternion& b) {
   // Near 1, acos turns the last bits of the cosine into hundredths of a degree: the cosine is

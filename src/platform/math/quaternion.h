@@ -2,6 +2,7 @@
 // Unit quaternions for rotations. Euler angles are in degrees and apply Z, then X, then Y
 // (roll, pitch, heading), so the y component of toEuler() is the heading.
 #include <cmath>
+#include <cstring>
 
 #include "platform/math/vector3.h"
 
@@ -25,6 +26,8 @@ struct Quaternion {
 
   // Euler angles in degrees, each in [0, 360).
   Vector3 toEuler() const;
+  // toEuler().y alone, without the other two angles' work.
+  float heading() const;
   Quaternion inverse() const { return {-x, -y, -z, w}; }
   // Of unit length; one that already is (its squared length within kUnitTolerance of 1, a couple
   // of float roundings) comes back as it is.
@@ -50,6 +53,25 @@ struct Quaternion {
   }
   Vector3 operator*(const Vector3& v) const { return rotate(v); }
   constexpr bool operator==(const Quaternion&) const = default;
+};
+
+// The rotation of Euler angles that mostly stay the same from frame to frame (a view's or a
+// part's target pose), worked out again only when they change, bit for bit.
+class EulerRotation {
+ public:
+  const Quaternion& of(const Vector3& degrees) {
+    if (!known_ || std::memcmp(&degrees_, &degrees, sizeof degrees) != 0) {
+      rotation_ = Quaternion::fromEuler(degrees);
+      degrees_ = degrees;
+      known_ = true;
+    }
+    return rotation_;
+  }
+
+ private:
+  bool known_ = false;
+  Vector3 degrees_;
+  Quaternion rotation_;
 };
 
 inline float dot(const Quaternion& a, const Quaternion& b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }

@@ -113,6 +113,37 @@ Signature signatureOf(const Rigidbody& rb) {
   return s;
 }
 
+// Values by object key ((generation << 32) | index), in a table indexed by the key's slot index:
+// object slots are few and reused, so a look-up is an index and a generation check, not a hash.
+// Read for every object game code moved, every frame.
+template <class V>
+class ByObjectKey {
+ public:
+  V* find(uint64_t key) {
+    const auto index = static_cast<uint32_t>(key);
+    if (index >= slots_.size() || slots_[index].generation != static_cast<uint32_t>(key >> 32) || !slots_[index].used)
+      return nullptr;
+    return &slots_[index].value;
+  }
+  void set(uint64_t key, const V& value) {
+    const auto index = static_cast<uint32_t>(key);
+    if (index >= slots_.size()) slots_.resize(index + 1);
+    slots_[index] = {static_cast<uint32_t>(key >> 32), true, value};
+  }
+  void erase(uint64_t key) {
+    if (find(key) != nullptr) slots_[static_cast<uint32_t>(key)] = {};
+  }
+  void clear() { slots_.clear(); }
+
+ private:
+  struct Slot {
+    uint32_t generation = 0;
+    bool used = false;
+    V value{};
+  };
+  std::vector<Slot> slots_;
+};
+
 // A pose in the frame of another object.
 struct LocalPose {
   Vector3 position;
@@ -188,13 +219,13 @@ struct PhysicsSystem::Impl {
   // Bodies in the order they were built; `entryOf` finds one by its owner's key, `moving` lists
   // the Rigidbody ones (ascending), and `partOf` the owner a body's collider or wheel is part of.
   std::vector<Entry> entries;
-  std::unordered_map<uint64_t, uint32_t> entryOf;
+  ByObjectKey<uint32_t> entryOf;
   std::vector<uint32_t> moving;
   std::unordered_map<uint64_t, uint64_t> partOf;
   std::size_t emptyEntries = 0;
   // The entry whose body an object's pose feeds (its own, or the one its collider or wheel is
   // part of), by object key; kept as entries are built.
-  std::unordered_map<uint64_t, ObjectId> feeds;
+  ByObjectKey<ObjectId> feeds;
   std::vector<Handle<GameObject>> moved;  // reused between syncs
   std::vector<ObjectId> touched;
   // What changed since the last structure pass: Rigidbodies whose bodies and colliders whose
@@ -209,8 +240,8 @@ struct PhysicsSystem::Impl {
 
   Entry* findEntry(ObjectId owner) { return findEntry(keyOf(owner)); }
   Entry* findEntry(uint64_t ownerKey) {
-    const auto it = entryOf.find(ownerKey);
-    return it == entryOf.end() ? nullptr : &entries[it->second];
+    const uint32_t* k = entryOf.find(ownerKey);
+    return k == nullptr ? nullptr : &entries[*k];
   }
   static uint64_t keyOf(ObjectId i) { return (static_cast<uint64_t>(i.generation) << 32) | i.index; }
   static uint64_t keyOf(const Object& o) { return keyOf(o.id()); }
@@ -218,7 +249,7 @@ struct PhysicsSystem::Impl {
   // The entry a Rigidbody, collider or wheel is part of; nullptr while it is in no body.
   Entry* entryWith(const Component& part) {
     const uint64_t key = keyOf(part);
-    if (const auto it = entryOf.find(key); it != entryOf.end()) return &entries[it->second];
+    if (const uint32_t* k = entryOf.find(key)) return &entries[*k];
     if (const auto it = partOf.find(key); it != partOf.end()) return findEntry(it->second);
     return nullptr;
   }
@@ -240,7 +271,7 @@ struct PhysicsSystem::Impl {
   }
 
   void forget(ObjectId owner) {
-    if (const auto it = entryOf.find(keyOf(owner)); it != entryOf.end()) forget(it->second);
+    if (const uint32_t* k = entryOf.find(keyOf(owner))) forget(*k);
   }
 
   // The body's colliders and wheels are no longer part of it, nor do their objects' poses feed
@@ -251,7 +282,7 @@ struct PhysicsSystem::Impl {
     for (const WheelSlot& w : e.wheels)
       if (auto it = partOf.find(keyOf(w.wheel.id())); it != partOf.end() && it->second == owner) partOf.erase(it);
     for (uint64_t key : e.watched)
-      if (auto it = feeds.find(key); it != feeds.end() && it->second == e.ownerId) feeds.erase(it);
+      if (const ObjectId* fed = feeds.find(key); fed != nullptr && *fed == e.ownerId) feeds.erase(key);
     e.watched.clear();
   }
 
@@ -264,7 +295,7 @@ struct PhysicsSystem::Impl {
     entryOf.clear();
     moving.clear();
     for (std::size_t k = 0; k < entries.size(); ++k) {
-      entryOf[keyOf(entries[k].ownerId)] = static_cast<uint32_t>(k);
+      entryOf.set(keyOf(entries[k].ownerId), static_cast<uint32_t>(k));
       if (!entries[k].isStatic()) moving.push_back(static_cast<uint32_t>(k));
     }
   }
@@ -274,7 +305,7 @@ struct PhysicsSystem::Impl {
     const auto k = static_cast<uint32_t>(entries.size());
     entries.emplace_back();
     entries.back().ownerId = owner;
-    entryOf[keyOf(owner)] = k;
+    entryOf.set(keyOf(owner), k);
     if (!isStatic) moving.push_back(k);
     return entries.back();
   }
@@ -367,7 +398,7 @@ struct PhysicsSystem::Impl {
   // Game code moving `o` (or an ancestor) from now on puts it on its scene's list.
   void watch(GameObject& o, Entry& e) {
     o.transform().setWatched(true);
-    feeds[keyOf(o)] = e.owner();
+    feeds.set(keyOf(o), e.owner());
     e.watched.push_back(keyOf(o));
   }
 
@@ -500,7 +531,7 @@ struct PhysicsSystem::Impl {
           rb = nullptr;
       }
       if (rb == nullptr)
-        if (auto e = entryOf.find(key); e != entryOf.end()) unwanted.push_back(e->second);
+        if (const uint32_t* k = entryOf.find(key)) unwanted.push_back(*k);
     }
     std::vector<std::pair<uint64_t, Collider*>> wantedStatics;
     for (uint64_t key : colliderKeys) {
@@ -513,8 +544,7 @@ struct PhysicsSystem::Impl {
           c = nullptr;
       }
       if (c == nullptr)
-        if (auto e = entryOf.find(key); e != entryOf.end() && entries[e->second].isStatic())
-          unwanted.push_back(e->second);
+        if (const uint32_t* k = entryOf.find(key); k != nullptr && entries[*k].isStatic()) unwanted.push_back(*k);
     }
     std::sort(unwanted.begin(), unwanted.end());
     for (std::size_t k = unwanted.size(); k-- > 0;) forget(unwanted[k]);
@@ -611,7 +641,7 @@ struct PhysicsSystem::Impl {
     if (!recheck.empty() || !changed.empty()) {
       std::vector<uint32_t> order;
       for (uint64_t key : recheck)
-        if (auto it = entryOf.find(key); it != entryOf.end()) order.push_back(it->second);
+        if (const uint32_t* k = entryOf.find(key)) order.push_back(*k);
       for (const Handle<Component>& h : changed)
         if (const Component* c = h.get())
           if (const Entry* e = entryWith(*c)) order.push_back(static_cast<uint32_t>(e - entries.data()));
@@ -631,10 +661,11 @@ struct PhysicsSystem::Impl {
       for (const Handle<GameObject>& h : moved) {
         const GameObject* o = h.get();
         if (o == nullptr) continue;
-        const auto it = feeds.find(keyOf(*o));
-        if (it == feeds.end() || std::find(touched.begin(), touched.end(), it->second) != touched.end()) continue;
-        touched.push_back(it->second);
-        if (Entry* e = findEntry(it->second)) refresh(*e, false);
+        const ObjectId* fed = feeds.find(keyOf(*o));
+        if (fed == nullptr || std::find(touched.begin(), touched.end(), *fed) != touched.end()) continue;
+        const ObjectId owner = *fed;  // refreshing may rebuild the body and change `feeds`
+        touched.push_back(owner);
+        if (Entry* e = findEntry(owner)) refresh(*e, false);
       }
     }
   }

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <compare>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <utility>
@@ -103,6 +104,23 @@ struct WheelRecord : WheelState {
     float steerAngle = 0;
     Vector3 position;
     Quaternion rotation;
+    // The turns about the wheel's axes, kept while their angles stay (a wheel that does not steer,
+    // or a frame without a step, takes no sine or cosine).
+    struct Turn {
+      bool known = false;
+      btScalar angle = 0;
+      btQuaternion q;
+      const btQuaternion& about(const btVector3& axis, btScalar a) {
+        // Bit for bit: a turn of -0 is not the one of +0.
+        if (!known || std::memcmp(&angle, &a, sizeof a) != 0) {
+          q = btQuaternion(axis, a);
+          angle = a;
+          known = true;
+        }
+        return q;
+      }
+    };
+    Turn steer, spin;
   };
   mutable Pose pose;
 };

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/math/math_util.h"
+#include "platform/physics_bullet/bullet_box_triangle.h"
 #include "platform/physics_bullet/bullet_physics.h"
 #include "platform/physics_bullet/bullet_queries.h"
 #include "platform/physics_bullet/bullet_shapes.h"
@@ -29,6 +30,8 @@ bool smoothMeshEdges(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int
 BulletPhysicsWorld::BulletPhysicsWorld()
     : config_(std::make_unique<btDefaultCollisionConfiguration>()),
       dispatcher_(std::make_unique<btCollisionDispatcher>(config_.get())),
+      // A box on a mesh (a car's floor pan on a road) gets its contact from separating axes.
+      boxTriangle_(useBoxTriangleContacts(*dispatcher_, *config_)),
       broadphase_(std::make_unique<btDbvtBroadphase>()),
       pairBudget_(*broadphase_->getOverlappingPairCache()),
       solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
@@ -440,8 +443,8 @@ void BulletPhysicsWorld::rawWheelWorldPose(WheelId wheel, Vector3& position, Qua
       body.version = w->body->poseVersion;
     }
     const btVector3 centre = toBt(w->desc.localPosition) - btVector3(0, info.m_raycastInfo.m_suspensionLength, 0);
-    const btQuaternion steer(btVector3(0, 1, 0), w->steerAngle * kDeg2Rad);
-    const btQuaternion spin(btVector3(1, 0, 0), info.m_rotation);
+    const btQuaternion& steer = cached.steer.about(btVector3(0, 1, 0), w->steerAngle * kDeg2Rad);
+    const btQuaternion& spin = cached.spin.about(btVector3(1, 0, 0), info.m_rotation);
     cached.position = fromBt(body.frame * centre);
     cached.rotation = fromBt(body.rotation * steer * spin);
     cached.bodyVersion = w->body->poseVersion;

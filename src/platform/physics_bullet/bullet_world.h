@@ -12,7 +12,8 @@
 // the step as well as where it ended, so a thin gate crossed between two steps still counts.
 //
 // Files by concept: bullet_shapes (shapes), bullet_queries (rays and sweeps), bullet_pairs
-// (contact and trigger pairs and their events), bullet_world (bodies, wheels and the step).
+// (contact and trigger pairs and their events), bullet_box_triangle (a box's contact with a
+// mesh's triangle), bullet_world (bodies, wheels and the step).
 #include <memory>
 #include <vector>
 
@@ -118,6 +119,7 @@ class BulletPhysicsWorld final : public PhysicsWorld {
 
   std::unique_ptr<btDefaultCollisionConfiguration> config_;
   std::unique_ptr<btCollisionDispatcher> dispatcher_;
+  std::unique_ptr<btCollisionAlgorithmCreateFunc> boxTriangle_;  // dispatcher_'s box on a triangle
   std::unique_ptr<btDbvtBroadphase> broadphase_;
   MovingPairBudget pairBudget_;
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;

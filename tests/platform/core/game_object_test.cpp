@@ -86,6 +86,23 @@ TEST_P(TransformChain, WorldSettersLandWhereAsked) {
   EXPECT_EQ(t.version(), version);
 }
 
+// The tyre meshes are placed with one write a frame: it must land on the bits the two writes
+// gave, and still count as a move by game code.
+TEST_P(TransformChain, PositionAndRotationAtOnceGiveTheTwoWritesBits) {
+  Chain a(GetParam().links), b(GetParam().links);
+  const sg::Vector3 target{3.5f, -2.0f, 7.25f};
+  const sg::Quaternion turned = sg::Quaternion::fromEuler(10.0f, 200.0f, -30.0f);
+  a.leaf->transform().setPosition(target);
+  a.leaf->transform().setRotation(turned);
+  const uint64_t before = b.leaf->transform().version();
+  b.leaf->transform().setPositionAndRotation(target, turned);
+  EXPECT_EQ(b.leaf->transform().localPosition(), a.leaf->transform().localPosition());
+  EXPECT_EQ(b.leaf->transform().localRotation(), a.leaf->transform().localRotation());
+  EXPECT_EQ(b.leaf->transform().position(), a.leaf->transform().position());
+  EXPECT_EQ(b.leaf->transform().rotation(), a.leaf->transform().rotation());
+  EXPECT_NE(b.leaf->transform().version(), before);
+}
+
 TEST_P(TransformChain, PointsGoIntoTheLocalFrameAndBack) {
   const Chain c(GetParam().links);
   const sg::Transform& t = c.leaf->transform();

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "platform/math/animation_curve.h"
+#include "platform/math/float_functions.h"
 #include "platform/math/math_util.h"
 #include "platform/math/quaternion.h"
 #include "platform/math/vector3.h"
@@ -222,6 +225,35 @@ TEST(Quaternion, ToEulerAtStraightUpOrDownFoldsRollIntoHeading) {
   for (float pitch : {89.5f, 89.8f, 89.9f, 89.95f, 89.98f, 89.99f, 89.999f, -89.5f, -89.9f, -89.99f, -89.999f}) {
     const Quaternion q = Quaternion::fromEuler(pitch, 25, -35);
     EXPECT_TRUE(sameRotation(Quaternion::fromEuler(q.toEuler()), q, 2e-3f)) << pitch;
+  }
+}
+
+// The shortcuts for angles of zero and for the heading alone give the very bits of the full
+// computation: the simulation's golden drives rest on them.
+TEST(Quaternion, ZeroAnglesAndHeadingAloneGiveTheFullComputationsBits) {
+  auto bits = [](const Quaternion& q) {
+    return std::vector<uint32_t>{std::bit_cast<uint32_t>(q.x), std::bit_cast<uint32_t>(q.y),
+                                 std::bit_cast<uint32_t>(q.z), std::bit_cast<uint32_t>(q.w)};
+  };
+  auto full = [](const Vector3& d) {
+    const float hx = d.x * sg::kDeg2Rad * 0.5f, hy = d.y * sg::kDeg2Rad * 0.5f, hz = d.z * sg::kDeg2Rad * 0.5f;
+    const Quaternion qx{sg::sin(hx), 0, 0, sg::cos(hx)};
+    const Quaternion qy{0, sg::sin(hy), 0, sg::cos(hy)};
+    const Quaternion qz{0, 0, sg::sin(hz), sg::cos(hz)};
+    return qy * qx * qz;
+  };
+  const float angles[] = {0.0f, -0.0f, 1e-30f, 0.3f, -17.5f, 90.0f, 179.99f, -270.0f, 359.0f, 1234.5f};
+  for (float a : angles)
+    for (float b : angles)
+      for (const Vector3& e : {Vector3{a, b, 0}, Vector3{0, a, b}, Vector3{a, 0, b}, Vector3{a, b, a}}) {
+        const Quaternion q = Quaternion::fromEuler(e);
+        EXPECT_EQ(bits(q), bits(full(e))) << show(e);
+        EXPECT_EQ(std::bit_cast<uint32_t>(q.heading()), std::bit_cast<uint32_t>(q.toEuler().y)) << show(e);
+      }
+  // At the poles, where heading takes in the roll.
+  for (const Vector3& e : {Vector3{90, 30, 40}, Vector3{-90, 30, 40}, Vector3{89.999f, 25, -35}}) {
+    const Quaternion q = Quaternion::fromEuler(e);
+    EXPECT_EQ(std::bit_cast<uint32_t>(q.heading()), std::bit_cast<uint32_t>(q.toEuler().y)) << show(e);
   }
 }
 
