@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <iomanip>
 #include <ostream>
 #include <stdexcept>
 #include <vector>
@@ -55,6 +56,10 @@ class PlaySession {
   sg::AdaptiveQuality quality_{0.9 / 60.0};
   std::string qualityScene_;
   long long frame_ = 0, drawn_ = 0;
+  // The steady frame rate leaves out the first second: opening the window, building the
+  // shaders and loading the scene say nothing about how the game holds its pace.
+  Uint64 firstFrameAt_ = 0, steadyFrom_ = 0;
+  long long steadyFrames_ = 0;
   // For the report: every scene root that was shown at some time, in the order they opened.
   std::vector<std::string> opened_;
 };
@@ -135,6 +140,10 @@ bool PlaySession::gameFrame() {
   }
 #endif
   if (!window_->pumpEvents(rt) || rt.device().hasQuit()) return false;
+  const Uint64 now = SDL_GetPerformanceCounter();
+  if (frame_ == 0) firstFrameAt_ = now;
+  if (steadyFrom_ == 0 && now - firstFrameAt_ >= SDL_GetPerformanceFrequency()) steadyFrom_ = now;
+  if (steadyFrom_ != 0) ++steadyFrames_;
   rt.frame();
   if (options_.afterFrame && !options_.afterFrame(*host_)) return false;
   noteOpened();
@@ -190,6 +199,12 @@ void PlaySession::finish() {
     out_ << "timescale " << rt.time().timeScale() << "\n";
     out_ << "window " << window_->width() << "x" << window_->height() << "\n";
     out_ << "frames " << frame_ << "\n";
+    if (steadyFrom_ != 0) {
+      const double seconds = static_cast<double>(SDL_GetPerformanceCounter() - steadyFrom_) /
+                             static_cast<double>(SDL_GetPerformanceFrequency());
+      out_ << "fps " << std::fixed << std::setprecision(1) << static_cast<double>(steadyFrames_) / seconds
+           << std::defaultfloat << "\n";
+    }
     out_ << "quality " << quality_.level() << "\n";
     out_ << "quit " << (rt.device().hasQuit() ? "true" : "false") << "\n";
     if (const std::string screen = screenName(); !screen.empty()) out_ << "screen " << screen << "\n";

@@ -125,7 +125,7 @@ struct Bare {
 
   Bare(const sg::FrameData& f, const sg::Looks& looks) {
     for (int k = 0; k < sg::kMaterialCount; ++k)
-      meshPrograms[k] = program(sg::kMeshVertexShader, sg::meshFragmentShader(k).c_str());
+      meshPrograms[k] = program(sg::meshVertexShader(k, true, true).c_str(), sg::meshFragmentShader(k).c_str());
     skyProgram = program(sg::kSkyVertexShader, sg::kSkyFragmentShader);
     uiProgram = program(kUiVs, kUiFs);
     viewProj = sg::Mat4::perspective(f.fieldOfView, 1280.0f / 720.0f, f.nearClip, 1500.0f) *

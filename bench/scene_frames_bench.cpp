@@ -77,8 +77,11 @@ void BM_SceneFrame(benchmark::State& state, const char* scene) {
   state.counters["world_scale"] = quality.worldScale;
 }
 
-#define SCENE_FRAME(name) \
-  BENCHMARK_CAPTURE(BM_SceneFrame, name, #name)->DenseRange(0, sg::AdaptiveQuality::kLevels - 1)->MinTime(1.0)
+#define SCENE_FRAME(name)                               \
+  BENCHMARK_CAPTURE(BM_SceneFrame, name, #name)         \
+      ->DenseRange(0, sg::AdaptiveQuality::kLevels - 1) \
+      ->MinTime(1.0)                                    \
+      ->UseRealTime()
 SCENE_FRAME(Splash);
 SCENE_FRAME(Mainmenu);
 SCENE_FRAME(Level1);

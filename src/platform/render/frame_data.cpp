@@ -277,8 +277,7 @@ class Builder {
           // Without layout data, a panel of buttons over another one (a popup over its menu)
           // dims what lies beneath; laid-out popups are dialogs that dim by themselves.
           if (!holdsButton(root)) return;
-          if (screenShown && !laidOut(root))
-            quad(0, 0, static_cast<float>(out_.width), static_cast<float>(out_.height), kDim);
+          if (screenShown && !laidOut(root)) dimBeneath(kDim.a);
           screenShown = true;
         });
     flush();
@@ -571,6 +570,16 @@ class Builder {
 
   void quad(float x0, float y0, float x1, float y1, Rgba c) { turnedQuad(x0, y0, x1, y1, c, 0, 0, 0, 1); }
 
+  // A see-through black over the whole screen, as the colours beneath it darkened by `alpha`:
+  // the same picture without a layer of blending at every pixel.
+  void dimBeneath(float alpha) {
+    const float k = 1.0f - std::clamp(alpha, 0.0f, 1.0f);
+    for (auto* list : {&out_.ui, &solids_, &glyphs_})
+      for (UiVertex& v : *list) v.color.r *= k, v.color.g *= k, v.color.b *= k;
+    for (WorldVertex& v : out_.worldText) v.color.r *= k, v.color.g *= k, v.color.b *= k;
+    out_.worldDim = 1.0f - (1.0f - out_.worldDim) * k;
+  }
+
   // Fill triangles, kept after any waiting glyph they cover.
   void solids(const UiVertex* v, int n) {
     ScreenRect box = kNoBox;
@@ -710,7 +719,7 @@ class Builder {
     if (buttonOn && button->pressed()) look = Look{0.78f, 4.0f * scale_, true};
     if (buttonOn && !button->interactable) look.shade = 0.55f;
     if (const auto* dialog = o.getComponent<Dialog>(); dialog && dialog->isActiveAndEnabled() && dialog->dim > 0)
-      quad(0, 0, static_cast<float>(out_.width), static_cast<float>(out_.height), Rgba{0, 0, 0, dialog->dim});
+      dimBeneath(dialog->dim);
     // A pressed button's face (and what it holds) moves down onto its lip.
     ScreenRect r = box;
     const float sink = look.sink > 0 ? look.sink : inheritedSink(o);

@@ -105,6 +105,10 @@ struct UiRun {
 struct FrameData {
   int width = 0, height = 0;
   DrawQuality quality;
+  // How much of the 3D view's light the dialogs over it take away (0: none). Their dim is folded
+  // into the colours beneath rather than laid over the whole screen, which a software rasteriser
+  // pays for at every pixel.
+  float worldDim = 0;
   bool hasCamera = false;
   Vector3 eye;
   Quaternion cameraRotation;
@@ -124,6 +128,7 @@ struct FrameData {
 
   void clear() {
     uiRuns.clear();
+    worldDim = 0;
     hasCamera = false;
     meshes.clear();
     groundScratch.clear();

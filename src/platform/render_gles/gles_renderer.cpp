@@ -140,15 +140,19 @@ struct GlesRenderer::Impl {
   // The mesh programs, one a material, and where their uniforms are.
   struct MeshProgram {
     GLuint id = 0;
-    GLint viewProj = -1, draw = -1, sun = -1, eye = -1, horizon = -1, zenith = -1, shadows = -1, shadowCount = -1;
+    GLint viewProj = -1, draw = -1, sun = -1, eye = -1, horizon = -1, zenith = -1, shadows = -1, shadowCount = -1,
+          dim = -1;
+    bool failed = false;  // GL refused to link it
   };
-  MeshProgram meshPrograms[kMaterialCount];
+  // [material][with shadows][with haze], linked when first drawn with.
+  MeshProgram meshPrograms[kMaterialCount][2][2];
   GLuint puffProgram = 0, flatProgram = 0, fillProgram = 0, skyProgram = 0;
   GLint fillMatrix = -1;
-  GLint skyRight = -1, skyUp = -1, skyForward = -1, skyTan = -1, skySun = -1, skyHorizon = -1, skyZenith = -1;
+  GLint skyRight = -1, skyUp = -1, skyForward = -1, skyTan = -1, skySun = -1, skyHorizon = -1, skyZenith = -1,
+        skyDim = -1;
   GLuint skyVao = 0, skyVbo = 0;
   std::vector<GpuMesh> library;  // the look library's meshes, uploaded at init
-  GLint puffViewProj = -1, puffRight = -1, puffUp = -1;
+  GLint puffViewProj = -1, puffRight = -1, puffUp = -1, puffDim = -1;
   GLint flatMatrix = -1, flatAtlas = -1;
   GpuMesh builtin[kBuiltinMeshCount];
   std::unordered_map<uint64_t, GpuMesh> colliderMeshes;
@@ -167,10 +171,38 @@ struct GlesRenderer::Impl {
     if (atlas) glDeleteTextures(1, &atlas);
     if (dynVbo) glDeleteBuffers(1, &dynVbo);
     if (dynVao) glDeleteVertexArrays(1, &dynVao);
-    for (const MeshProgram& p : meshPrograms)
-      if (p.id) glDeleteProgram(p.id);
+    for (const auto& material : meshPrograms)
+      for (const auto& shadows : material)
+        for (const MeshProgram& p : shadows)
+          if (p.id) glDeleteProgram(p.id);
     for (GLuint p : {puffProgram, flatProgram, fillProgram, skyProgram})
       if (p) glDeleteProgram(p);
+  }
+
+  // The program of a material drawn with or without shadows and haze. The lighter ones are
+  // linked when first asked for; should one fail, the full one (linked at start) draws.
+  const MeshProgram& meshProgram(int material, bool shadows, bool haze) {
+    MeshProgram& p = meshPrograms[material][shadows][haze];
+    if (p.id == 0 && !p.failed) {
+      std::string error;
+      p.failed = !linkMeshProgram(p, material, shadows, haze, error);
+    }
+    return p.failed ? meshPrograms[material][1][1] : p;
+  }
+  static bool linkMeshProgram(MeshProgram& p, int material, bool shadows, bool haze, std::string& error) {
+    p.id = linkProgram(meshVertexShader(material, shadows, haze).c_str(),
+                       meshFragmentShader(material, shadows, haze).c_str(), error);
+    if (!p.id) return false;
+    p.viewProj = glGetUniformLocation(p.id, "uViewProj");
+    p.draw = glGetUniformLocation(p.id, "uDraw");
+    p.sun = glGetUniformLocation(p.id, "uSun");
+    p.eye = glGetUniformLocation(p.id, "uEye");
+    p.horizon = glGetUniformLocation(p.id, "uHorizon");
+    p.zenith = glGetUniformLocation(p.id, "uZenith");
+    p.shadows = glGetUniformLocation(p.id, "uShadows");
+    p.shadowCount = glGetUniformLocation(p.id, "uShadowCount");
+    p.dim = glGetUniformLocation(p.id, "uDim");
+    return true;
   }
 
   // A mesh collider goes with its scene, and so does its mesh: its key carries the collider's
@@ -229,19 +261,8 @@ GlesRenderer::~GlesRenderer() = default;
 
 bool GlesRenderer::init(const Font& font, const MeshLibrary& meshes, std::string& error) {
   auto im = std::make_unique<Impl>();
-  for (int k = 0; k < kMaterialCount; ++k) {
-    Impl::MeshProgram& p = im->meshPrograms[k];
-    p.id = linkProgram(kMeshVertexShader, meshFragmentShader(k).c_str(), error);
-    if (!p.id) return false;
-    p.viewProj = glGetUniformLocation(p.id, "uViewProj");
-    p.draw = glGetUniformLocation(p.id, "uDraw");
-    p.sun = glGetUniformLocation(p.id, "uSun");
-    p.eye = glGetUniformLocation(p.id, "uEye");
-    p.horizon = glGetUniformLocation(p.id, "uHorizon");
-    p.zenith = glGetUniformLocation(p.id, "uZenith");
-    p.shadows = glGetUniformLocation(p.id, "uShadows");
-    p.shadowCount = glGetUniformLocation(p.id, "uShadowCount");
-  }
+  for (int k = 0; k < kMaterialCount; ++k)
+    if (!Impl::linkMeshProgram(im->meshPrograms[k][1][1], k, true, true, error)) return false;
   im->puffProgram = linkProgram(kParticleVertexShader, kParticleFragmentShader, error);
   im->flatProgram = im->puffProgram ? linkProgram(kFlatVs, kFlatFs, error) : 0;
   im->fillProgram = im->flatProgram ? linkProgram(kFillVs, kFillFs, error) : 0;
@@ -254,6 +275,7 @@ bool GlesRenderer::init(const Font& font, const MeshLibrary& meshes, std::string
   im->skySun = glGetUniformLocation(im->skyProgram, "uSun");
   im->skyHorizon = glGetUniformLocation(im->skyProgram, "uHorizon");
   im->skyZenith = glGetUniformLocation(im->skyProgram, "uZenith");
+  im->skyDim = glGetUniformLocation(im->skyProgram, "uDim");
   for (int k = 0; k < meshes.size(); ++k) im->library.push_back(upload(meshes.at(k).vertices));
   // One triangle over the whole screen.
   const float sky[6] = {-1, -1, 3, -1, -1, 3};
@@ -269,6 +291,7 @@ bool GlesRenderer::init(const Font& font, const MeshLibrary& meshes, std::string
   im->puffViewProj = glGetUniformLocation(im->puffProgram, "uViewProj");
   im->puffRight = glGetUniformLocation(im->puffProgram, "uRight");
   im->puffUp = glGetUniformLocation(im->puffProgram, "uUp");
+  im->puffDim = glGetUniformLocation(im->puffProgram, "uDim");
   im->flatMatrix = glGetUniformLocation(im->flatProgram, "uMatrix");
   im->flatAtlas = glGetUniformLocation(im->flatProgram, "uAtlas");
   std::vector<float> v;
@@ -318,7 +341,8 @@ void GlesRenderer::draw(const FrameData& f) {
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
   glDepthMask(GL_TRUE);
-  glClearColor(0.6f, 0.68f, 0.8f, 1);  // a menu with no camera: light, under dark labels
+  const float lit = 1.0f - f.worldDim;
+  glClearColor(0.6f * lit, 0.68f * lit, 0.8f * lit, 1);  // a menu with no camera: light, under dark labels
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
   const float aspect = f.height > 0 ? static_cast<float>(f.width) / static_cast<float>(f.height) : 1.0f;
@@ -328,8 +352,9 @@ void GlesRenderer::draw(const FrameData& f) {
   const bool meshes = f.hasCamera && !f.meshes.empty();
   float blobs[4 * FrameData::kMaxShadows] = {};
   // Each program takes the frame's uniforms when it is first used in the frame.
-  bool ready[kMaterialCount] = {};
-  int current = -1;
+  bool ready[kMaterialCount][2][2] = {};
+  GLuint current = 0;
+  const float hazeFrom = 90.0f;  // the mesh shader's haze starts this far from the eye
   bool seeThrough = false;
   const auto drawMesh = [&](const MeshDraw& d) {
     const GpuMesh* m = nullptr;
@@ -344,25 +369,34 @@ void GlesRenderer::draw(const FrameData& f) {
     }
     if (!m || m->count == 0) return;
     const int material = d.material >= 0 && d.material < kMaterialCount ? d.material : kMatPlain;
-    const Impl::MeshProgram& p = im.meshPrograms[material];
-    if (material != current) {
+    // Only the shadows that can fall on this shape, and the haze only where some of it is far
+    // enough to show it: the shader pays for each at every pixel.
+    Vector3 lo, hi;
+    worldBox(d.model, m->lo, m->hi, lo, hi);
+    const int shadows = shadowsOnto(f.shadows, lo, hi, blobs);
+    const Vector3 far{std::max(std::fabs(lo.x - f.eye.x), std::fabs(hi.x - f.eye.x)),
+                      std::max(std::fabs(lo.y - f.eye.y), std::fabs(hi.y - f.eye.y)),
+                      std::max(std::fabs(lo.z - f.eye.z), std::fabs(hi.z - f.eye.z))};
+    const bool haze = far.sqrMagnitude() > hazeFrom * hazeFrom;
+    const Impl::MeshProgram& p = im.meshProgram(material, shadows > 0, haze);
+    if (p.id != current) {
       glUseProgram(p.id);
-      current = material;
+      current = p.id;
     }
-    if (!ready[material]) {
-      ready[material] = true;
+    bool& set = ready[material][shadows > 0][haze];
+    if (!set) {
+      set = true;
       glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, viewProj.m);
       glUniform3f(p.sun, sun.x, sun.y, sun.z);
       glUniform3f(p.eye, f.eye.x, f.eye.y, f.eye.z);
       glUniform3fv(p.horizon, 1, kHorizon);
       glUniform3fv(p.zenith, 1, kZenith);
+      glUniform1f(p.dim, f.worldDim);
     }
-    // Only the shadows that can fall on this shape: the shader pays for each at every pixel.
-    Vector3 lo, hi;
-    worldBox(d.model, m->lo, m->hi, lo, hi);
-    const int shadows = shadowsOnto(f.shadows, lo, hi, blobs);
-    if (shadows > 0) glUniform4fv(p.shadows, shadows, blobs);
-    glUniform1i(p.shadowCount, shadows);
+    if (p.shadowCount >= 0) {  // a program without shadows has no such uniform
+      if (shadows > 0) glUniform4fv(p.shadows, shadows, blobs);
+      glUniform1i(p.shadowCount, shadows);
+    }
     glBindVertexArray(m->vao);
     float u[32];
     for (int k = 0; k < 16; ++k) u[k] = d.model.m[k];
@@ -402,12 +436,13 @@ void GlesRenderer::draw(const FrameData& f) {
     glUniform3f(im.skySun, sun.x, sun.y, sun.z);
     glUniform3fv(im.skyHorizon, 1, kHorizon);
     glUniform3fv(im.skyZenith, 1, kZenith);
+    glUniform1f(im.skyDim, f.worldDim);
     glBindVertexArray(im.skyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glDepthFunc(GL_LESS);
   }
   if (seeThrough) {
-    current = -1;  // the sky took the program
+    current = 0;  // the sky took the program
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
@@ -431,6 +466,7 @@ void GlesRenderer::draw(const FrameData& f) {
     const Vector3 right = f.cameraRotation * Vector3::right(), up = f.cameraRotation * Vector3::up();
     glUniform3f(im.puffRight, right.x, right.y, right.z);
     glUniform3f(im.puffUp, up.x, up.y, up.z);
+    glUniform1f(im.puffDim, f.worldDim);
     glBindVertexArray(im.dynVao);
     im.stream(im.puffs.data(), static_cast<GLsizeiptr>(im.puffs.size() * sizeof(PuffVertex)));
     const GLsizei stride = sizeof(PuffVertex);
@@ -456,7 +492,8 @@ void GlesRenderer::draw(const FrameData& f) {
   glDisable(GL_DEPTH_TEST);
   if (scaled) {
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(screen));
-    glBlitFramebuffer(0, 0, viewWidth, viewHeight, 0, 0, f.width, f.height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBlitFramebuffer(0, 0, viewWidth, viewHeight, 0, 0, f.width, f.height, GL_COLOR_BUFFER_BIT,
+                      f.quality.smoothStretch ? GL_LINEAR : GL_NEAREST);
     im.world.restore();
     glViewport(0, 0, f.width, f.height);
   }

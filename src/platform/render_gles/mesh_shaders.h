@@ -16,8 +16,18 @@ layout(location = 2) in vec4 aColor;
 layout(location = 3) in vec3 aPattern;
 uniform mat4 uViewProj;
 uniform vec4 uDraw[8];
+uniform vec3 uSun;
+uniform vec3 uHorizon;
+uniform vec3 uZenith;
 // As few interpolated values as the patterns need: a software rasteriser pays for each.
+#if LIGHT_PER_VERTEX
+// The sky's and the sun's light, worked out at the corners: exact on flat faces, which most
+// shapes are, and the most of the screen that a software rasteriser shades.
+out vec4 vLight;
+out float vNy;
+#else
 out vec3 vNormal;
+#endif
 out vec3 vWorld;
 out vec3 vLocal;
 flat out vec4 vColor;
@@ -30,7 +40,14 @@ void main() {
                     vec4(uDraw[3].xyz, 1.0));
   vec4 w = model * vec4(aPos, 1.0);
   vWorld = w.xyz;
-  vNormal = mat3(uDraw[4].xyz, uDraw[5].xyz, uDraw[6].xyz) * aNormal;
+  vec3 normal = mat3(uDraw[4].xyz, uDraw[5].xyz, uDraw[6].xyz) * aNormal;
+#if LIGHT_PER_VERTEX
+  vec3 n = normalize(normal);
+  vLight = vec4(0.3 * mix(uHorizon, uZenith, 0.5 + 0.5 * n.y) + 0.12, 0.72 * max(dot(n, -uSun), 0.0));
+  vNy = n.y;
+#else
+  vNormal = normal;
+#endif
   vTint = vec4(uDraw[0].w, uDraw[1].w, uDraw[2].w, uDraw[3].w);
   vScale = uDraw[7].xyz;
   // In metres: the shape's own point, or a mesh's pattern coordinates (across in x, along in z).
@@ -46,7 +63,12 @@ void main() {
 
 inline const char* kMeshFragmentShader = R"(#version 300 es
 precision highp float;
+#if LIGHT_PER_VERTEX
+in vec4 vLight;
+in float vNy;
+#else
 in vec3 vNormal;
+#endif
 in vec3 vWorld;
 in vec3 vLocal;
 flat in vec4 vColor;
@@ -60,6 +82,7 @@ uniform vec3 uHorizon;
 uniform vec3 uZenith;
 uniform vec4 uShadows[8];
 uniform int uShadowCount;
+uniform float uDim;  // the dialogs' dim over the 3D view
 out vec4 fragColor;
 
 // An arithmetic hash: no sine, cheap on a software rasteriser.
@@ -76,10 +99,16 @@ float wave(float x) {
 }
 
 void main() {
-  vec3 n = normalize(vNormal);
-  // One program per material (MATERIAL, defined before this text): a software rasteriser runs
-  // every branch of a shader, so each program holds only its own pattern.
+  // One program per material (MATERIAL, defined before this text) and per need of shadows and
+  // haze: a software rasteriser runs every branch of a shader, so each program holds only what
+  // its shapes show.
   const int m = MATERIAL;
+#if LIGHT_PER_VERTEX
+  float ny = vNy;
+#else
+  vec3 n = normalize(vNormal);
+  float ny = n.y;
+#endif
   // A vehicle wears its own colours; everything else is tinted by its renderer.
   vec3 base = m == 9 ? vColor.rgb : vTint.rgb * vColor.rgb;
   float gloss = vColor.a;
@@ -116,12 +145,12 @@ void main() {
     gloss = 0.9;
   }
   if (m == 8) {  // glow: its own light
-    fragColor = vec4(base, vTint.a);
+    fragColor = vec4(base * (1.0 - uDim), vTint.a);
     return;
   }
-  float sun = max(dot(n, -uSun), 0.0);
   float shade = 0.0;
-  if (n.y > 0.2) {
+#if SHADOWS
+  if (ny > 0.2) {
     for (int k = 0; k < uShadowCount; ++k) {
       vec4 c = uShadows[k];
       float h = c.y - vWorld.y;
@@ -130,9 +159,14 @@ void main() {
       shade = max(shade, (1.0 - smoothstep(0.4, 1.0, r)) * (1.0 - h / 14.0) * 0.8);
     }
   }
+#endif
+#if LIGHT_PER_VERTEX
+  vec3 lit = base * (vLight.rgb + vec3(0.95, 0.9, 0.8) * vLight.a * (1.0 - shade)) * (1.0 - 0.35 * shade);
+#else
+  float sun = max(dot(n, -uSun), 0.0);
   vec3 sky = mix(uHorizon, uZenith, 0.5 + 0.5 * n.y);
   vec3 lit = base * (0.3 * sky + vec3(0.95, 0.9, 0.8) * 0.72 * sun * (1.0 - shade) + 0.12) * (1.0 - 0.35 * shade);
-  if (m == 9 || m == 7) {  // paint and glass: a highlight of the sun and the sky mirrored
+  {  // paint and glass: a highlight of the sun and the sky mirrored
     vec3 v = normalize(uEye - vWorld);
     vec3 h = normalize(v - uSun);
     // Powers by squaring: a software rasteriser's pow is a logarithm and an exponential.
@@ -144,17 +178,35 @@ void main() {
     float fres = f * f * f * gloss;
     lit = mix(lit, sky, fres * 0.45) + vec3(highlight);
   }
+#endif
+#if HAZE
   float d = length(vWorld - uEye);
   float haze = clamp((d - 90.0) / 650.0, 0.0, 0.8);
-  fragColor = vec4(mix(lit, uHorizon, haze), vTint.a);
+  fragColor = vec4(mix(lit, uHorizon, haze) * (1.0 - uDim), vTint.a);
+#else
+  fragColor = vec4(lit * (1.0 - uDim), vTint.a);
+#endif
 }
 )";
 
-// The mesh fragment shader of one material (kMaterialCount of them, frame_data.h).
-inline std::string meshFragmentShader(int material) {
-  const std::string text = kMeshFragmentShader;
-  const auto eol = text.find('\n') + 1;
-  return text.substr(0, eol) + "#define MATERIAL " + std::to_string(material) + "\n" + text.substr(eol);
+// Paint and gold shine with a highlight that follows the pixel's own normal; everything else is
+// lit at its corners.
+inline bool lightsPerVertex(int material) { return material != 7 && material != 9; }
+
+// The texts of the mesh program of one material (kMaterialCount of them, frame_data.h), with or
+// without the blob shadows and the haze of the distance.
+inline std::string meshShader(const char* text, int material, bool shadows, bool haze) {
+  const std::string t = text;
+  const auto eol = t.find('\n') + 1;
+  return t.substr(0, eol) + "#define MATERIAL " + std::to_string(material) + "\n#define SHADOWS " +
+         (shadows ? "1" : "0") + "\n#define HAZE " + (haze ? "1" : "0") + "\n#define LIGHT_PER_VERTEX " +
+         (lightsPerVertex(material) ? "1" : "0") + "\n" + t.substr(eol);
+}
+inline std::string meshVertexShader(int material, bool shadows, bool haze) {
+  return meshShader(kMeshVertexShader, material, shadows, haze);
+}
+inline std::string meshFragmentShader(int material, bool shadows = true, bool haze = true) {
+  return meshShader(kMeshFragmentShader, material, shadows, haze);
 }
 
 // The sky: a gradient from the haze at the horizon to the zenith, a glow round the sun, and
@@ -182,6 +234,7 @@ in vec3 vRay;
 uniform vec3 uSun;
 uniform vec3 uHorizon;
 uniform vec3 uZenith;
+uniform float uDim;
 out vec4 fragColor;
 void main() {
   vec3 dir = normalize(vRay);
@@ -196,7 +249,7 @@ void main() {
   float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8, s32 = s16 * s16, s64 = s32 * s32;
   float s128 = s64 * s64, s256 = s128 * s128;
   c += vec3(1.0, 0.9, 0.7) * (s256 * s128 * s16 * 1.5 + s8 * s4 * 0.18);
-  fragColor = vec4(c, 1.0);
+  fragColor = vec4(c * (1.0 - uDim), 1.0);
 }
 )";
 
@@ -231,29 +284,31 @@ precision highp float;
 in vec2 vCorner;
 in vec4 vColor;
 flat in int vStyle;
+uniform float uDim;
 out vec4 fragColor;
 void main() {
   float r = dot(vCorner, vCorner);
+  float lit = 1.0 - uDim;
   if (vStyle == 4) {  // confetti: a small sheet of paper
     if (abs(vCorner.y) > 0.55) discard;
-    fragColor = vec4(vColor.rgb * vColor.a, vColor.a);
+    fragColor = vec4(vColor.rgb * (vColor.a * lit), vColor.a);
     return;
   }
   if (vStyle == 3) {  // sparkle: a four-pointed star with a hot core
     vec2 a = abs(vCorner);
     float star = max(max(0.0, 1.0 - a.x * 7.0) * (1.0 - a.y), max(0.0, 1.0 - a.y * 7.0) * (1.0 - a.x));
     float v = clamp(star + max(0.0, 1.0 - r * 6.0), 0.0, 1.0) * vColor.a;
-    fragColor = vec4(mix(vColor.rgb, vec3(1.0), 0.5 * v) * v, 0.0);
+    fragColor = vec4(mix(vColor.rgb, vec3(1.0), 0.5 * v) * (v * lit), 0.0);
     return;
   }
   if (r > 1.0) discard;
   if (vStyle == 1) {  // flame: added light, white-hot in the middle
     float v = pow(1.0 - r, 1.6) * vColor.a;
-    fragColor = vec4(mix(vColor.rgb, vec3(1.0, 0.95, 0.7), (1.0 - r) * 0.35) * v, 0.0);
+    fragColor = vec4(mix(vColor.rgb, vec3(1.0, 0.95, 0.7), (1.0 - r) * 0.35) * (v * lit), 0.0);
     return;
   }
   float a = vColor.a * (1.0 - r) * (vStyle == 2 ? (1.0 - r) : 1.0);
-  fragColor = vec4(vColor.rgb * a, a);
+  fragColor = vec4(vColor.rgb * (a * lit), a);
 }
 )";
 

@@ -47,7 +47,7 @@ TEST(AdaptiveQuality, StepsDownWhileLateAndUpOnlyWithRoomToSpare) {
 
 TEST(AdaptiveQuality, ALateStretchStepsDownAtOnceAndALighterSceneClimbsBack) {
   sg::AdaptiveQuality q(kBudget);
-  run(q, sg::AdaptiveQuality::kDownFrames - 1, [](int) { return 0.03; });
+  run(q, sg::AdaptiveQuality::kWarmUpFrames + sg::AdaptiveQuality::kDownFrames - 1, [](int) { return 0.03; });
   EXPECT_EQ(q.level(), 0) << "a few slow frames are not a stretch";
   run(q, 1, [](int) { return 0.03; });
   EXPECT_EQ(q.level(), 1);
@@ -61,10 +61,35 @@ TEST(AdaptiveQuality, ALateStretchStepsDownAtOnceAndALighterSceneClimbsBack) {
   EXPECT_EQ(q.level(), 0);
 }
 
+// A scene's first frames build the driver's shaders, and a loaded machine holds up a frame now
+// and then: neither is a stretch of late frames, and neither may cost the scene its full look.
+TEST(AdaptiveQuality, SlowFirstFramesAndSingleHitchesKeepTheFullLook) {
+  sg::AdaptiveQuality q(kBudget);
+  for (int scene = 0; scene < 3; ++scene) {
+    q.sceneChanged();
+    int frame = 0;
+    const int changes = run(q, 3000, [&](int) {
+      ++frame;
+      if (frame <= sg::AdaptiveQuality::kWarmUpFrames) return 0.08;  // the first frames
+      return frame % 7 == 0 ? 0.05 : 0.009;                          // a hitch every seventh frame
+    });
+    EXPECT_EQ(changes, 0) << "scene " << scene;
+    EXPECT_EQ(q.level(), 0) << "scene " << scene;
+  }
+  // A stretch that is late through and through still steps down, after the first frames.
+  q.sceneChanged();
+  run(q, sg::AdaptiveQuality::kWarmUpFrames + sg::AdaptiveQuality::kDownFrames,
+      [](int l) { return l == 0 ? 0.02 : 0.009; });
+  EXPECT_EQ(q.level(), 1);
+}
+
 TEST(AdaptiveQuality, StepsGetLighter) {
   for (int l = 1; l < sg::AdaptiveQuality::kLevels; ++l) {
     const sg::DrawQuality finer = sg::AdaptiveQuality::qualityOf(l - 1), q = sg::AdaptiveQuality::qualityOf(l);
-    EXPECT_TRUE(q.worldScale < finer.worldScale || (finer.buttonDetail && !q.buttonDetail)) << l;
+    EXPECT_TRUE(q.worldScale < finer.worldScale || (finer.buttonDetail && !q.buttonDetail) ||
+                (finer.smoothStretch && !q.smoothStretch))
+        << l;
+    EXPECT_TRUE(q.smoothStretch || q.worldScale == 0.5f) << "pixels are doubled only at half size, exactly";
   }
   EXPECT_EQ(sg::AdaptiveQuality::qualityOf(0).worldScale, 1.0f) << "the full look first";
   EXPECT_TRUE(sg::AdaptiveQuality::qualityOf(0).buttonDetail);
