@@ -22,6 +22,22 @@ include_directories(BEFORE SYSTEM ${CMAKE_SOURCE_DIR}/web/compat ${SG_WEB_PREFIX
 add_link_options(${SG_WEB_FLAGS} -sPTHREAD_POOL_SIZE=4 -sINITIAL_MEMORY=268435456 -sALLOW_MEMORY_GROWTH=1 -lidbfs.js
                  "SHELL:--js-library ${CMAKE_SOURCE_DIR}/web/save_store.js")
 
+# Wasm exceptions: the landing pads' hand-over to the personality routine that clang 14's code
+# expects (web/wasm_landing_pad.cpp), in every program in place of Emscripten's own; it learns when
+# a catch clause takes an exception through a wrapped __cxa_begin_catch.
+add_library(web_landing_pad OBJECT ${CMAKE_SOURCE_DIR}/web/wasm_landing_pad.cpp)
+add_link_options(-Wl,--wrap=__cxa_begin_catch)
+function(sg_web_link_landing_pad)
+  get_property(targets DIRECTORY ${CMAKE_SOURCE_DIR} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target ${targets})
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+      target_sources(${target} PRIVATE $<TARGET_OBJECTS:web_landing_pad>)
+    endif()
+  endforeach()
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL sg_web_link_landing_pad)
+
 function(sg_web_lib name)
   add_library(${name} INTERFACE IMPORTED)
   set_target_properties(${name} PROPERTIES INTERFACE_LINK_LIBRARIES "${ARGN}")

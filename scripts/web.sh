@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The game in a browser: builds its libraries from Debian's sources (once, into a cache outside the
-# clone: scripts/web_deps.sh), then the game with Emscripten at -O2 into build-web/: the page's
-# folder build-web/page (index.html, the program's JS, wasm and worker, the packaged assets), and
-# the command line and the unit tests as wasm programs for node.
+# clone: scripts/web_deps.sh), then the game with Emscripten at -O3 (its Release build) into
+# build-web/: the page's folder build-web/page (index.html, the program's JS, wasm and worker, the
+# packaged assets), and the command line and the unit tests as wasm programs for node.
 #   scripts/web.sh                 build
 #   scripts/web.sh --serve [PORT]  build, then serve the page on localhost:PORT (default 8080)
 set -euo pipefail

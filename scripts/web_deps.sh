@@ -13,11 +13,14 @@ cache=${STUNTGAME_WEB_CACHE:-$HOME/.cache/stuntgame-web}
 # exceptions and wasm exceptions do not link together), so each set of flags and each compiler
 # has a prefix and build folder of its own, and a change builds a fresh set beside the old one.
 # No flag that changes floating point results: the game's runs must match the native ones.
-# Wasm's own exceptions (-fwasm-exceptions, with -O3 and -msimd128) run the stunt drive 1.5 times
-# faster, but clang 14 then fails to match some thrown types to their catch clauses (the
-# registry's LoadError), so the game keeps Emscripten's JavaScript exceptions for now.
-codegen="-pthread -fexceptions -ffp-contract=off"
-opt="-O2"
+# Exceptions are wasm's own (-fwasm-exceptions): with Emscripten's JavaScript exceptions every call
+# that may throw leaves wasm through an invoke_ wrapper, and the stunt drive's frame in chromium
+# took a median 8.3 to 9.1 ms against 5.9 to 6.0 ms with wasm's (web_bench, side by side). Debian's clang 14 and Emscripten 3.1.6 disagree on where a landing pad hands its
+# catch clauses to the personality routine in a threaded program, so that no typed catch clause
+# matched; the game's build links its own hand-over, which agrees with the compiler
+# (web/wasm_landing_pad.cpp). C++ libraries built here with typed catch clauses (googletest) use it.
+codegen="-pthread -fwasm-exceptions -ffp-contract=off"
+opt="-O3"
 flags="$opt $codegen"
 flags_id=$(echo "$flags $(emcc --version | head -1)" | md5sum | cut -c1-12)
 # The CMake builds take the optimisation through their Release flags, which their configure

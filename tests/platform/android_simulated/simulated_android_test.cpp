@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -65,6 +66,61 @@ TEST(SimulatedAndroid, TasksLeftAtShutdownStillRun) {
     for (int k = 0; k < 20; ++k) java.callVoidMethod(activity, "runOnUiThread", {java.makeRunnable([&] { ++ran; })});
   }
   EXPECT_EQ(ran, 20);
+}
+
+// Exceptions thrown on the UI thread and on the game thread at the same time: each reaches the
+// catch clause of its own type on its own thread, and one that leaves a task is reported.
+struct UiThreadError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+struct GameThreadError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+[[gnu::noinline]] void throwOnThread(bool ui, int k) {
+  if (ui) throw UiThreadError("ui " + std::to_string(k));
+  throw GameThreadError("game " + std::to_string(k));
+}
+
+TEST(SimulatedAndroid, ExceptionsOnBothThreadsAtOnceReachTheirOwnCatchClauses) {
+  SimulatedAndroid java;
+  auto activity = java.getStaticObjectField(java.findClass(sg::android::kPlayerClass), "currentActivity");
+  constexpr int kTasks = 50, kThrowsPerTask = 40;
+  std::atomic<int> uiCaught{0}, uiWrong{0}, tasksDone{0};
+  for (int t = 0; t < kTasks; ++t)
+    java.callVoidMethod(activity, "runOnUiThread", {java.makeRunnable([&, t] {
+                          for (int k = 0; k < kThrowsPerTask; ++k) {
+                            try {
+                              throwOnThread(true, k);
+                            } catch (const GameThreadError&) {
+                              ++uiWrong;
+                            } catch (const UiThreadError& e) {
+                              if (e.what() == "ui " + std::to_string(k)) ++uiCaught;
+                            } catch (...) {
+                              ++uiWrong;
+                            }
+                          }
+                          ++tasksDone;
+                          if (t == kTasks - 1) throwOnThread(true, -1);
+                        })});
+  int gameCaught = 0, gameWrong = 0, k = 0;
+  while (tasksDone < kTasks || k < 2000) {
+    try {
+      throwOnThread(false, k);
+    } catch (const UiThreadError&) {
+      ++gameWrong;
+    } catch (const GameThreadError& e) {
+      if (e.what() == "game " + std::to_string(k)) ++gameCaught;
+    } catch (...) {
+      ++gameWrong;
+    }
+    ++k;
+  }
+  java.sync();
+  EXPECT_EQ(uiCaught, kTasks * kThrowsPerTask);
+  EXPECT_EQ(uiWrong, 0);
+  EXPECT_EQ(gameCaught, k);
+  EXPECT_EQ(gameWrong, 0);
+  EXPECT_EQ(java.errors(), std::vector<std::string>{"uncaught exception on the UI thread: ui -1"});
 }
 
 }  // namespace
