@@ -112,9 +112,11 @@ struct Bare {
     int material;
     std::vector<float> shadows;  // the blobs that reach it, as the engine picks them
     int shadowCount;
+    bool haze;  // drawn with the distance's haze, as the engine picks it
   };
   std::vector<Mesh> meshes;
-  GLuint meshPrograms[sg::kMaterialCount] = {};
+  // [material][with shadows][with haze]: the engine's program variants, picked as it picks them.
+  GLuint meshPrograms[sg::kMaterialCount][2][2] = {};
   GLuint skyProgram = 0, uiProgram = 0, uiVao = 0, uiVbo = 0, skyVao = 0, skyVbo = 0;
   GLsizei uiCount = 0;
   GLuint puffProgram = 0, puffVao = 0, puffVbo = 0;
@@ -125,7 +127,10 @@ struct Bare {
 
   Bare(const sg::FrameData& f, const sg::Looks& looks) {
     for (int k = 0; k < sg::kMaterialCount; ++k)
-      meshPrograms[k] = program(sg::meshVertexShader(k, true, true).c_str(), sg::meshFragmentShader(k).c_str());
+      for (int shadows = 0; shadows < 2; ++shadows)
+        for (int haze = 0; haze < 2; ++haze)
+          meshPrograms[k][shadows][haze] =
+              program(sg::meshVertexShader(k, shadows, haze).c_str(), sg::meshFragmentShader(k, shadows, haze).c_str());
     skyProgram = program(sg::kSkyVertexShader, sg::kSkyFragmentShader);
     uiProgram = program(kUiVs, kUiFs);
     viewProj = sg::Mat4::perspective(f.fieldOfView, 1280.0f / 720.0f, f.nearClip, 1500.0f) *
@@ -163,7 +168,7 @@ struct Bare {
         else
           world.insert(world.end(), {v[0] * d.scale.x, v[2] * d.scale.z, d.scale.x * 0.5f});
       }
-      Mesh m{0, 0, static_cast<GLsizei>(world.size() / kF), d.color, d.material, {}, 0};
+      Mesh m{0, 0, static_cast<GLsizei>(world.size() / kF), d.color, d.material, {}, 0, false};
       sg::Vector3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
       for (std::size_t k = 0; k + 2 < world.size(); k += kF) {
         lo = sg::Vector3{std::min(lo.x, world[k]), std::min(lo.y, world[k + 1]), std::min(lo.z, world[k + 2])};
@@ -171,6 +176,7 @@ struct Bare {
       }
       m.shadows.assign(4 * sg::FrameData::kMaxShadows, 0.0f);
       m.shadowCount = sg::shadowsOnto(f.shadows, lo, hi, m.shadows.data());
+      m.haze = sg::showsHaze(lo, hi, f.eye);
       glGenVertexArrays(1, &m.vao);
       glGenBuffers(1, &m.vbo);
       glBindVertexArray(m.vao);
@@ -238,20 +244,23 @@ struct Bare {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
-    bool ready[sg::kMaterialCount] = {};
+    bool ready[sg::kMaterialCount][2][2] = {};
     for (const Mesh& m : meshes) {
-      const GLuint prog = meshPrograms[m.material];
+      const bool shadows = m.shadowCount > 0;
+      const GLuint prog = meshPrograms[m.material][shadows][m.haze];
       glUseProgram(prog);
-      if (!ready[m.material]) {
-        ready[m.material] = true;
+      if (!ready[m.material][shadows][m.haze]) {
+        ready[m.material][shadows][m.haze] = true;
         glUniformMatrix4fv(glGetUniformLocation(prog, "uViewProj"), 1, GL_FALSE, viewProj.m);
         glUniform3f(glGetUniformLocation(prog, "uEye"), eye.x, eye.y, eye.z);
         glUniform3f(glGetUniformLocation(prog, "uSun"), sun.x, sun.y, sun.z);
         glUniform3fv(glGetUniformLocation(prog, "uHorizon"), 1, horizon);
         glUniform3fv(glGetUniformLocation(prog, "uZenith"), 1, zenith);
       }
-      if (m.shadowCount > 0) glUniform4fv(glGetUniformLocation(prog, "uShadows"), m.shadowCount, m.shadows.data());
-      glUniform1i(glGetUniformLocation(prog, "uShadowCount"), m.shadowCount);
+      if (shadows) {
+        glUniform4fv(glGetUniformLocation(prog, "uShadows"), m.shadowCount, m.shadows.data());
+        glUniform1i(glGetUniformLocation(prog, "uShadowCount"), m.shadowCount);
+      }
       glBindVertexArray(m.vao);
       const float u[32] = {1, 0, 0, m.color.r, 0, 1, 0, m.color.g, 0, 0, 1, m.color.b, 0, 0, 0, m.color.a,
                            1, 0, 0, 0,         0, 1, 0, 1,         0, 0, 1, 0,         1, 1, 1, 0};

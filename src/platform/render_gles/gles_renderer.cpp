@@ -354,7 +354,6 @@ void GlesRenderer::draw(const FrameData& f) {
   // Each program takes the frame's uniforms when it is first used in the frame.
   bool ready[kMaterialCount][2][2] = {};
   GLuint current = 0;
-  const float hazeFrom = 90.0f;  // the mesh shader's haze starts this far from the eye
   bool seeThrough = false;
   const auto drawMesh = [&](const MeshDraw& d) {
     const GpuMesh* m = nullptr;
@@ -374,10 +373,7 @@ void GlesRenderer::draw(const FrameData& f) {
     Vector3 lo, hi;
     worldBox(d.model, m->lo, m->hi, lo, hi);
     const int shadows = shadowsOnto(f.shadows, lo, hi, blobs);
-    const Vector3 far{std::max(std::fabs(lo.x - f.eye.x), std::fabs(hi.x - f.eye.x)),
-                      std::max(std::fabs(lo.y - f.eye.y), std::fabs(hi.y - f.eye.y)),
-                      std::max(std::fabs(lo.z - f.eye.z), std::fabs(hi.z - f.eye.z))};
-    const bool haze = far.sqrMagnitude() > hazeFrom * hazeFrom;
+    const bool haze = showsHaze(lo, hi, f.eye);
     const Impl::MeshProgram& p = im.meshProgram(material, shadows > 0, haze);
     if (p.id != current) {
       glUseProgram(p.id);

@@ -1,5 +1,9 @@
 #pragma once
+#include <algorithm>
+#include <cmath>
 #include <string>
+
+#include "platform/math/vector3.h"
 
 // The world's shaders: the sky, and shapes lit by one sun with their surface patterns, blob
 // shadows and haze. The benchmark's bare GLES program draws with the very same ones.
@@ -166,7 +170,7 @@ void main() {
   float sun = max(dot(n, -uSun), 0.0);
   vec3 sky = mix(uHorizon, uZenith, 0.5 + 0.5 * n.y);
   vec3 lit = base * (0.3 * sky + vec3(0.95, 0.9, 0.8) * 0.72 * sun * (1.0 - shade) + 0.12) * (1.0 - 0.35 * shade);
-  {  // paint and glass: a highlight of the sun and the sky mirrored
+  {  // paint and gold: a highlight of the sun and the sky mirrored
     vec3 v = normalize(uEye - vWorld);
     vec3 h = normalize(v - uSun);
     // Powers by squaring: a software rasteriser's pow is a logarithm and an exponential.
@@ -188,6 +192,17 @@ void main() {
 #endif
 }
 )";
+
+// Whether some of a shape's world box [lo, hi] lies far enough from the eye to show the haze of
+// the distance, which starts 90 m out (the fragment shader's 90.0): the lighter program without
+// it draws the rest.
+inline bool showsHaze(const Vector3& lo, const Vector3& hi, const Vector3& eye) {
+  constexpr float kHazeFrom = 90.0f;
+  const Vector3 far{std::max(std::fabs(lo.x - eye.x), std::fabs(hi.x - eye.x)),
+                    std::max(std::fabs(lo.y - eye.y), std::fabs(hi.y - eye.y)),
+                    std::max(std::fabs(lo.z - eye.z), std::fabs(hi.z - eye.z))};
+  return far.sqrMagnitude() > kHazeFrom * kHazeFrom;
+}
 
 // Paint and gold shine with a highlight that follows the pixel's own normal; everything else is
 // lit at its corners.
