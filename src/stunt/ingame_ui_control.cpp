@@ -26,9 +26,7 @@ void formatRaceTime(float seconds, std::string& out) {
   double ms = std::round(static_cast<double>(seconds) * 1000.0);  // halves away from zero
   if (!std::isfinite(ms)) ms = 0.0;
   // Hours are dropped; fmod keeps the sign, so each part of a negative time carries it.
-  // An integral count of milliseconds: within the range of long long, % gives fmod's result.
-  const auto inHour = std::fabs(ms) < 9e18 ? static_cast<long long>(ms) % static_cast<long long>(kMsPerHour)
-                                           : static_cast<long long>(std::fmod(ms, kMsPerHour));
+  const auto inHour = static_cast<long long>(std::fmod(ms, kMsPerHour));
   const long long parts[3] = {inHour / 60000, inHour / 1000 % 60, inHour % 1000};
   static constexpr std::string_view kUnits[3] = {"M:  ", "S:  ", "Ms"};
   char text[64];
