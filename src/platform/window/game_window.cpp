@@ -86,7 +86,8 @@ void* GameWindow::glProc(const char* name) { return SDL_GL_GetProcAddress(name);
 
 std::unique_ptr<GameWindow> GameWindow::open(const std::string& title, int width, int height, std::string& error) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    error = "no window with SDL's video driver " + driverName() + ": " + SDL_GetError();
+    const std::string why = SDL_GetError();  // before the driver's name, which may set another error
+    error = "no window with SDL's video driver " + driverName() + ": " + why;
     return nullptr;
   }
   std::unique_ptr<GameWindow> w(new GameWindow());
@@ -108,12 +109,14 @@ std::unique_ptr<GameWindow> GameWindow::open(const std::string& title, int width
   w->sdl_->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                      SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
   if (!w->sdl_->window) {
-    error = "SDL (" + driverName() + ") cannot open a window: " + SDL_GetError();
+    const std::string why = SDL_GetError();  // before the driver's name, which may set another error
+    error = "SDL (" + driverName() + ") cannot open a window: " + why;
     return nullptr;
   }
   w->sdl_->context = SDL_GL_CreateContext(w->sdl_->window);
   if (!w->sdl_->context) {
-    error = "SDL (" + driverName() + ") cannot make an OpenGL ES 3.0 context: " + SDL_GetError();
+    const std::string why = SDL_GetError();  // before the driver's name, which may set another error
+    error = "SDL (" + driverName() + ") cannot make an OpenGL ES 3.0 context: " + why;
     return nullptr;
   }
   pinGlDriver();

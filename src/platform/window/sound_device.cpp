@@ -195,7 +195,8 @@ struct SoundDevice::Impl {
 
 std::unique_ptr<SoundDevice> SoundDevice::open(Runtime& rt, const std::string& clipDir, std::string& error) {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    error = "no sound with SDL's audio driver " + audioDriver() + ": " + SDL_GetError();
+    const std::string why = SDL_GetError();  // before the driver's name, which may set another error
+    error = "no sound with SDL's audio driver " + audioDriver() + ": " + why;
     return nullptr;
   }
   // Mono 16-bit at a fixed rate, converted by SDL if the device differs: the pitch effect reads
