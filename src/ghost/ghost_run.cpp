@@ -58,9 +58,13 @@ struct Writer {
     std::memcpy(&bits, &v, 4);
     u32(bits);
   }
+  // Rounded half away from zero into +-32767. Clamped first, which gives the same, and rounded by
+  // adding just under a half and cutting toward zero, which inside the clamp is std::round without
+  // its library call and branches (checked for every float at both scales): a best run's file is
+  // written at the finish, in the middle of play, and rounds tens of thousands of values.
   void i16(float v, float scale) {
-    const float q = std::clamp(std::round(v * scale), -32767.0f, 32767.0f);
-    u16(static_cast<std::uint16_t>(static_cast<std::int16_t>(q)));
+    const float q = std::min(std::max(v * scale, -32767.0f), 32767.0f);  // not a number stays so
+    u16(static_cast<std::uint16_t>(static_cast<std::int32_t>(q + std::copysign(0.49999997f, q))));
   }
   void text(std::string_view s) {
     u16(static_cast<std::uint16_t>(s.size()));
@@ -137,9 +141,11 @@ Sample sampleAt(const Run& run, float seconds) {
   return out;
 }
 
-std::vector<std::uint8_t> encode(const Run& run) {
+std::vector<std::uint8_t> encode(const Run& run) { return encode(run, run.samples); }
+
+std::vector<std::uint8_t> encode(const Run& run, std::span<const Sample> recorded) {
   const std::size_t wheels = std::min(run.wheelCount, kMaxWheels);
-  const std::size_t samples = std::min(run.samples.size(), kMaxSamples);
+  const std::size_t samples = std::min(recorded.size(), kMaxSamples);
   const std::string_view level = std::string_view(run.level).substr(0, kMaxLevelName);
   const std::size_t size = kHeaderBytes + 2 + run.gameVersion.size() + 2 + level.size() + 4 + 4 + 1 + 4 * wheels + 4 +
                            samples * (kBodyBytes + wheels * kWheelBytes) + 4;
@@ -156,7 +162,7 @@ std::vector<std::uint8_t> encode(const Run& run) {
   for (std::size_t k = 0; k < wheels; ++k) w.f32(run.wheelRadius[k]);
   w.u32(static_cast<std::uint32_t>(samples));
   for (std::size_t s = 0; s < samples; ++s) {
-    const Sample& sample = run.samples[s];
+    const Sample& sample = recorded[s];
     w.f32(sample.body.position.x);
     w.f32(sample.body.position.y);
     w.f32(sample.body.position.z);

@@ -230,8 +230,10 @@ void Zor_IngameUiControl::GameFinish() {
     const Car* car = Car::Static.get();
     const GhostRecorder* recorder = car != nullptr ? car->gameObject().getComponent<GhostRecorder>() : nullptr;
     ghost::Run run;
-    if (recorder != nullptr && recorder->finish(level, 0, currentRaceTime, run))
-      ghost::storeBest(prefs(), run, bestKey);
+    const std::span<const ghost::Sample> samples =
+        recorder != nullptr ? recorder->finish(level, 0, currentRaceTime, run) : std::span<const ghost::Sample>();
+    if (!samples.empty())
+      ghost::storeBest(prefs(), run, samples, bestKey);
     else
       ghost::storeBestWithoutRun(prefs(), level, 0, bestKey, currentRaceTime);
     addCoins(100);
