@@ -77,7 +77,8 @@ TEST(GhostFile, ReadsBackWhatWasWritten) {
 }
 
 // Files saved by earlier builds carry the plain bit-by-bit CRC-32 of everything before it: the
-// table-driven one must agree at every length (the tail bytes after the eight-byte rounds too).
+// folded and table-driven ones must agree at every length (the bytes left after the 64- and
+// 16-byte blocks and the eight-byte rounds too).
 TEST(GhostFile, EndsWithTheCrc32OfEverythingBeforeIt) {
   auto bitwiseCrc = [](const std::uint8_t* p, std::size_t n) {
     std::uint32_t c = 0xFFFFFFFFu;
@@ -88,7 +89,7 @@ TEST(GhostFile, EndsWithTheCrc32OfEverythingBeforeIt) {
     return c ^ 0xFFFFFFFFu;
   };
   for (const std::string level : {"L", "Level1", "Level12", "ALevelNamedAtSomeLength"})
-    for (float seconds : {0.0f, 0.04f, 1.0f}) {
+    for (float seconds : {0.0f, 0.04f, 0.2f, 1.0f, 9.96f}) {
       const std::vector<std::uint8_t> bytes = ghost::encode(lineRun(level, seconds));
       ASSERT_GT(bytes.size(), 4u);
       std::uint32_t stored = 0;
