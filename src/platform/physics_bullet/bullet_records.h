@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/math/float_functions.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics_bullet/bullet_vehicle.h"
 
@@ -122,7 +123,12 @@ struct WheelRecord : WheelState {
       const btQuaternion& about(const btVector3& axis, btScalar a) {
         // Bit for bit: a turn of -0 is not the one of +0.
         if (!known || std::memcmp(&angle, &a, sizeof a) != 0) {
-          q = btQuaternion(axis, a);
+          // As btQuaternion(axis, a) works it out, with the half angle's sine and cosine taken
+          // together.
+          btScalar sine, cosine;
+          sg::sincos(a * btScalar(0.5), sine, cosine);
+          const btScalar s = sine / axis.length();
+          q.setValue(axis.x() * s, axis.y() * s, axis.z() * s, cosine);
           angle = a;
           known = true;
         }
