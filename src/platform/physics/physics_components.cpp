@@ -399,10 +399,7 @@ Collider* WheelCollider::groundCollider() const {
 }
 
 void WheelCollider::getWorldPose(Vector3& position, Quaternion& rotation) const {
-  if (PhysicsSystem* sys = system_; sys && sys->world().isAlive(wheel_)) {
-    sys->world().wheelWorldPose(wheel_, position, rotation);
-    return;
-  }
+  if (PhysicsSystem* sys = system_; sys && sys->world().wheelWorldPose(wheel_, position, rotation)) return;
   position = transform().position();
   rotation = transform().rotation();
 }

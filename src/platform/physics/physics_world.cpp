@@ -165,13 +165,14 @@ std::optional<WheelHit> PhysicsWorld::groundHit(WheelId wheel) const {
   return isAlive(wheel) ? rawGroundHit(wheel) : std::nullopt;
 }
 
-void PhysicsWorld::wheelWorldPose(WheelId wheel, Vector3& position, Quaternion& rotation) const {
+bool PhysicsWorld::wheelWorldPose(WheelId wheel, Vector3& position, Quaternion& rotation) const {
   if (!isAlive(wheel)) {
     position = {};
     rotation = {};
-    return;
+    return false;
   }
   rawWheelWorldPose(wheel, position, rotation);
+  return true;
 }
 
 float PhysicsWorld::radius(WheelId wheel) const {

@@ -295,8 +295,8 @@ class PhysicsWorld : protected PhysicsBodies,
   bool isGrounded(WheelId wheel) const;
   std::optional<WheelHit> groundHit(WheelId wheel) const;
   // World pose of the wheel itself: centre at its current suspension length, rotation including
-  // steer and spin. A dead id gives zero and identity.
-  void wheelWorldPose(WheelId wheel, Vector3& position, Quaternion& rotation) const;
+  // steer and spin. A dead id gives zero and identity, and false.
+  bool wheelWorldPose(WheelId wheel, Vector3& position, Quaternion& rotation) const;
   float radius(WheelId wheel) const;
   float suspensionDistance(WheelId wheel) const;
 

@@ -263,7 +263,7 @@ TEST_F(BulletCar, WheelPosesFollowChangesMadeBetweenSteps) {
   settle();
   auto pose = [&](WheelId wheel) {
     std::pair<Vector3, Quaternion> p;
-    w().wheelWorldPose(wheel, p.first, p.second);
+    EXPECT_TRUE(w().wheelWorldPose(wheel, p.first, p.second));
     return p;
   };
   const auto [front, frontTurn] = pose(car_.wheels[0]);
