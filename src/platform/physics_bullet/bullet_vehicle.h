@@ -109,6 +109,7 @@ class Vehicle : public btRaycastVehicle {
   void dropHeldPushes();
 
   void updateAction(btCollisionWorld* world, btScalar step) override;
+  void updateVehicle(btScalar step) override;
   void updateFriction(btScalar timeStep) override;
 
  private:
