@@ -133,13 +133,7 @@ void Vehicle::updateFriction(btScalar dt) {
   const btVector3 up = frame.getBasis().getColumn(1);
   const btVector3 centre = frame.getOrigin();
 
-  struct Push {
-    btVector3 forward;
-    btVector3 axle;
-    btScalar forwardImpulse = 0;
-    btScalar sideImpulse = 0;
-  };
-  btAlignedObjectArray<Push> pushes;
+  btAlignedObjectArray<Push>& pushes = pushes_;  // kept between steps: a step allocates nothing
   pushes.resize(n);
 
   for (int i = 0; i < n; ++i) {
