@@ -15,7 +15,8 @@
 //
 // The facade replay and the game drive then run once more with the platform's C library float
 // functions in place of the game's own (bench/libm_switch.h), which the game and Bullet use
-// everywhere else.
+// everywhere else. Last, one more game drive times its frames one by one, for the autopilot's
+// share; the timed drives above read the clock only at their start and end, like stock and facade.
 //
 // Counters, medians over the rounds of one repetition (run with --benchmark_repetitions=5 and
 // read the _median lines):
@@ -132,9 +133,18 @@ inline void buildWorld(sg::Runtime& rt) {
   if (sg::PhysicsSystem* sys = sg::PhysicsSystem::of(rt)) sys->sync();
 }
 
-// Runs the drive's frames; returns the seconds spent in the frames themselves, without the
-// autopilot's share.
-inline double drive(sg::Runtime& rt, app::Autopilot& pilot) {
+// Runs the drive's frames.
+inline void drive(sg::Runtime& rt, app::Autopilot& pilot) {
+  for (int k = 0; k < kFrames; ++k) {
+    pilot.beforeFrame(rt);
+    rt.frame();
+  }
+}
+
+// The same drive with each frame timed; returns the seconds spent in the frames themselves,
+// without the autopilot's share. The clock reads cost about as much as a small component, so the
+// timed full drive is the untimed one above and this one only tells the autopilot's share.
+inline double driveTimingFrames(sg::Runtime& rt, app::Autopilot& pilot) {
   Clock::duration inFrames{};
   for (int k = 0; k < kFrames; ++k) {
     pilot.beforeFrame(rt);
@@ -218,21 +228,25 @@ inline void playStock(StockBulletWorld& w, const Reference& ref, std::size_t fro
 
 // One round's three timed drives, in seconds.
 struct Round {
-  double stock = 0, facade = 0, full = 0, fullFrames = 0;
+  double stock = 0, facade = 0, full = 0;
+  double timed = 0, timedFrames = 0;  // a drive with its frames timed one by one, and those frames
   double facadePlatformLibm = 0, fullPlatformLibm = 0;
   float platformLibmGap = 0;
 };
 
 // The drive's frames from a fresh load of the level; the seconds they took, and the vehicle at
-// their end.
-inline std::string timeGameDrive(sg::Runtime& rt, const DriveLevel& level, double& seconds, double& inFrames,
+// their end. With `inFrames` given, each frame is timed and their sum goes there.
+inline std::string timeGameDrive(sg::Runtime& rt, const DriveLevel& level, double& seconds, double* inFrames,
                                  std::optional<VehicleState>& end) {
   std::string error;
   if (!level.load(rt, &error)) return level.name + " did not load: " + error;
   buildWorld(rt);
   app::Autopilot pilot;
   const auto t0 = Clock::now();
-  inFrames = drive(rt, pilot);
+  if (inFrames != nullptr)
+    *inFrames = driveTimingFrames(rt, pilot);
+  else
+    drive(rt, pilot);
   seconds = secondsSince(t0);
   end = level.vehicle(rt);
   return {};
@@ -269,18 +283,19 @@ inline std::string playRound(sg::Runtime& rt, const DriveLevel& level, const Ref
     round.facadePlatformLibm = secondsSince(t0);
   }
   std::optional<VehicleState> end;
-  std::string error = timeGameDrive(rt, level, round.full, round.fullFrames, end);
+  std::string error = timeGameDrive(rt, level, round.full, nullptr, end);
   if (!error.empty()) return error;
   const float gap = end ? (end->position - ref.end).magnitude() : -1.0f;
   if (!end || !(gap <= kEndTolerance))
     return "the game's vehicle ended " + std::to_string(gap) + " m from the reference";
   {
     const PlatformLibm platformLibm;
-    double inFrames = 0;
-    error = timeGameDrive(rt, level, round.fullPlatformLibm, inFrames, end);
+    error = timeGameDrive(rt, level, round.fullPlatformLibm, nullptr, end);
   }
   if (!error.empty()) return error;
   round.platformLibmGap = end ? (end->position - ref.end).magnitude() : -1.0f;
+  error = timeGameDrive(rt, level, round.timed, &round.timedFrames, end);
+  if (!error.empty()) return error;
   rounds.push_back(round);
   return {};
 }
@@ -315,7 +330,9 @@ inline void benchDrives(benchmark::State& state, const DriveLevel& level, const 
     return median(v);
   };
   const double stock = med(&Round::stock), facade = med(&Round::facade), full = med(&Round::full),
-               frames = med(&Round::fullFrames);
+               timed = med(&Round::timed), timedFrames = med(&Round::timedFrames);
+  // The frames' share of the drive, from the drive timed frame by frame.
+  const double frames = timed > 0 ? full * timedFrames / timed : 0;
   auto usPerFrame = [](double seconds) { return seconds * 1e6 / kFrames; };
   state.counters["stock_us_per_frame"] = usPerFrame(stock);
   state.counters["facade_us_per_frame"] = usPerFrame(facade);
@@ -326,7 +343,7 @@ inline void benchDrives(benchmark::State& state, const DriveLevel& level, const 
   state.counters["frames_vs_stock"] = frames / stock;
   state.counters["frames_vs_facade"] = frames / facade;
   state.counters["facade_vs_stock"] = facade / stock;
-  state.counters["autopilot_pct"] = 100.0 * (1.0 - frames / full);
+  state.counters["autopilot_pct"] = timed > 0 ? 100.0 * (1.0 - timedFrames / timed) : 0;
   state.counters["libm_full_vs_platform"] = full / med(&Round::fullPlatformLibm);
   state.counters["libm_facade_vs_platform"] = facade / med(&Round::facadePlatformLibm);
   state.counters["platform_libm_gap_m"] = rounds.back().platformLibmGap;

@@ -219,6 +219,10 @@ class RecordingPhysicsWorld : public sg::PhysicsWorld {
                                        sg::BodyId ignore, bool hitTriggers) const override {
     return inner_->raycast(origin, direction, maxDistance, ignore, hitTriggers);
   }
+  bool rawRaycastAny(const sg::Vector3& origin, const sg::Vector3& direction, float maxDistance, sg::BodyId ignore,
+                     bool hitTriggers) const override {
+    return inner_->raycastAny(origin, direction, maxDistance, ignore, hitTriggers);
+  }
   void rawStep(float dt, std::vector<sg::PhysicsEvent>& events) override {
     record(op::Step{dt});
     inner_->step(dt);

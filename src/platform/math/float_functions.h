@@ -10,6 +10,8 @@ namespace sg {
 
 inline float sin(float x) { return ::sinf(x); }
 inline float cos(float x) { return ::cosf(x); }
+// Both of one angle, for the price of one reduction: each bit for bit as sin and cos give it.
+inline void sincos(float x, float& s, float& c) { ::sincosf(x, &s, &c); }
 inline float tan(float x) { return ::tanf(x); }
 inline float asin(float x) { return ::asinf(x); }
 inline float acos(float x) { return ::acosf(x); }

@@ -17,8 +17,8 @@ namespace {
 Quaternion halfTurn(float half, int axis) {
   Quaternion q;
   if (std::bit_cast<uint32_t>(half) == 0u) return q;
-  const float s = sg::sin(half);
-  q.w = sg::cos(half);
+  float s;
+  sg::sincos(half, s, q.w);
   (axis == 0 ? q.x : axis == 1 ? q.y : q.z) = s;
   return q;
 }
@@ -36,8 +36,9 @@ Quaternion Quaternion::fromEuler(const Vector3& d) {
 Quaternion Quaternion::angleAxis(float degrees, const Vector3& axis) {
   const Vector3 n = axis.normalized();
   const float h = degrees * kDeg2Rad * 0.5f;
-  const float s = sg::sin(h);
-  return {n.x * s, n.y * s, n.z * s, sg::cos(h)};
+  float s, c;
+  sg::sincos(h, s, c);
+  return {n.x * s, n.y * s, n.z * s, c};
 }
 
 Quaternion Quaternion::lookRotation(const Vector3& forward, const Vector3& up) {

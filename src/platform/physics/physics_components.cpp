@@ -399,10 +399,7 @@ Collider* WheelCollider::groundCollider() const {
 }
 
 void WheelCollider::getWorldPose(Vector3& position, Quaternion& rotation) const {
-  if (PhysicsSystem* sys = system_; sys && sys->world().isAlive(wheel_)) {
-    sys->world().wheelWorldPose(wheel_, position, rotation);
-    return;
-  }
+  if (PhysicsSystem* sys = system_; sys && sys->world().wheelWorldPose(wheel_, position, rotation)) return;
   position = transform().position();
   rotation = transform().rotation();
 }
@@ -416,14 +413,14 @@ bool raycast(Component& caller, const Vector3& origin, const Vector3& direction,
   // Ray casts see what game code did since the last step (moved objects, new colliders).
   sys->sync();
   const BodyId skip = ignore ? ignore->body() : BodyId{};
+  // Without a hit to fill in, only whether there is one is needed.
+  if (hit == nullptr) return sys->world().raycastAny(origin, direction, maxDistance, skip, false);
   const std::optional<RayHit> r = sys->world().raycast(origin, direction, maxDistance, skip, false);
   if (!r) return false;
-  if (hit) {
-    hit->point = r->point;
-    hit->normal = r->normal;
-    hit->distance = r->distance;
-    hit->collider = Collider::fromUserData(r->userData);
-  }
+  hit->point = r->point;
+  hit->normal = r->normal;
+  hit->distance = r->distance;
+  hit->collider = Collider::fromUserData(r->userData);
   return true;
 }
 

@@ -241,6 +241,7 @@ struct RaycastHit {
 };
 
 // Closest collider along a ray from `origin` (triggers skipped), ignoring the body of `ignore`.
+// Without `hit` it only finds out whether there is one, which can take less work.
 bool raycast(Component& caller, const Vector3& origin, const Vector3& direction, float maxDistance,
              RaycastHit* hit = nullptr, const Rigidbody* ignore = nullptr);
 

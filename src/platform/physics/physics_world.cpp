@@ -18,6 +18,11 @@ Quaternion orDefault(const Quaternion& q, const Quaternion& fallback) { return f
 // At least `least`; a non-finite value is the least too.
 float atLeast(float v, float least) { return finite(v) ? std::max(v, least) : least; }
 
+// A ray the queries can cast: a finite origin, some direction and a positive, finite length.
+bool castable(const Vector3& origin, float length, float maxDistance) {
+  return finite(origin) && length > 0 && finite(length) && maxDistance > 0 && finite(maxDistance);
+}
+
 constexpr float kMinWheelRadius = 0.01f;
 constexpr float kMinSuspension = 0.001f;
 
@@ -160,13 +165,14 @@ std::optional<WheelHit> PhysicsWorld::groundHit(WheelId wheel) const {
   return isAlive(wheel) ? rawGroundHit(wheel) : std::nullopt;
 }
 
-void PhysicsWorld::wheelWorldPose(WheelId wheel, Vector3& position, Quaternion& rotation) const {
+bool PhysicsWorld::wheelWorldPose(WheelId wheel, Vector3& position, Quaternion& rotation) const {
   if (!isAlive(wheel)) {
     position = {};
     rotation = {};
-    return;
+    return false;
   }
   rawWheelWorldPose(wheel, position, rotation);
+  return true;
 }
 
 float PhysicsWorld::radius(WheelId wheel) const {
@@ -182,9 +188,15 @@ float PhysicsWorld::suspensionDistance(WheelId wheel) const {
 std::optional<RayHit> PhysicsWorld::raycast(const Vector3& origin, const Vector3& direction, float maxDistance,
                                             BodyId ignore, bool hitTriggers) const {
   const float length = direction.magnitude();
-  if (!finite(origin) || !(length > 0) || !finite(length) || !(maxDistance > 0) || !finite(maxDistance))
-    return std::nullopt;
+  if (!castable(origin, length, maxDistance)) return std::nullopt;
   return rawRaycast(origin, direction / length, maxDistance, ignore, hitTriggers);
+}
+
+bool PhysicsWorld::raycastAny(const Vector3& origin, const Vector3& direction, float maxDistance, BodyId ignore,
+                              bool hitTriggers) const {
+  const float length = direction.magnitude();
+  return castable(origin, length, maxDistance) &&
+         rawRaycastAny(origin, direction / length, maxDistance, ignore, hitTriggers);
 }
 
 void PhysicsWorld::step(float dt) {

@@ -205,6 +205,12 @@ class PhysicsQueries {
   // A unit direction and a positive, finite length; `ignore` may be dead.
   virtual std::optional<RayHit> rawRaycast(const Vector3& origin, const Vector3& direction, float maxDistance,
                                            BodyId ignore, bool hitTriggers) const = 0;
+  // Whether rawRaycast with the same arguments finds a hit: always its answer, and a backend
+  // may find it sooner (at the first collider met rather than the closest).
+  virtual bool rawRaycastAny(const Vector3& origin, const Vector3& direction, float maxDistance, BodyId ignore,
+                             bool hitTriggers) const {
+    return rawRaycast(origin, direction, maxDistance, ignore, hitTriggers).has_value();
+  }
 };
 
 // The simulation: its step and what acts on every body in it.
@@ -289,8 +295,8 @@ class PhysicsWorld : protected PhysicsBodies,
   bool isGrounded(WheelId wheel) const;
   std::optional<WheelHit> groundHit(WheelId wheel) const;
   // World pose of the wheel itself: centre at its current suspension length, rotation including
-  // steer and spin. A dead id gives zero and identity.
-  void wheelWorldPose(WheelId wheel, Vector3& position, Quaternion& rotation) const;
+  // steer and spin. A dead id gives zero and identity, and false.
+  bool wheelWorldPose(WheelId wheel, Vector3& position, Quaternion& rotation) const;
   float radius(WheelId wheel) const;
   float suspensionDistance(WheelId wheel) const;
 
@@ -298,6 +304,9 @@ class PhysicsWorld : protected PhysicsBodies,
   // with a non-finite origin, no direction or no length hits nothing.
   std::optional<RayHit> raycast(const Vector3& origin, const Vector3& direction, float maxDistance, BodyId ignore = {},
                                 bool hitTriggers = false) const;
+  // Whether raycast() with the same arguments hits anything, for a caller that needs no more.
+  bool raycastAny(const Vector3& origin, const Vector3& direction, float maxDistance, BodyId ignore = {},
+                  bool hitTriggers = false) const;
 
   // One fixed step (the game always steps 0.02 s; a step of no time, or none at all, does nothing
   // but empty the events). events() then lists what this step produced, in a fixed order:

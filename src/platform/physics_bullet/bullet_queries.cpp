@@ -41,6 +41,39 @@ bool rayBox(const btTransform& box, const btVector3& half, const btVector3& from
   return true;
 }
 
+void QueryRay::findAny(const btDbvtBroadphase& broadphase, const btCollisionObject* first,
+                       std::vector<const btDbvtNode*>& stack) {
+  const btDbvt* sets[2] = {&broadphase.m_sets[0], &broadphase.m_sets[1]};
+  if (const auto* proxy = first ? static_cast<const btDbvtProxy*>(first->getBroadphaseHandle()) : nullptr) {
+    // The walk hands a leaf over when it and every node above it meet the ray.
+    const btDbvtNode* node = proxy->leaf;
+    bool reached = node != nullptr;
+    for (; reached && node->parent != nullptr; node = node->parent) reached = enters(node);
+    if (reached && enters(node) && (node == sets[0]->m_root || node == sets[1]->m_root)) {
+      process(proxy);
+      if (hit) return;
+    }
+  }
+  // A miss there leaves the ray as it was, so the walk sees what a walk on its own would.
+  for (const btDbvt* set : sets) {
+    if (set->m_root == nullptr) continue;
+    stack.clear();
+    stack.push_back(set->m_root);
+    while (!stack.empty()) {
+      const btDbvtNode* node = stack.back();
+      stack.pop_back();
+      if (!enters(node)) continue;
+      if (node->isinternal()) {
+        stack.push_back(node->childs[0]);
+        stack.push_back(node->childs[1]);
+        continue;
+      }
+      process(static_cast<const btBroadphaseProxy*>(node->data));
+      if (hit) return;
+    }
+  }
+}
+
 bool QueryRay::rayTriangles(const btCollisionObject* obj, const btTransform& frame, const MeshTriangles& mesh,
                             ClosestColliderRay& result) const {
   // As btCollisionWorld::rayTestSingle does for a triangle mesh: the hit's normal is turned into

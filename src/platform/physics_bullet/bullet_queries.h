@@ -130,6 +130,13 @@ class QueryRay : public btBroadphaseRayCallback {
     testObject(obj);
   }
 
+  // Walks the broadphase as its own ray test does (its two sets, the same bounds tests) but stops
+  // at the first object hit, so `hit` comes out as that walk's would, with less work. `first`, an
+  // object in the broadphase, is tried before the walk: the one that answered last time (a car's
+  // ray meets the same road frame after frame). It counts only where the walk would reach it.
+  void findAny(const btDbvtBroadphase& broadphase, const btCollisionObject* first,
+               std::vector<const btDbvtNode*>& stack);
+
   btScalar fraction = 1;
   bool hit = false;
   const btCollisionObject* object = nullptr;
@@ -184,6 +191,13 @@ class QueryRay : public btBroadphaseRayCallback {
     object = obj;
     childIndex = child;
     point.setInterpolate3(from_, to_, f);
+  }
+
+  // Whether the broadphase's ray walk, as it stands before any hit, goes into this node.
+  bool enters(const btDbvtNode* node) const {
+    const btVector3 bounds[2] = {node->volume.Mins(), node->volume.Maxs()};
+    btScalar tmin = 1;
+    return btRayAabb2(from_, m_rayDirectionInverse, m_signs, bounds, tmin, 0, length_);
   }
 
   // Bullet's ray test of a triangle mesh, on the gathered triangles instead of the mesh's tree:

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/math/float_functions.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics_bullet/bullet_vehicle.h"
 
@@ -87,14 +88,17 @@ struct BodyRecord {
   // How far it turned from stepStart to where the step left it, once worked out; below zero
   // until then (or after the continuous sweep put it back).
   btScalar stepTurn = -1;
-  uint64_t poseVersion = 0;  // rises whenever the body's frame changes (steps, teleports)
-  // The body frame and its rotation at poseVersion, worked out once for all its wheels.
+  // Rises whenever the body's frame changes (steps, teleports), once the change is made.
+  uint64_t poseVersion = 0;
+  // The body frame and its rotation at poseVersion, worked out once for every read of either
+  // (the game's pose reads, its teleports and its wheels' poses); the rotation only when asked.
   struct Frame {
     uint64_t version = 0;
+    bool hasRotation = false;
     btTransform frame;
     btQuaternion rotation;
   };
-  mutable Frame wheelFrame;
+  mutable Frame frame;
   btScalar sweepThreshold = 0;  // motion per step above which a continuous body is swept
   btScalar reach = 0;           // farthest collider point from the centre of mass
 };
@@ -119,7 +123,12 @@ struct WheelRecord : WheelState {
       const btQuaternion& about(const btVector3& axis, btScalar a) {
         // Bit for bit: a turn of -0 is not the one of +0.
         if (!known || std::memcmp(&angle, &a, sizeof a) != 0) {
-          q = btQuaternion(axis, a);
+          // As btQuaternion(axis, a) works it out, with the half angle's sine and cosine taken
+          // together.
+          btScalar sine, cosine;
+          sg::sincos(a * btScalar(0.5), sine, cosine);
+          const btScalar s = sine / axis.length();
+          q.setValue(axis.x() * s, axis.y() * s, axis.z() * s, cosine);
           angle = a;
           known = true;
         }

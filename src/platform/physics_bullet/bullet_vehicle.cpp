@@ -80,6 +80,46 @@ void Vehicle::updateAction(btCollisionWorld*, btScalar step) {
   }
 }
 
+// Bullet's step of the vehicle, but for the wheels' world transforms it works out first: those are
+// only drawn (the world answers a wheel's pose itself, when asked), and each cost two turns' sines
+// and cosines per wheel and step. The suspension, the pushes and the spin are Bullet's, operation
+// for operation, so the car moves to the same bits.
+void Vehicle::updateVehicle(btScalar step) {
+  // Where each wheel's ray starts and points; the first ray's neighbours are gathered with them.
+  for (int i = 0; i < getNumWheels(); ++i) updateWheelTransformsWS(m_wheelInfo[i], false);
+  for (int i = 0; i < getNumWheels(); ++i) rayCast(m_wheelInfo[i]);
+  updateSuspension(step);
+
+  btRigidBody* chassis = getRigidBody();
+  for (int i = 0; i < getNumWheels(); ++i) {
+    const btWheelInfo& wheel = m_wheelInfo[i];
+    btScalar suspensionForce = wheel.m_wheelsSuspensionForce;
+    if (suspensionForce > wheel.m_maxSuspensionForce) suspensionForce = wheel.m_maxSuspensionForce;
+    const btVector3 impulse = wheel.m_raycastInfo.m_contactNormalWS * suspensionForce * step;
+    const btVector3 at = wheel.m_raycastInfo.m_contactPointWS - chassis->getCenterOfMassPosition();
+    chassis->applyImpulse(impulse, at);
+  }
+
+  updateFriction(step);
+
+  for (int i = 0; i < getNumWheels(); ++i) {
+    btWheelInfo& wheel = m_wheelInfo[i];
+    const btVector3 at = wheel.m_raycastInfo.m_hardPointWS - chassis->getCenterOfMassPosition();
+    const btVector3 velocity = chassis->getVelocityInLocalPoint(at);
+    if (wheel.m_raycastInfo.m_isInContact) {
+      // The spin the ground gives: the speed along the rolling direction laid on the ground.
+      const btMatrix3x3& basis = getChassisWorldTransform().getBasis();
+      const int f = getForwardAxis();
+      btVector3 forward(basis[0][f], basis[1][f], basis[2][f]);
+      const btScalar along = forward.dot(wheel.m_raycastInfo.m_contactNormalWS);
+      forward -= wheel.m_raycastInfo.m_contactNormalWS * along;
+      wheel.m_deltaRotation = (forward.dot(velocity) * step) / wheel.m_wheelsRadius;
+    }
+    wheel.m_rotation += wheel.m_deltaRotation;
+    wheel.m_deltaRotation *= btScalar(0.99);  // a wheel in the air slowly stops spinning
+  }
+}
+
 void Vehicle::updateFriction(btScalar dt) {
   const int n = getNumWheels();
   int grounded = 0;
@@ -93,13 +133,7 @@ void Vehicle::updateFriction(btScalar dt) {
   const btVector3 up = frame.getBasis().getColumn(1);
   const btVector3 centre = frame.getOrigin();
 
-  struct Push {
-    btVector3 forward;
-    btVector3 axle;
-    btScalar forwardImpulse = 0;
-    btScalar sideImpulse = 0;
-  };
-  btAlignedObjectArray<Push> pushes;
+  btAlignedObjectArray<Push>& pushes = pushes_;  // kept between steps: a step allocates nothing
   pushes.resize(n);
 
   for (int i = 0; i < n; ++i) {

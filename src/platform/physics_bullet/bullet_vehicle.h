@@ -109,6 +109,7 @@ class Vehicle : public btRaycastVehicle {
   void dropHeldPushes();
 
   void updateAction(btCollisionWorld* world, btScalar step) override;
+  void updateVehicle(btScalar step) override;
   void updateFriction(btScalar timeStep) override;
 
  private:
@@ -116,7 +117,15 @@ class Vehicle : public btRaycastVehicle {
     float forward = 1.0f;
     float sideways = 1.0f;
   };
+  // One wheel's tyre pushes in a step.
+  struct Push {
+    btVector3 forward;
+    btVector3 axle;
+    btScalar forwardImpulse = 0;
+    btScalar sideImpulse = 0;
+  };
   std::vector<Grip> grip_;
+  btAlignedObjectArray<Push> pushes_;
   btVector3 heldLinear_{0, 0, 0};
   btVector3 heldAngular_{0, 0, 0};
 };

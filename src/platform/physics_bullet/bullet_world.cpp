@@ -55,9 +55,24 @@ BulletPhysicsWorld::~BulletPhysicsWorld() {
   for (BodyId id : ids) destroyBody(id);
 }
 
-btTransform BulletPhysicsWorld::frameOf(const BodyRecord& b) const {
-  if (!b.rigid) return b.staticPose;
-  return b.rigid->getWorldTransform() * offset(-b.centerOfMass);
+const btTransform& BulletPhysicsWorld::frameOf(const BodyRecord& b) const {
+  BodyRecord::Frame& f = b.frame;
+  if (f.version != b.poseVersion) {
+    f.frame = b.rigid ? b.rigid->getWorldTransform() * offset(-b.centerOfMass) : b.staticPose;
+    f.hasRotation = false;
+    f.version = b.poseVersion;
+  }
+  return f.frame;
+}
+
+const btQuaternion& BulletPhysicsWorld::rotationOf(const BodyRecord& b) const {
+  const btTransform& frame = frameOf(b);
+  BodyRecord::Frame& f = b.frame;
+  if (!f.hasRotation) {
+    f.rotation = frame.getRotation();
+    f.hasRotation = true;
+  }
+  return f.rotation;
 }
 
 void BulletPhysicsWorld::wake(BodyRecord& b) {
@@ -66,7 +81,7 @@ void BulletPhysicsWorld::wake(BodyRecord& b) {
 
 // Triggers (and a static body's colliders) are separate objects placed from the body frame.
 void BulletPhysicsWorld::followBody(BodyRecord& b) {
-  const btTransform frame = frameOf(b);
+  const btTransform& frame = frameOf(b);
   for (ShapeRecord& s : b.shapes) {
     if (!s.object) continue;
     s.object->setWorldTransform(frame * s.local);
@@ -78,7 +93,6 @@ void BulletPhysicsWorld::followBody(BodyRecord& b) {
 }
 
 void BulletPhysicsWorld::place(BodyRecord& b, const btTransform& frame) {
-  b.poseVersion = ++poseVersions_;
   if (!b.rigid) {
     b.staticPose = frame;
   } else {
@@ -94,6 +108,7 @@ void BulletPhysicsWorld::place(BodyRecord& b, const btTransform& frame) {
     if (b.vehicle && leavesGround) b.vehicle->dropHeldPushes();
     wake(b);
   }
+  b.poseVersion = ++poseVersions_;
   followBody(b);
 }
 
@@ -200,7 +215,6 @@ BodyId BulletPhysicsWorld::rawCreateBody(const BodyDesc& desc) {
     s.shape->getBoundingSphere(s.sphereCentre, s.sphereRadius);
   }
   b.id = bodies_.insert(std::move(owned));
-  b.poseVersion = ++poseVersions_;
 
   const btTransform frame(toBt(desc.rotation), toBt(desc.position));
   if (isStatic) {
@@ -233,6 +247,7 @@ BodyId BulletPhysicsWorld::rawCreateBody(const BodyDesc& desc) {
                                      [](const BodyRecord* m, uint32_t index) { return m->id.index < index; });
     moving_.insert(at, &b);
   }
+  b.poseVersion = ++poseVersions_;
   for (std::size_t i = 0; i < b.shapes.size(); ++i) {
     if (isStatic || b.shapes[i].trigger) addShapeObject(b, i);
   }
@@ -254,9 +269,7 @@ void BulletPhysicsWorld::rawDestroyBody(BodyId body) {
 
 Vector3 BulletPhysicsWorld::rawPosition(BodyId body) const { return fromBt(frameOf(*bodies_.find(body)).getOrigin()); }
 
-Quaternion BulletPhysicsWorld::rawRotation(BodyId body) const {
-  return fromBt(frameOf(*bodies_.find(body)).getRotation());
-}
+Quaternion BulletPhysicsWorld::rawRotation(BodyId body) const { return fromBt(rotationOf(*bodies_.find(body))); }
 
 void BulletPhysicsWorld::rawSetPosition(BodyId body, const Vector3& position) {
   BodyRecord& b = *bodies_.find(body);
@@ -438,17 +451,11 @@ void BulletPhysicsWorld::rawWheelWorldPose(WheelId wheel, Vector3& position, Qua
   WheelRecord::Pose& cached = w->pose;
   if (cached.bodyVersion != w->body->poseVersion || cached.steerAngle != w->steerAngle) {
     const btWheelInfo& info = w->body->vehicle->getWheelInfo(w->index);
-    BodyRecord::Frame& body = w->body->wheelFrame;
-    if (body.version != w->body->poseVersion) {
-      body.frame = frameOf(*w->body);
-      body.rotation = body.frame.getRotation();
-      body.version = w->body->poseVersion;
-    }
     const btVector3 centre = toBt(w->desc.localPosition) - btVector3(0, info.m_raycastInfo.m_suspensionLength, 0);
     const btQuaternion& steer = cached.steer.about(btVector3(0, 1, 0), w->steerAngle * kDeg2Rad);
     const btQuaternion& spin = cached.spin.about(btVector3(1, 0, 0), info.m_rotation);
-    cached.position = fromBt(body.frame * centre);
-    cached.rotation = fromBt(body.rotation * steer * spin);
+    cached.position = fromBt(frameOf(*w->body) * centre);
+    cached.rotation = fromBt(rotationOf(*w->body) * steer * spin);
     cached.bodyVersion = w->body->poseVersion;
     cached.steerAngle = w->steerAngle;
   }
@@ -490,6 +497,40 @@ std::optional<RayHit> BulletPhysicsWorld::rawRaycast(const Vector3& origin, cons
   return best;
 }
 
+bool BulletPhysicsWorld::rawRaycastAny(const Vector3& origin, const Vector3& direction, float maxDistance,
+                                       BodyId ignore, bool hitTriggers) const {
+  const btVector3 from = toBt(origin);
+  const btVector3 to = from + toBt(direction) * maxDistance;
+  const void* skip = bodies_.find(ignore);
+  QueryRay ray(from, to, skip);
+  const btCollisionObject* last = nullptr;
+  if (const BodyRecord* b = bodies_.find(lastAnyBody_);
+      b != nullptr && lastAnyShape_ >= 0 && lastAnyShape_ < static_cast<int>(b->shapes.size()))
+    last = objectOf(*b, lastAnyShape_);
+  ray.findAny(*broadphase_, last, rayStack_);
+  if (!ray.hit && hitTriggers) {
+    btVector3 lo = from, hi = from;
+    lo.setMin(to);
+    hi.setMax(to);
+    nearTriggers_.clear();
+    triggers_.query(lo, hi, nearTriggers_);
+    for (const btCollisionObject* t : nearTriggers_) {
+      ray.consider(t);
+      if (ray.hit) break;
+    }
+  }
+  if (!ray.hit) return false;
+  // Every object of the worlds is a shape of a body, so any hit is one the closest-hit cast takes;
+  // should one not be, that cast decides.
+  const Side side = sideOf(ray.object, ray.childIndex);
+  if (!side.valid()) return rawRaycast(origin, direction, maxDistance, ignore, hitTriggers).has_value();
+  if (!side.body->shapes[side.shape].trigger) {
+    lastAnyBody_ = side.body->id;
+    lastAnyShape_ = side.shape;
+  }
+  return true;
+}
+
 void BulletPhysicsWorld::rawSetGravity(const Vector3& gravity) {
   gravity_ = toBt(gravity);
   world_->setGravity(gravity_);
@@ -529,8 +570,8 @@ void BulletPhysicsWorld::rawStep(float dt, std::vector<PhysicsEvent>& events) {
   readContacts(contacts, held_);
   for (BodyRecord* m : moving_) {
     BodyRecord& b = *m;
-    b.poseVersion = ++poseVersions_;
     sweepContinuous(b, held_, contacts);
+    b.poseVersion = ++poseVersions_;
     followBody(b);
     if (!b.vehicle) continue;
     const std::vector<bullet::WheelRayHit>& hits = b.raycaster->hits();

@@ -97,11 +97,15 @@ class BulletPhysicsWorld final : public PhysicsWorld {
   // Queries.
   std::optional<RayHit> rawRaycast(const Vector3& origin, const Vector3& direction, float maxDistance, BodyId ignore,
                                    bool hitTriggers) const override;
+  bool rawRaycastAny(const Vector3& origin, const Vector3& direction, float maxDistance, BodyId ignore,
+                     bool hitTriggers) const override;
   // The simulation.
   void rawStep(float dt, std::vector<PhysicsEvent>& events) override;
   void rawSetGravity(const Vector3& gravity) override;
 
-  btTransform frameOf(const BodyRecord& b) const;
+  // The body's frame (of its origin, not its centre of mass) and that frame's rotation.
+  const btTransform& frameOf(const BodyRecord& b) const;
+  const btQuaternion& rotationOf(const BodyRecord& b) const;
   void place(BodyRecord& b, const btTransform& frame);
   void followBody(BodyRecord& b);
   void wake(BodyRecord& b);
@@ -135,6 +139,10 @@ class BulletPhysicsWorld final : public PhysicsWorld {
   std::vector<BodyRecord*> moving_;
   mutable std::vector<btCollisionObject*> nearTriggers_;  // a query's candidates, reused
   mutable std::vector<btCollisionObject*> nearColliders_;
+  mutable std::vector<const btDbvtNode*> rayStack_;  // a hit-or-miss ray's broadphase walk
+  // The collider the last hit-or-miss ray met: the next one tries it first.
+  mutable BodyId lastAnyBody_;
+  mutable int lastAnyShape_ = -1;
   IdSlots<BodyId, BodyRecord> bodies_;
   IdSlots<WheelId, WheelRecord> wheels_;
   // Pairs touching after the last step; the step's new pairs are gathered in the spare maps,

@@ -87,7 +87,7 @@ TEST_P(PhysicsRules, DeadIdsAnswerWithNeutralValues) {
   EXPECT_FALSE(world->groundHit(wheel));
   Vector3 p{1, 1, 1};
   sg::Quaternion q{0, 1, 0, 0};
-  world->wheelWorldPose(wheel, p, q);
+  EXPECT_FALSE(world->wheelWorldPose(wheel, p, q));
   EXPECT_EQ(p, (Vector3{}));
   EXPECT_EQ(q, sg::Quaternion{});
 }

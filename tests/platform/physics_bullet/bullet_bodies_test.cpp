@@ -68,7 +68,7 @@ TEST_F(BulletWorld, DeadAndNullIdsResolveToNothing) {
     EXPECT_EQ(w().suspensionDistance(dead), 0.0f);
     Vector3 p{5, 5, 5};
     Quaternion q = Quaternion::fromEuler(10, 20, 30);
-    w().wheelWorldPose(dead, p, q);
+    EXPECT_FALSE(w().wheelWorldPose(dead, p, q));
     EXPECT_EQ(p, Vector3{});
     EXPECT_EQ(q, Quaternion{});
   }

@@ -2,9 +2,14 @@
 // break in naive physics), driving, braking, wheel poses, respawning, and bit-identical runs.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
+#include <cmath>
+#include <cstdint>
 #include <string>
+#include <vector>
 
+#include "platform/physics_bullet/bullet_records.h"
 #include "platform/physics_bullet/bullet_world_test_support.h"
 
 namespace sg {
@@ -236,13 +241,29 @@ TEST_F(BulletCar, WheelPosesFollowSteerAndSpin) {
   EXPECT_NEAR(turned, rolled, 0.05f * rolled);
 }
 
+// A wheel's steer and spin turns are Bullet's own quaternions of those angles, bit for bit,
+// however they are worked out (a kept turn, or both halves of the angle at once).
+TEST(BulletWheelTurn, IsBulletsQuaternionOfTheAngleBitForBit) {
+  const btVector3 axes[2] = {btVector3(1, 0, 0), btVector3(0, 1, 0)};
+  auto bits = [](const btQuaternion& q) {
+    return std::array<uint32_t, 4>{std::bit_cast<uint32_t>(q.x()), std::bit_cast<uint32_t>(q.y()),
+                                   std::bit_cast<uint32_t>(q.z()), std::bit_cast<uint32_t>(q.w())};
+  };
+  std::vector<float> angles = {0.0f, -0.0f, 1e-30f, -1e-7f, 0.5f, -3.14159265f, 6.2831853f, 100.0f, -2.5e4f, 3e7f};
+  for (int k = 0; k < 4000; ++k) angles.push_back(std::ldexp(static_cast<float>(k % 97) - 48.0f, k % 23 - 12));
+  for (const btVector3& axis : axes) {
+    bullet::WheelRecord::Pose::Turn turn;
+    for (float a : angles) EXPECT_EQ(bits(turn.about(axis, a)), bits(btQuaternion(axis, a))) << a;
+  }
+}
+
 // Between steps a wheel's pose is worked out once and kept; a teleport, a new centre of mass
 // or new steering must still show at once.
 TEST_F(BulletCar, WheelPosesFollowChangesMadeBetweenSteps) {
   settle();
   auto pose = [&](WheelId wheel) {
     std::pair<Vector3, Quaternion> p;
-    w().wheelWorldPose(wheel, p.first, p.second);
+    EXPECT_TRUE(w().wheelWorldPose(wheel, p.first, p.second));
     return p;
   };
   const auto [front, frontTurn] = pose(car_.wheels[0]);

@@ -1,9 +1,12 @@
 // Ray queries against boxes are exact: checked against the box itself, for rays in every
-// direction at rotated boxes, rather than against another ray routine.
+// direction at rotated boxes, rather than against another ray routine. The hit-or-miss cast is
+// checked against the closest-hit one.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <random>
+#include <utility>
+#include <vector>
 
 #include "platform/physics/physics_test_support.h"
 #include "platform/physics/physics_world.h"
@@ -72,6 +75,82 @@ TEST(QueryRay, ARayStartingInsideABoxDoesNotSeeItButSeesWhatLiesBeyond) {
   ASSERT_TRUE(hit);
   EXPECT_EQ(hit->userData, 2u);
   EXPECT_NEAR(hit->distance, 9.0f, 1e-4f);
+}
+
+// The hit-or-miss cast answers exactly as the closest-hit one, through every kind of collider,
+// triggers, an ignored body, and the collider it met last being moved, switched off or destroyed.
+TEST(QueryRay, HitOrMissAgreesWithTheClosestHitCast) {
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+  auto w = makeBulletPhysicsWorld();
+  std::vector<BodyId> bodies;
+  auto place = [&](BodyDesc::Type type, std::vector<ShapeDesc> shapes) {
+    BodyDesc d;
+    d.type = type;
+    d.position = {12 * u(rng), 3 * u(rng), 12 * u(rng)};
+    d.rotation = Quaternion::fromEuler(90 * u(rng), 180 * u(rng), 90 * u(rng));
+    d.shapes = std::move(shapes);
+    bodies.push_back(w->createBody(d));
+  };
+  // A floor under the middle, which rays down meet frame after frame, and scattered blocks.
+  place(BodyDesc::Type::Static, {test::box({8, 0.5f, 8}, {0, -6, 0}, 99)});
+  for (int k = 0; k < 30; ++k) {
+    const Vector3 half{0.3f + std::fabs(u(rng)), 0.3f + std::fabs(u(rng)), 0.3f + std::fabs(u(rng))};
+    place(BodyDesc::Type::Static, {test::box(half, {}, 100 + k)});
+  }
+  for (int k = 0; k < 4; ++k) place(BodyDesc::Type::Static, {test::sphere(0.5f + std::fabs(u(rng)), 200 + k)});
+  ShapeDesc ramp;
+  ramp.kind = ShapeDesc::Kind::Mesh;
+  ramp.vertices = {{-3, 0, -3}, {3, 0, -3}, {3, 2, 3}, {-3, 2, 3}};
+  ramp.indices = {0, 1, 2, 0, 2, 3};
+  place(BodyDesc::Type::Static, {ramp});
+  place(BodyDesc::Type::Dynamic, {test::box({1, 0.3f, 2}), test::box({0.5f, 0.5f, 0.5f}, {0, 0.8f, 0})});
+  place(BodyDesc::Type::Kinematic, {test::sphere(0.8f)});
+  place(BodyDesc::Type::Static, {test::box({1.5f, 1.5f, 1.5f}, {}, 300, true)});
+  const BodyId car = bodies[bodies.size() - 3];
+
+  auto agree = [&](const Vector3& from, const Vector3& dir, float length, BodyId ignore, bool triggers) {
+    const bool closest = w->raycast(from, dir, length, ignore, triggers).has_value();
+    EXPECT_EQ(w->raycastAny(from, dir, length, ignore, triggers), closest)
+        << "from " << from.x << " " << from.y << " " << from.z << " along " << dir.x << " " << dir.y << " " << dir.z;
+    return closest;
+  };
+  int hits = 0, misses = 0;
+  for (int trial = 0; trial < 3000; ++trial) {
+    const Vector3 from{14 * u(rng), 6 * u(rng), 14 * u(rng)};
+    // Straight down most of the time, as a car asks, else any way; some rays run along an axis.
+    Vector3 dir = trial % 3 == 0 ? Vector3{u(rng), u(rng), u(rng)} : Vector3::down();
+    if (trial % 7 == 0) dir = Vector3{0, 0, 1};
+    if (dir.magnitude() < 0.1f) continue;
+    const float length = 1.0f + 15.0f * std::fabs(u(rng));
+    const bool hit = agree(from, dir, length, trial % 5 == 0 ? car : BodyId{}, trial % 4 == 0);
+    (hit ? hits : misses)++;
+    // Again from nearby, where the collider just met is tried first, and after it changed.
+    agree(from + Vector3{0.3f * u(rng), 0, 0.3f * u(rng)}, dir, length, {}, false);
+    if (trial % 97 == 0) {
+      const BodyId b = bodies[static_cast<std::size_t>(trial) % bodies.size()];
+      w->setPosition(b, w->position(b) + Vector3{3 * u(rng), 0, 3 * u(rng)});
+    }
+    if (trial % 251 == 0) w->setShapeEnabled(car, 0, !w->isShapeEnabled(car, 0));
+    if (trial % 401 == 0) w->step(0.02f);
+    agree(from, dir, length, {}, false);
+  }
+  EXPECT_GT(hits, 300);
+  EXPECT_GT(misses, 300);
+
+  // The collider met last goes: the next ray must not see it.
+  const Vector3 above{0, 30, 0};
+  BodyDesc lone;
+  lone.type = BodyDesc::Type::Static;
+  lone.position = {0, 25, 0};
+  lone.shapes = {test::box({1, 1, 1})};
+  const BodyId gone = w->createBody(lone);
+  EXPECT_TRUE(w->raycastAny(above, Vector3::down(), 8));
+  w->destroyBody(gone);
+  EXPECT_FALSE(w->raycastAny(above, Vector3::down(), 8));
+  // As with the closest-hit cast, a ray that cannot be cast hits nothing.
+  EXPECT_FALSE(w->raycastAny(above, Vector3::zero(), 50));
+  EXPECT_FALSE(w->raycastAny(above, Vector3::down(), 0));
 }
 
 }  // namespace
