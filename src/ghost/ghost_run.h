@@ -55,6 +55,9 @@ struct Run {
 Sample sampleAt(const Run& run, float seconds);
 
 std::vector<std::uint8_t> encode(const Run& run);
+// The file of `run` with `samples` in place of its own (which are not read): a recording is
+// written straight from the recorder's memory.
+std::vector<std::uint8_t> encode(const Run& run, std::span<const Sample> samples);
 // Reads a run file; false with the reason in `why` (one short phrase) for anything but a whole,
 // sound file of this format and game version.
 bool decode(std::span<const std::uint8_t> bytes, Run& out, std::string& why);

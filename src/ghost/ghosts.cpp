@@ -88,18 +88,20 @@ void GhostRecorder::sample() {
   samples_[count_++] = last_;
 }
 
-bool GhostRecorder::finish(std::string_view level, int vehicle, float seconds, ghost::Run& out) const {
-  if (count_ == 0 || overflowed_ || !(seconds > 0.0f)) return false;
-  out = ghost::Run{};
-  out.level = std::string(level);
-  out.vehicle = vehicle;
-  out.time = seconds;
-  out.wheelCount = wheelCount_;
-  out.wheelRadius = radius_;
+std::span<const ghost::Sample> GhostRecorder::finish(std::string_view level, int vehicle, float seconds,
+                                                     ghost::Run& run) const {
+  if (count_ == 0 || overflowed_ || !(seconds > 0.0f)) return {};
+  run = ghost::Run{};
+  run.level = std::string(level);
+  run.vehicle = vehicle;
+  run.time = seconds;
+  run.wheelCount = wheelCount_;
+  run.wheelRadius = radius_;
   // The samples up to the finish: a run is kept to its finish time, and not a second past it.
   const auto keep = static_cast<std::size_t>(seconds / ghost::kSampleInterval) + 2;
-  out.samples.assign(samples_.begin(), samples_.begin() + static_cast<std::ptrdiff_t>(std::min(keep, count_)));
-  return static_cast<float>(out.samples.size()) * ghost::kSampleInterval + ghost::kSampleInterval >= seconds;
+  const std::span<const ghost::Sample> kept(samples_.data(), std::min(keep, count_));
+  if (static_cast<float>(kept.size()) * ghost::kSampleInterval + ghost::kSampleInterval >= seconds) return kept;
+  return {};
 }
 
 // ---- the ghost ---------------------------------------------------------------------------------
@@ -206,8 +208,12 @@ bool load(const sg::PrefsStore& prefs, std::string_view key, Run& out) {
 }
 
 bool storeBest(sg::PrefsStore& prefs, const Run& run, std::string_view bestTimeKey) {
+  return storeBest(prefs, run, run.samples, bestTimeKey);
+}
+
+bool storeBest(sg::PrefsStore& prefs, const Run& run, std::span<const Sample> samples, std::string_view bestTimeKey) {
   sg::PrefsStore::Together together;
-  together.blobs.emplace_back(bestKey(run.level, run.vehicle), encode(run));
+  together.blobs.emplace_back(bestKey(run.level, run.vehicle), encode(run, samples));
   if (!bestTimeKey.empty()) together.values.emplace_back(std::string(bestTimeKey), sg::PrefsValue(run.time));
   return prefs.writeTogether(std::move(together));
 }

@@ -40,9 +40,11 @@ class GhostRecorder : public sg::Component {
   void awake() override;
   void fixedUpdate() override;
 
-  // The recording as a run of `level` and `vehicle` with the finish time `seconds`; false when
+  // The recording as a run of `level` and `vehicle` with the finish time `seconds`: `run` gets
+  // all but the samples, and the samples up to the finish are returned where the recorder keeps
+  // them (good until it records again: a run's file is written straight from them). None when
   // there is none to keep (nothing recorded, or the run outlasted the recording).
-  bool finish(std::string_view level, int vehicle, float seconds, ghost::Run& out) const;
+  std::span<const ghost::Sample> finish(std::string_view level, int vehicle, float seconds, ghost::Run& run) const;
   std::size_t sampleCount() const { return count_; }
   sg::GameObject* target() const { return target_.get(); }
 
@@ -94,6 +96,8 @@ bool load(const sg::PrefsStore& prefs, std::string_view key, Run& out);
 // A new best: `run` becomes the ghost of its level and vehicle and, with `bestTimeKey` given,
 // run.time that key's value, both in one transaction of the save.
 bool storeBest(sg::PrefsStore& prefs, const Run& run, std::string_view bestTimeKey);
+// The same with `samples` in place of the run's own (a recorder's, see GhostRecorder::finish).
+bool storeBest(sg::PrefsStore& prefs, const Run& run, std::span<const Sample> samples, std::string_view bestTimeKey);
 // A new best time without a recording to go with it: the old ghost goes in the same transaction.
 bool storeBestWithoutRun(sg::PrefsStore& prefs, std::string_view level, int vehicle, std::string_view bestTimeKey,
                          float seconds);

@@ -193,9 +193,10 @@ void GameManager::keepGhostIfBest() {
   if (recorder == nullptr) return;
   const std::string level = levelTemplate(SelectedLevel_);
   const float best = ghost::bestRunTime(prefs(), level, SelectedCar_);
+  if (!(best <= 0.0f || finishTime_ < best)) return;
   ghost::Run run;
-  if ((best <= 0.0f || finishTime_ < best) && recorder->finish(level, SelectedCar_, finishTime_, run))
-    ghost::storeBest(prefs(), run, {});
+  if (const auto samples = recorder->finish(level, SelectedCar_, finishTime_, run); !samples.empty())
+    ghost::storeBest(prefs(), run, samples, {});
 }
 
 sg::Routine GameManager::CallGameOver() {

@@ -21,20 +21,33 @@
 
 namespace stunt {
 
+namespace {
+
+// n (at most three digits) in decimal with its sign, as std::to_chars writes it: the clock is
+// written every frame.
+char* writeSmall(char* at, long long n) {
+  if (n < 0) *at++ = '-';
+  const auto v = static_cast<unsigned>(n < 0 ? -n : n);
+  if (v >= 100) *at++ = static_cast<char>('0' + v / 100);
+  if (v >= 10) *at++ = static_cast<char>('0' + v / 10 % 10);
+  *at++ = static_cast<char>('0' + v % 10);
+  return at;
+}
+
+char* writeUnit(char* at, std::string_view unit) { return std::copy(unit.begin(), unit.end(), at); }
+
+}  // namespace
+
 void formatRaceTime(float seconds, std::string& out) {
   constexpr double kMsPerHour = 3600000.0;
   double ms = std::round(static_cast<double>(seconds) * 1000.0);  // halves away from zero
   if (!std::isfinite(ms)) ms = 0.0;
   // Hours are dropped; fmod keeps the sign, so each part of a negative time carries it.
   const auto inHour = static_cast<long long>(std::fmod(ms, kMsPerHour));
-  const long long parts[3] = {inHour / 60000, inHour / 1000 % 60, inHour % 1000};
-  static constexpr std::string_view kUnits[3] = {"M:  ", "S:  ", "Ms"};
-  char text[64];
-  char* at = text;
-  for (int k = 0; k < 3; ++k) {
-    at = std::to_chars(at, text + sizeof text, parts[k]).ptr;
-    at = std::copy(kUnits[k].begin(), kUnits[k].end(), at);
-  }
+  char text[32];
+  char* at = writeUnit(writeSmall(text, inHour / 60000), "M:  ");
+  at = writeUnit(writeSmall(at, inHour / 1000 % 60), "S:  ");
+  at = writeUnit(writeSmall(at, inHour % 1000), "Ms");
   out.assign(text, static_cast<std::size_t>(at - text));
 }
 
@@ -132,7 +145,12 @@ void Zor_IngameUiControl::Time_IngameCount() {
 }
 
 void Zor_IngameUiControl::NuberofChancesDisplay() {
-  if (sg::Text* label = chances.get()) label->text = std::to_string(chancesCount);
+  sg::Text* label = chances.get();
+  if (label == nullptr) return;
+  char digits[16];
+  const std::string_view shown(
+      digits, static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, chancesCount).ptr - digits));
+  if (label->text != shown) label->text.assign(shown);  // the same count every frame but a few
 }
 
 void Zor_IngameUiControl::AutoNitrousUpdate() {
@@ -230,8 +248,10 @@ void Zor_IngameUiControl::GameFinish() {
     const Car* car = Car::Static.get();
     const GhostRecorder* recorder = car != nullptr ? car->gameObject().getComponent<GhostRecorder>() : nullptr;
     ghost::Run run;
-    if (recorder != nullptr && recorder->finish(level, 0, currentRaceTime, run))
-      ghost::storeBest(prefs(), run, bestKey);
+    const std::span<const ghost::Sample> samples =
+        recorder != nullptr ? recorder->finish(level, 0, currentRaceTime, run) : std::span<const ghost::Sample>();
+    if (!samples.empty())
+      ghost::storeBest(prefs(), run, samples, bestKey);
     else
       ghost::storeBestWithoutRun(prefs(), level, 0, bestKey, currentRaceTime);
     addCoins(100);

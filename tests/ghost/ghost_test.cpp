@@ -8,6 +8,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
+#include <limits>
 #include <random>
 #include <string>
 #include <thread>
@@ -75,7 +77,8 @@ TEST(GhostFile, ReadsBackWhatWasWritten) {
 }
 
 // Files saved by earlier builds carry the plain bit-by-bit CRC-32 of everything before it: the
-// table-driven one must agree at every length (the tail bytes after the eight-byte rounds too).
+// folded and table-driven ones must agree at every length (the bytes left after the 64- and
+// 16-byte blocks and the eight-byte rounds too).
 TEST(GhostFile, EndsWithTheCrc32OfEverythingBeforeIt) {
   auto bitwiseCrc = [](const std::uint8_t* p, std::size_t n) {
     std::uint32_t c = 0xFFFFFFFFu;
@@ -86,7 +89,7 @@ TEST(GhostFile, EndsWithTheCrc32OfEverythingBeforeIt) {
     return c ^ 0xFFFFFFFFu;
   };
   for (const std::string level : {"L", "Level1", "Level12", "ALevelNamedAtSomeLength"})
-    for (float seconds : {0.0f, 0.04f, 1.0f}) {
+    for (float seconds : {0.0f, 0.04f, 0.2f, 1.0f, 9.96f}) {
       const std::vector<std::uint8_t> bytes = ghost::encode(lineRun(level, seconds));
       ASSERT_GT(bytes.size(), 4u);
       std::uint32_t stored = 0;
@@ -97,6 +100,30 @@ TEST(GhostFile, EndsWithTheCrc32OfEverythingBeforeIt) {
       for (int k = 0; k < 4; ++k) payload |= std::uint32_t{bytes[10 + static_cast<std::size_t>(k)]} << (8 * k);
       EXPECT_EQ(payload, bytes.size() - 14 - 4) << level;
     }
+}
+
+// Files already saved and shared must keep reading, and a file written now must read in earlier
+// builds: the bytes of a run are pinned, on values at every edge of the millimetre and rotation
+// rounding (halves either side of zero, the clamp, signed zero, infinities, not-a-number).
+TEST(GhostFile, WritesTheSameBytesAsEveryEarlierBuild) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const float edges[] = {0.0f,     -0.0f,    0.0005f, -0.0005f, 0.0015f, -0.0025f, 0.00049999f, 1.2345f,
+                         -1.2345f, 32.7665f, 32.767f, 32.7675f, 40.0f,   -40.0f,   1e-9f,       -1e-9f,
+                         inf,      -inf,     1e30f,   -1e30f,   0.4999f, 0.5f,     -0.5f,       std::nanf("")};
+  GhostRun run = lineRun("Level1", 0.2f);
+  std::size_t e = 0;
+  const auto next = [&] { return edges[e++ % std::size(edges)]; };
+  for (ghost::Sample& s : run.samples)
+    for (ghost::Pose& w : s.wheels) {
+      w.position = {next(), next(), next()};
+      w.rotation = {next() / 32.0f, next(), next() / 64.0f, next()};
+    }
+  run.samples[1].body.rotation = {0.70710677f, 0.0f, -0.70710677f, 0.0f};
+  const std::vector<std::uint8_t> bytes = ghost::encode(run);
+  std::uint32_t crc = 0;
+  for (int k = 0; k < 4; ++k) crc |= std::uint32_t{bytes[bytes.size() - 4 + static_cast<std::size_t>(k)]} << (8 * k);
+  EXPECT_EQ(bytes.size(), 522u);
+  EXPECT_EQ(crc, 834464466u);  // of every byte before it
 }
 
 TEST(GhostFile, RefusesEveryFileThatIsNotAWholeSoundRun) {

@@ -243,11 +243,19 @@ class SimSecond final : public SecondAdNetwork {
   Core& core_;
 };
 
+// Whether a load in flight ends at tick `now`: it started on an earlier one.
+template <class Ad>
+bool loadEnds(const Ad& ad, long now) {
+  return ad.state == Ad::State::Loading && ad.load.startedAt < now;
+}
+
+bool loadEnds(const SimBanner& b, long now) { return !b.destroyed && loadEnds<SimBanner>(b, now); }
+
 // Ends a load that started before tick `now`: with its failure, loaded while loads of its kind
 // fill, else with the network's no-fill failure. A load that is not due yet stays in flight.
 template <class Ad>
 void finishLoad(Ad& ad, long now, bool fills) {
-  if (ad.state != Ad::State::Loading || ad.load.startedAt >= now) return;
+  if (!loadEnds(ad, now)) return;
   if (ad.load.failure || !fills) {
     const std::string message = ad.load.failure ? *ad.load.failure : std::string(SimulatedAds::kNoFill);
     ad.state = Ad::State::Idle;
@@ -259,7 +267,7 @@ void finishLoad(Ad& ad, long now, bool fills) {
 }
 
 void finishBannerLoad(SimBanner& b, long now) {
-  if (b.destroyed || b.state != SimBanner::State::Loading || b.load.startedAt >= now) return;
+  if (!loadEnds(b, now)) return;
   if (b.load.failure) {
     const std::string message = *b.load.failure;
     b.state = SimBanner::State::Idle;
@@ -288,19 +296,31 @@ void SimulatedAds::tick() {
   // The core stays alive through the tick even if a handler ends the run.
   std::shared_ptr<Core> c = core_;
   const long now = ++c->ticks;
-  std::vector<Core::Due> due;
-  std::vector<Core::Due> later;
-  for (auto& d : c->queue) (d.at <= now ? due : later).push_back(std::move(d));
-  c->queue = std::move(later);
-  for (auto& d : due) d.fn();
+  // Handlers may post, load and destroy, so what they run over is a copy; but most frames have
+  // nothing due and no load to end, and then there is nothing to copy.
+  if (std::any_of(c->queue.begin(), c->queue.end(), [now](const Core::Due& d) { return d.at <= now; })) {
+    std::vector<Core::Due> due;
+    std::vector<Core::Due> later;
+    for (auto& d : c->queue) (d.at <= now ? due : later).push_back(std::move(d));
+    c->queue = std::move(later);
+    for (auto& d : due) d.fn();
+  }
 
   // Loads started on an earlier frame complete now, or report their failure.
-  const std::vector<std::shared_ptr<SimBanner>> banners = c->banners;
-  for (const auto& b : banners) finishBannerLoad(*b, now);
-  const std::vector<std::shared_ptr<SimInterstitial>> loading = c->loading;
-  for (const auto& i : loading) finishLoad(*i, now, c->interstitialReady);
+  const auto ends = [now](const auto& ad) { return loadEnds(*ad, now); };
+  if (std::any_of(c->banners.begin(), c->banners.end(), ends)) {
+    const std::vector<std::shared_ptr<SimBanner>> banners = c->banners;
+    for (const auto& b : banners) finishBannerLoad(*b, now);
+  }
+  if (std::any_of(c->loading.begin(), c->loading.end(), ends)) {
+    const std::vector<std::shared_ptr<SimInterstitial>> loading = c->loading;
+    for (const auto& i : loading) finishLoad(*i, now, c->interstitialReady);
+  }
   std::erase_if(c->loading, [](const auto& i) { return i->state != SimInterstitial::State::Loading; });
-  if (auto r = c->rewarded) finishLoad(*r, now, c->rewardedReady);
+  if (c->rewarded && ends(c->rewarded)) {
+    const std::shared_ptr<SimRewarded> r = c->rewarded;
+    finishLoad(*r, now, c->rewardedReady);
+  }
 }
 
 void SimulatedAds::setInterstitialReady(bool ready) { core_->interstitialReady = ready; }

@@ -48,10 +48,17 @@ void Transform::noteWatchedMove() {
 
 void Transform::reportMoved() {
   const Scene* s = owner_.scene_;
-  if (s == nullptr || !s->watching_ || !watchedBelow_ || reportedRound_ == s->moveRound_) return;
+  if (s != nullptr && s->watching_) reportMovedIn(*s);
+}
+
+// A subtree shares its root's scene. Most children hold nothing watched (a car's meshes): they
+// are passed over on their own flag, without a look at their object or scene.
+void Transform::reportMovedIn(const Scene& s) {
+  if (!watchedBelow_ || reportedRound_ == s.moveRound_) return;
   noteWatchedMove();
-  for (const auto& ch : owner_.children_) ch->transform_.reportMoved();
-  reportedRound_ = s->moveRound_;
+  for (const auto& ch : owner_.children_)
+    if (ch->transform_.watchedBelow_) ch->transform_.reportMovedIn(s);
+  reportedRound_ = s.moveRound_;
 }
 
 void Transform::noteWatchedBelow() {

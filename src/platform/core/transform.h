@@ -15,6 +15,7 @@
 namespace sg {
 
 class GameObject;
+class Scene;
 
 enum class Space { Self, World };
 
@@ -100,7 +101,8 @@ class Transform {
   void recompute() const;
   void markDirty();    // this object and all below it
   void reportMoved();  // watchers in this subtree hear of a move by game code
-  void changed();      // a local write by game code
+  void reportMovedIn(const Scene& scene);
+  void changed();  // a local write by game code
   void noteWatchedMove();
   // Something below may need reporting again (a child came, an object started being watched).
   void forgetReported();

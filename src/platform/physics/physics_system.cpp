@@ -157,10 +157,18 @@ LocalPose relativePose(const GameObject& o, const GameObject& frame) {
 }
 
 // The objects whose components hear about an event of `self`: its own and its Rigidbody's.
-std::vector<Handle<GameObject>> listenersOf(Collider& self) {
-  std::vector<Handle<GameObject>> out{Handle<GameObject>(&self.gameObject())};
+struct Listeners {
+  std::array<Handle<GameObject>, 2> objects;
+  std::size_t count = 0;
+  const Handle<GameObject>* begin() const { return objects.data(); }
+  const Handle<GameObject>* end() const { return objects.data() + count; }
+};
+
+Listeners listenersOf(Collider& self) {
+  Listeners out;
+  out.objects[out.count++] = &self.gameObject();
   if (Rigidbody* rb = self.attachedRigidbody(); rb && &rb->gameObject() != &self.gameObject())
-    out.emplace_back(&rb->gameObject());
+    out.objects[out.count++] = &rb->gameObject();
   return out;
 }
 
@@ -674,19 +682,37 @@ struct PhysicsSystem::Impl {
   using Delivery = std::tuple<uint64_t, int, uint64_t, uint64_t>;
   std::vector<Delivery> delivered;
 
+  // The components of one listener, kept between events (a step can bring many): a callback
+  // that somehow dispatched again would take a list of its own.
+  std::vector<Handle<Component>> targetsKept;
+  bool dispatching = false;
+
   void dispatch(const PhysicsEvent& ev) {
     Collider* self = Collider::fromUserData(ev.self);
     const Handle<Collider> otherHandle(Collider::fromUserData(ev.other));
     if (self == nullptr || !otherHandle) return;  // a side is gone: nobody to tell or about
-    std::vector<ContactPoint3> contacts;
-    contacts.reserve(ev.points.size());
-    for (const ContactPoint& p : ev.points) contacts.push_back({p.point, p.normal});
+    // What each component hears of a contact, made once: the other side's object never changes,
+    // and only a beginning contact carries its points.
+    const Collision collision = [&] {
+      Collision out{&otherHandle.get()->gameObject(), otherHandle, {}};
+      if (ev.kind != PhysicsEvent::Kind::ContactBegin) return out;
+      out.contacts.reserve(ev.points.size());
+      for (const ContactPoint& p : ev.points) out.contacts.push_back({p.point, p.normal});
+      return out;
+    }();
     const auto pair = std::minmax(ev.self, ev.other);
 
+    std::vector<Handle<Component>> ownTargets;
+    std::vector<Handle<Component>>& targets = dispatching ? ownTargets : targetsKept;
+    struct Restore {
+      bool& flag;
+      bool was;
+      ~Restore() { flag = was; }
+    } restore{dispatching, std::exchange(dispatching, true)};
     for (const Handle<GameObject>& listener : listenersOf(*self)) {
       GameObject* o = listener.get();
       if (o == nullptr) continue;
-      std::vector<Handle<Component>> targets;
+      targets.clear();
       for (const auto& c : o->components()) targets.emplace_back(c.get());
       for (const Handle<Component>& t : targets) {
         Component* c = t.get();
@@ -701,10 +727,10 @@ struct PhysicsSystem::Impl {
         delivered.push_back(d);
         switch (ev.kind) {
           case PhysicsEvent::Kind::ContactBegin:
-            c->onCollisionEnter(Collision{&other->gameObject(), other, contacts});
+            c->onCollisionEnter(collision);
             break;
           case PhysicsEvent::Kind::ContactEnd:
-            c->onCollisionExit(Collision{&other->gameObject(), other, {}});
+            c->onCollisionExit(collision);
             break;
           case PhysicsEvent::Kind::TriggerEnter:
             c->onTriggerEnter(otherHandle);
