@@ -126,7 +126,7 @@ void BulletPhysicsWorld::sweepContinuous(BodyRecord& b, const SolverContacts& he
   b.rigid->setInterpolationWorldTransform(clamped);
   b.stepTurn = -1;
   b.rigid->updateInertiaTensor();
-  world_->updateSingleAabb(b.rigid.get());
+  updatePlacedAabb(*b.rigid);
   // The body stopped at the obstacle: it no longer moves into it (a head-on hit would otherwise
   // be put back every step without ever touching), and the two are in contact from this step.
   if (normal.length2() > 0) {

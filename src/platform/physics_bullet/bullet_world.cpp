@@ -92,6 +92,24 @@ void BulletPhysicsWorld::followBody(BodyRecord& b) {
   }
 }
 
+// Bullet's update of a moving body's box works it out at the world transform and at the
+// interpolation transform and joins the two; after a teleport, which sets both to the same
+// transform, the one box is the joined one to the bit.
+void BulletPhysicsWorld::updatePlacedAabb(btRigidBody& body) {
+  btVector3 lo, hi;
+  body.getCollisionShape()->getAabb(body.getWorldTransform(), lo, hi);
+  const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+  lo -= threshold;
+  hi += threshold;
+  // Bullet takes a body with an overgrown box out of the simulation, and says so: its own path.
+  if (!(body.getWorldTransform() == body.getInterpolationWorldTransform()) ||
+      (!body.isStaticObject() && !((hi - lo).length2() < btScalar(1e12)))) {
+    world_->updateSingleAabb(&body);
+    return;
+  }
+  world_->getBroadphase()->setAabb(body.getBroadphaseHandle(), lo, hi, world_->getDispatcher());
+}
+
 void BulletPhysicsWorld::place(BodyRecord& b, const btTransform& frame) {
   if (!b.rigid) {
     b.staticPose = frame;
@@ -104,7 +122,7 @@ void BulletPhysicsWorld::place(BodyRecord& b, const btTransform& frame) {
     // Also the transform a kinematic body's velocity is measured from: a teleport is no motion.
     b.rigid->setInterpolationWorldTransform(centre);
     b.rigid->updateInertiaTensor();
-    world_->updateSingleAabb(b.rigid.get());
+    updatePlacedAabb(*b.rigid);
     if (b.vehicle && leavesGround) b.vehicle->dropHeldPushes();
     wake(b);
   }

@@ -107,6 +107,7 @@ class BulletPhysicsWorld final : public PhysicsWorld {
   const btTransform& frameOf(const BodyRecord& b) const;
   const btQuaternion& rotationOf(const BodyRecord& b) const;
   void place(BodyRecord& b, const btTransform& frame);
+  void updatePlacedAabb(btRigidBody& body);
   void followBody(BodyRecord& b);
   void wake(BodyRecord& b);
   void addShapeObject(BodyRecord& b, std::size_t i);
