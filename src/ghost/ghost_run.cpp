@@ -4,11 +4,6 @@
 #include <cmath>
 #include <cstring>
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#include <immintrin.h>
-#define SG_GHOST_CRC_CLMUL 1
-#endif
-
 namespace ghost {
 
 namespace {
@@ -20,55 +15,8 @@ constexpr std::size_t kBodyBytes = 3 * 4 + 4 * 2 + 1;
 // Positions beyond this are no level's: a crafted file.
 constexpr float kFarthest = 100000.0f;
 
-#if SG_GHOST_CRC_CLMUL
-// Most x86-64 processors multiply without carries: there the CRC folds 16 bytes at a time, four
-// blocks abreast, and reduces the 128-bit remainder by Barrett's method (constants of the zlib
-// polynomial, bit-reflected). A best run is written at the finish, in the middle of play, where
-// the tables below would have to come back into the cache first.
-#define SG_CLMUL __attribute__((target("pclmul,sse4.1")))
-
-SG_CLMUL __m128i load16(const std::uint8_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
-
-SG_CLMUL __m128i fold16(__m128i x, __m128i k, __m128i next) {
-  return _mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(x, k, 0x00), _mm_clmulepi64_si128(x, k, 0x11)), next);
-}
-
-// The running state `c` after `n` more bytes (at least 64, a multiple of 16).
-SG_CLMUL std::uint32_t foldBlocks(const std::uint8_t* p, std::size_t n, std::uint32_t c) {
-  const __m128i by4 = _mm_set_epi64x(0x1c6e41596, 0x154442bd4);
-  const __m128i by1 = _mm_set_epi64x(0x0ccaa009e, 0x1751997d0);
-  __m128i x0 = _mm_xor_si128(load16(p), _mm_cvtsi32_si128(static_cast<int>(c)));
-  __m128i x1 = load16(p + 16);
-  __m128i x2 = load16(p + 32);
-  __m128i x3 = load16(p + 48);
-  for (p += 64, n -= 64; n >= 64; p += 64, n -= 64) {
-    x0 = fold16(x0, by4, load16(p));
-    x1 = fold16(x1, by4, load16(p + 16));
-    x2 = fold16(x2, by4, load16(p + 32));
-    x3 = fold16(x3, by4, load16(p + 48));
-  }
-  x0 = fold16(fold16(fold16(x0, by1, x1), by1, x2), by1, x3);
-  for (; n >= 16; p += 16, n -= 16) x0 = fold16(x0, by1, load16(p));
-  // 128 bits to 64, to 32, then Barrett's reduction to the remainder.
-  const __m128i low32 = _mm_setr_epi32(-1, 0, -1, 0);
-  x0 = _mm_xor_si128(_mm_srli_si128(x0, 8), _mm_clmulepi64_si128(x0, by1, 0x10));
-  x0 = _mm_xor_si128(_mm_clmulepi64_si128(_mm_and_si128(x0, low32), _mm_set_epi64x(0, 0x163cd6124), 0x00),
-                     _mm_srli_si128(x0, 4));
-  const __m128i barrett = _mm_set_epi64x(0x1f7011641, 0x1db710641);
-  __m128i t = _mm_and_si128(_mm_clmulepi64_si128(_mm_and_si128(x0, low32), barrett, 0x10), low32);
-  t = _mm_clmulepi64_si128(t, barrett, 0x00);
-  return static_cast<std::uint32_t>(_mm_extract_epi32(_mm_xor_si128(x0, t), 1));
-}
-
-bool canFold() {
-  static const bool can = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
-  return can;
-}
-#endif
-
-// CRC-32 (the zlib polynomial), eight bytes a round through eight tables where the processor
-// cannot fold (and for what is left after the blocks): a best run is checked when the level
-// finishes, in the middle of play.
+// CRC-32 (the zlib polynomial), eight bytes a round through eight tables: a best run is checked
+// when the level finishes, in the middle of play.
 std::uint32_t crc32(std::span<const std::uint8_t> bytes) {
   using Tables = std::array<std::array<std::uint32_t, 256>, 8>;
   static const Tables table = [] {
@@ -85,14 +33,6 @@ std::uint32_t crc32(std::span<const std::uint8_t> bytes) {
   std::uint32_t c = 0xFFFFFFFFu;
   const std::uint8_t* p = bytes.data();
   std::size_t n = bytes.size();
-#if SG_GHOST_CRC_CLMUL
-  if (n >= 64 && canFold()) {
-    const std::size_t blocks = n & ~std::size_t{15};
-    c = foldBlocks(p, blocks, c);
-    p += blocks;
-    n -= blocks;
-  }
-#endif
   for (; n >= 8; n -= 8, p += 8) {
     const std::uint32_t lo =
         c ^ (std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24);

@@ -77,8 +77,7 @@ TEST(GhostFile, ReadsBackWhatWasWritten) {
 }
 
 // Files saved by earlier builds carry the plain bit-by-bit CRC-32 of everything before it: the
-// folded and table-driven ones must agree at every length (the bytes left after the 64- and
-// 16-byte blocks and the eight-byte rounds too).
+// table-driven one must agree at every length (the tail bytes after the eight-byte rounds too).
 TEST(GhostFile, EndsWithTheCrc32OfEverythingBeforeIt) {
   auto bitwiseCrc = [](const std::uint8_t* p, std::size_t n) {
     std::uint32_t c = 0xFFFFFFFFu;
